@@ -1,0 +1,1 @@
+#include "files/MapFile.h"

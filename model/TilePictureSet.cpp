@@ -1,0 +1,98 @@
+#include "model/TilePictureSet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+
+namespace quarnel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool equal_ignoring_case(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
+               return std::tolower(static_cast<unsigned char>(p)) == std::tolower(static_cast<unsigned char>(q));
+           });
+}
+
+// The entry of folder named like name but for letter case; the exact name is tried first
+// because it is the common case and costs one lookup instead of a folder scan.
+fs::path child_ignoring_case(const fs::path& folder, std::string_view name)
+{
+    fs::path exact = folder / fs::path(std::string(name));
+    std::error_code ec;
+    if (fs::exists(exact, ec))
+        return exact;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (equal_ignoring_case(entry, name))
+            return it->path();
+    }
+    return exact;
+}
+
+}  // namespace
+
+TilePictureSet::TilePictureSet(fs::path root) : root_(std::move(root)) {}
+
+TilePictureSet TilePictureSet::first_existing(const std::vector<fs::path>& candidates)
+{
+    std::error_code ec;
+    for (const fs::path& c : candidates)
+        if (fs::is_directory(c, ec))
+            return TilePictureSet(c);
+    return TilePictureSet(candidates.empty() ? fs::path{} : candidates.back());
+}
+
+TilePictureSet TilePictureSet::for_this_system(const fs::path& executable_dir)
+{
+#ifdef _WIN32
+    (void)executable_dir;
+    return TilePictureSet();
+#else
+    std::vector<fs::path> candidates;
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        candidates.push_back(fs::path(home) / ".wine" / "drive_c" / "EAW_tailes");
+    candidates.push_back(executable_dir / "EAW_tailes");
+#ifdef QUARNEL_INSTALL_TILESET_DIR
+    candidates.push_back(fs::path(QUARNEL_INSTALL_TILESET_DIR));
+#endif
+    return first_existing(candidates);
+#endif
+}
+
+std::string TilePictureSet::thumbnail_path(int element)
+{
+    return std::string(thumbnail_folder) + std::to_string(element) + ".gif";
+}
+
+std::string TilePictureSet::tile_path(std::string_view picture)
+{
+    return std::string(tile_folder) + std::string(picture);
+}
+
+fs::path TilePictureSet::resolve(std::string_view path_text) const
+{
+    if (root_.empty() || path_text.size() < root_text.size()
+        || !equal_ignoring_case(path_text.substr(0, root_text.size()), root_text))
+        return fs::path(std::string(path_text));
+
+    fs::path result = root_;
+    std::string_view rest = path_text.substr(root_text.size());
+    while (!rest.empty()) {
+        const std::size_t sep = rest.find('\\');
+        const std::string_view part = rest.substr(0, sep);
+        if (!part.empty())
+            result = child_ignoring_case(result, part);
+        if (sep == std::string_view::npos)
+            break;
+        rest = rest.substr(sep + 1);
+    }
+    return result;
+}
+
+}  // namespace quarnel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarnel {
+
+// Where the tile pictures are read from. Paths are formed as the fixed Windows folder texts
+// followed by the file name; elsewhere "c:\EAW_tailes" stands for a real folder on this machine.
+class TilePictureSet {
+public:
+    static constexpr std::string_view root_text = "c:\\EAW_tailes";
+    static constexpr std::string_view thumbnail_folder = "c:\\EAW_tailes\\gif32\\";
+    static constexpr std::string_view tile_folder = "c:\\EAW_tailes\\gif64\\";
+
+    // root: the folder that "c:\EAW_tailes" maps to; empty keeps the texts as they stand.
+    explicit TilePictureSet(std::filesystem::path root = {});
+
+    // The first existing folder of the candidates; the last one when none exists.
+    static TilePictureSet first_existing(const std::vector<std::filesystem::path>& candidates);
+    // This platform's choice: the texts themselves on Windows; elsewhere the Wine C: drive's
+    // EAW_tailes, then the set bundled beside the executable, then the installed one.
+    static TilePictureSet for_this_system(const std::filesystem::path& executable_dir);
+
+    // The full path texts, folder text followed directly by the name.
+    static std::string thumbnail_path(int element);
+    static std::string tile_path(std::string_view picture);
+
+    // The local file that a full path text names. Names are matched without regard to letter
+    // case, since tile sets come from Windows; a name that matches nothing is kept as formed.
+    std::filesystem::path resolve(std::string_view path_text) const;
+
+    std::filesystem::path thumbnail_file(int element) const { return resolve(thumbnail_path(element)); }
+    std::filesystem::path tile_file(std::string_view picture) const { return resolve(tile_path(picture)); }
+
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace quarnel

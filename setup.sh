@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Sets Quarnel up on a Debian 12 machine (as root) and either starts the editor or runs the tests.
+#   bash setup.sh run    install what is missing, build, start the editor with the bundled tile set
+#   bash setup.sh test   install what is missing, build, run every test headless, then again under
+#                        AddressSanitizer and UndefinedBehaviorSanitizer
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev xvfb xauth xfonts-base fonts-dejavu-core)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+jobs=$(nproc)
+
+build() {  # build DIR [cmake options...]
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" --parallel "$jobs"
+}
+
+case "${1:-}" in
+run)
+    install_missing
+    build build
+    exec build/bin/quarnel
+    ;;
+test)
+    install_missing
+    build build -DQUARNEL_WERROR=ON
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$jobs"
+    echo "== again under AddressSanitizer and UndefinedBehaviorSanitizer"
+    build build-sanitize -DQUARNEL_WERROR=ON -DQUARNEL_SANITIZE=ON -DQUARNEL_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
+    ;;
+*)
+    echo "usage: bash setup.sh run | test" >&2
+    exit 2
+    ;;
+esac
