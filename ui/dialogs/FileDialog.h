@@ -4,9 +4,19 @@
 #include "model/ProgressSink.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
 namespace quarnel {
+
+struct FileDialogLayout;
 
 enum class FileDialogKind {
     OpenMap,        // dialog, "Open map"
@@ -17,6 +27,10 @@ enum class FileDialogKind {
 
 // The four drive, folder and file choosers, one class configured by kind. Each is built afresh
 // when opened, starts in start_folder, and deletes itself on close.
+//
+// Drive1 holds the mounted volumes (item data: the volume's root path), Dir1 the parent ".."
+// and the subfolders of the current folder (item data: the folder's path; double-click or Enter
+// opens one), File1 the current folder's files that match the pattern, whatever their case.
 class FileDialog : public QDialog {
     Q_OBJECT
 public:
@@ -24,11 +38,41 @@ public:
                QWidget* parent = nullptr);
 
     FileDialogKind kind() const { return kind_; }
+    // The folder Dir1 lists, with '/' separators.
+    QString current_folder() const { return folder_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void build_controls();
+    void fill_drive_list();
+    int drive_index(const QString& root);
+    void select_drive(const QString& root);
+    void set_folder(const QString& folder);
+    void list_folders();
+    void list_files();
+    void drive_chosen(int index);
+    void folder_opened(QListWidgetItem* item);
+    void file_selected();
+    void ok_pressed();
+
     FileDialogKind kind_;
+    const FileDialogLayout& layout_;
     EditorState& state_;
     ProgressSink& progress_;
+
+    QLineEdit* name_box_ = nullptr;
+    QListWidget* file_list_ = nullptr;
+    QLabel* path_label_ = nullptr;
+    QListWidget* dir_list_ = nullptr;
+    QComboBox* drive_list_ = nullptr;
+    QPushButton* ok_button_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+
+    QString folder_;
+    // The folder last listed on each drive, so that going back to a drive returns there.
+    QHash<QString, QString> folder_of_drive_;
 };
 
 }  // namespace quarnel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "files/MessageReporter.h"
+#include "model/EditorState.h"
+#include "model/ProgressSink.h"
+#include "ui/main/Twips.h"
+
+#include <QString>
+
+#include <array>
+
+namespace quarnel {
+
+enum class FileDialogKind;
+
+// The file layer's reader or writer that a dialog's OK hands the composed path to.
+using FileOperation = bool (*)(const QString& path, EditorState& state, ProgressSink& progress,
+                               MessageReporter& messages);
+
+// The controls that take part in the tab order after OKButton and CancelButton.
+enum class FileDialogControl { NameBox, FileList, DirList, DriveList };
+
+// Which name completes the path: the file selected in File1, or the name box's text as typed.
+enum class PathName { SelectedFile, NameBoxText };
+
+// Everything in which the four dialogs differ; the class itself is the same for all of them.
+struct FileDialogLayout {
+    const char* object_name;
+    const char* caption;
+    int client_width;  // twips
+    int client_height;
+    const char* name_box_name;
+    const char* initial_name;
+    const char* prompt;  // Label1's text; nullptr when the dialog has no Label1
+    const char* pattern;
+    PathName path_name;
+    FileOperation operation;
+    bool closes_after_no_name;
+    bool closes_after_failure;
+    TwipsRect name_box;
+    TwipsRect label;
+    TwipsRect file_list;
+    TwipsRect path_label;
+    TwipsRect dir_list;
+    TwipsRect drive_list;
+    TwipsRect ok_button;
+    TwipsRect cancel_button;
+    std::array<FileDialogControl, 4> tab_order_after_buttons;
+};
+
+const FileDialogLayout& file_dialog_layout(FileDialogKind kind);
+
+}  // namespace quarnel
