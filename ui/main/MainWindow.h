@@ -6,8 +6,26 @@
 #include "ui/main/EditorWindows.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QLabel;
 
 namespace quarnel {
+
+class ElementZoom;
+class FileDialog;
+enum class FileDialogKind;
+class OverviewCanvas;
+class ProgressBar;
+class RectanglePanel;
+class TilePalette;
+class ZoomEditor;
 
 // Form1: owns the EditorState for the whole run, carries the palette, the overview, the
 // rectangle panel and the progress bar, and opens every other window.
@@ -29,6 +47,62 @@ public:
     ElementTarget& rectangle_panel() override;
     ElementTarget& zoom_editor_for_choice() override;
     void show_element_zoom() override;
+
+    // The menu commands, as their items run them.
+    void new_map();
+    void open_zoom_editor();
+    void show_file_dialog(FileDialogKind kind);
+    // "Exit": closes the main window, which asks first while work is unsaved.
+    void exit_program();
+
+    // "Clear area" and "Refresh area" of the overview; refresh_area asks for the factor.
+    void clear_area();
+    void refresh_area();
+    // Repaints the overview from the map at quality q (1 to 3), then rests the bar.
+    void refresh(int q);
+    // The factor that an answer of the input box stands for; nullopt when it is no 16-bit number.
+    static std::optional<std::int16_t> quality_from_answer(const QString& answer);
+
+    OverviewCanvas& overview() const { return *canvas_; }
+    ProgressBar& progress_bar() const { return *bar_; }
+    RectanglePanel& panel() const { return *panel_; }
+    TilePalette& palette() const { return *palette_; }
+
+    // The folder the file dialogs start in: the working folder when the window was made.
+    const QString& start_folder() const { return start_folder_; }
+
+    // The windows opened from the menus, while they exist.
+    ZoomEditor* zoom_editor() const { return zoom_editor_; }
+    ElementZoom* element_zoom() const { return element_zoom_; }
+    FileDialog* file_dialog(FileDialogKind kind) const;
+
+signals:
+    // The main window has closed for good: the program ends.
+    void ended();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build_layout();
+    void build_menus();
+    void set_pointer_display(int x, int y);
+    bool confirm_exit();
+    void close_other_windows();
+
+    EditorState state_;
+    TilePictureSet pictures_;
+    QString start_folder_;
+    QWidget* form_ = nullptr;
+    OverviewCanvas* canvas_ = nullptr;
+    ProgressBar* bar_ = nullptr;
+    RectanglePanel* panel_ = nullptr;
+    TilePalette* palette_ = nullptr;
+    QLabel* xmouse_ = nullptr;
+    QLabel* ymouse_ = nullptr;
+    QPointer<ZoomEditor> zoom_editor_;
+    QPointer<ElementZoom> element_zoom_;
+    std::array<QPointer<FileDialog>, 4> dialogs_;
 };
 
 }  // namespace quarnel

@@ -1,0 +1,86 @@
+#include "ui/main/ProgressBar.h"
+
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quarnel {
+
+namespace {
+constexpr int kFrame = 1;
+}
+
+ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ProgressBar1"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+double ProgressBar::fraction() const
+{
+    const double span = static_cast<double>(maximum_) - minimum;
+    if (!(span > 0.0))
+        return 0.0;
+    // A maximum set below the value still shown is accepted; the bar then reads full.
+    return std::clamp((static_cast<double>(value_) - minimum) / span, 0.0, 1.0);
+}
+
+int ProgressBar::filled_width() const
+{
+    const int inner = std::max(0, width() - 2 * kFrame);
+    return static_cast<int>(std::floor(fraction() * inner));
+}
+
+void ProgressBar::refresh_if_changed()
+{
+    const int w = filled_width();
+    if (w != shown_width_) {
+        shown_width_ = w;
+        update();
+    }
+}
+
+void ProgressBar::set_maximum(float maximum)
+{
+    maximum_ = maximum;
+    refresh_if_changed();
+}
+
+void ProgressBar::set_value(float value)
+{
+    value_ = value;
+    refresh_if_changed();
+}
+
+void ProgressBar::set_values(std::int32_t first, std::int32_t step, std::int32_t count)
+{
+    if (count <= 0)
+        return;
+    // Only the last of a run can stay on screen, since nothing is drawn between the values.
+    const std::int64_t last = static_cast<std::int64_t>(first) + static_cast<std::int64_t>(step) * (count - 1);
+    set_value(static_cast<float>(last));
+}
+
+void ProgressBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    shown_width_ = filled_width();
+}
+
+void ProgressBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect all = rect();
+    painter.fillRect(all, palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(all.adjusted(0, 0, -1, -1));
+    const int w = filled_width();
+    if (w > 0)
+        painter.fillRect(QRect(kFrame, kFrame, w, std::max(0, height() - 2 * kFrame)), QColor(0x00, 0x00, 0x80));
+}
+
+}  // namespace quarnel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/main/EditorWindows.h"
+
+#include <QGroupBox>
+
+class QButtonGroup;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace quarnel {
+
+// Frame1, "Element's data": an element, its direction, two corners and a height, held as text in
+// disabled boxes, and the two operations that lay them over the rectangle.
+class RectanglePanel final : public QGroupBox, public ElementTarget {
+    Q_OBJECT
+public:
+    explicit RectanglePanel(EditorWindows& windows, QWidget* parent = nullptr);
+
+    void select_direction(Direction direction) override;
+    void set_element_text(const QString& text) override;
+
+    // A mouse button let go over the overview, at a map point that may lie beyond its edges.
+    void set_corner_from_mouse(Qt::MouseButton button, float x, float y);
+
+    void apply_element();
+    void apply_height();
+
+    Direction selected_direction() const;
+
+    QPushButton& refresh_button() const { return *refresh_; }
+    QPushButton& clear_button() const { return *clear_; }
+
+private:
+    void put_corners_in_order();
+
+    EditorWindows& windows_;
+    QLineEdit* eid_ = nullptr;
+    QLineEdit* xm1_ = nullptr;
+    QLineEdit* xm2_ = nullptr;
+    QLineEdit* ym1_ = nullptr;
+    QLineEdit* ym2_ = nullptr;
+    QLineEdit* wys_ = nullptr;
+    QButtonGroup* directions_ = nullptr;
+    QPushButton* refresh_ = nullptr;
+    QPushButton* clear_ = nullptr;
+};
+
+}  // namespace quarnel

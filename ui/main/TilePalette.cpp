@@ -1,0 +1,84 @@
+#include "ui/main/TilePalette.h"
+
+#include "ui/main/ControlTable.h"
+#include "ui/main/PaletteBox.h"
+#include "ui/main/TilePicture.h"
+
+#include <QLabel>
+
+namespace quarnel {
+
+namespace {
+
+constexpr int kBoxSide = 495;
+constexpr int kNumberHeight = 255;
+
+// The six number rows: which boxes each covers, left to right, and its top. Each number gets a
+// label of its own, placed exactly over its box, so that it cannot drift off it in another font.
+struct NumberRow {
+    const char* name;
+    int top;
+    int first_box;
+    int last_box;  // below first_box when the row runs right to left
+};
+constexpr std::array kNumberRows{
+    NumberRow{"Label4", 360, 0, 12},    NumberRow{"Label8", 360, 13, 22},
+    NumberRow{"Label19", 1200, 45, 36}, NumberRow{"Label20", 1200, 35, 23},
+    NumberRow{"Label22", 2040, 46, 55}, NumberRow{"Label21", 2040, 56, 67},
+};
+
+}  // namespace
+
+int TilePalette::box_left_twips(int k)
+{
+    if (k <= 22)
+        return 120 + 600 * k;
+    if (k <= 45)
+        return 13320 - 600 * (k - 23);
+    return 120 + 600 * (k - 46);
+}
+
+int TilePalette::box_top_twips(int k) { return k <= 22 ? 600 : k <= 45 ? 1440 : 2280; }
+
+ElementId TilePalette::element_of_box(int k)
+{
+    const auto element = static_cast<std::int16_t>(k + 1);
+    const std::int16_t alias = ElementCatalogue::alias_of(element);
+    return alias != 0 ? alias : element;
+}
+
+TilePalette::TilePalette(QWidget& form, ElementTarget& panel, QObject* parent) : QObject(parent), panel_(panel)
+{
+    for (int k = 0; k < box_count; ++k) {
+        auto* b = new PaletteBox(k, &form);
+        b->setGeometry(TwipsRect{box_left_twips(k), box_top_twips(k), kBoxSide, kBoxSide}.pixels());
+        connect(b, &PaletteBox::clicked, this, &TilePalette::choose);
+        boxes_[static_cast<std::size_t>(k)] = b;
+    }
+    for (const NumberRow& row : kNumberRows) {
+        const int step = row.last_box >= row.first_box ? 1 : -1;
+        int i = 0;
+        for (int k = row.first_box;; k += step, ++i) {
+            const bool replaced = ElementCatalogue::alias_of(static_cast<std::int16_t>(k + 1)) != 0;
+            const QByteArray name = QStringLiteral("%1_%2").arg(QLatin1String(row.name)).arg(i).toLatin1();
+            const QByteArray text = replaced ? QByteArray("x") : QByteArray::number(k + 1);
+            QLabel* label = make_label(&form, LabelSpec{name.constData(), text.constData(),
+                                                        {box_left_twips(k), row.top, kBoxSide, kNumberHeight},
+                                                        Qt::AlignHCenter | Qt::AlignTop});
+            label->setProperty("box", k);
+            if (k == row.last_box)
+                break;
+        }
+    }
+}
+
+void TilePalette::load_palette(const TilePictureSet& pictures)
+{
+    for (int n = 1; n <= box_count; ++n)
+        boxes_[static_cast<std::size_t>(n - 1)]->set_picture(
+            tile_picture_or_placeholder(pictures.thumbnail_file(n), QSize(32, 32)));
+}
+
+void TilePalette::choose(int k) { panel_.set_element_text(QString::number(element_of_box(k))); }
+
+}  // namespace quarnel

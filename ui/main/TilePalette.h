@@ -1,0 +1,42 @@
+#pragma once
+
+#include "model/TilePictureSet.h"
+#include "ui/main/EditorWindows.h"
+
+#include <QObject>
+
+#include <array>
+
+namespace quarnel {
+
+class PaletteBox;
+
+// The 68 thumbnail boxes Picture1_0 .. Picture1_67 in three snaking rows with a number over each
+// box ("x" over the nine replaced elements). A click writes the chosen element into EID.
+class TilePalette final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int box_count = 68;
+
+    // The boxes and number labels are placed on form (twips from its top-left corner).
+    TilePalette(QWidget& form, ElementTarget& panel, QObject* parent = nullptr);
+
+    // Loads the 68 thumbnails, once; a picture that cannot be read shows the placeholder.
+    void load_palette(const TilePictureSet& pictures);
+
+    // The element that a click on box k chooses.
+    static ElementId element_of_box(int k);
+    // The left edge and top of box k, in twips.
+    static int box_left_twips(int k);
+    static int box_top_twips(int k);
+
+    PaletteBox& box(int k) const { return *boxes_[static_cast<std::size_t>(k)]; }
+
+private:
+    void choose(int k);
+
+    ElementTarget& panel_;
+    std::array<PaletteBox*, box_count> boxes_{};
+};
+
+}  // namespace quarnel
