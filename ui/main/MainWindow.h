@@ -3,7 +3,10 @@
 #include "model/EditorState.h"
 #include "model/ProgressSink.h"
 #include "model/TilePictureSet.h"
+#include "ui/dialogs/FileDialog.h"
 #include "ui/main/EditorWindows.h"
+#include "ui/zoom/ElementZoom.h"
+#include "ui/zoom/ZoomEditor.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -18,14 +21,10 @@ class QLabel;
 
 namespace quarnel {
 
-class ElementZoom;
-class FileDialog;
-enum class FileDialogKind;
 class OverviewCanvas;
 class ProgressBar;
 class RectanglePanel;
 class TilePalette;
-class ZoomEditor;
 
 // Form1: owns the EditorState for the whole run, carries the palette, the overview, the
 // rectangle panel and the progress bar, and opens every other window.
