@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 
 namespace quarnel {
@@ -27,12 +28,15 @@ fs::path child_ignoring_case(const fs::path& folder, std::string_view name)
     std::error_code ec;
     if (fs::exists(exact, ec))
         return exact;
+    // Of several spellings of one name (391.GIF and 391.Gif), the first in byte order, so that
+    // the answer does not depend on the order the folder lists them in.
+    std::optional<fs::path> found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (equal_ignoring_case(entry, name))
-            return it->path();
+        const fs::path& entry = it->path();
+        if (equal_ignoring_case(entry.filename().string(), name) && (!found || entry.filename() < found->filename()))
+            found = entry;
     }
-    return exact;
+    return found ? *found : exact;
 }
 
 }  // namespace
@@ -77,8 +81,10 @@ std::string TilePictureSet::tile_path(std::string_view picture)
 
 fs::path TilePictureSet::resolve(std::string_view path_text) const
 {
+    // Only the root folder itself maps: "c:\EAW_tailes2\..." is another folder, not one inside it.
     if (root_.empty() || path_text.size() < root_text.size()
-        || !equal_ignoring_case(path_text.substr(0, root_text.size()), root_text))
+        || !equal_ignoring_case(path_text.substr(0, root_text.size()), root_text)
+        || (path_text.size() > root_text.size() && path_text[root_text.size()] != '\\'))
         return fs::path(std::string(path_text));
 
     fs::path result = root_;

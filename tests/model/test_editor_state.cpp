@@ -1,0 +1,376 @@
+#include "model/EditorState.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace quarnel;
+
+namespace {
+
+// Progress as the sink saw it: maxima and runs of evenly spaced values (first, step, count),
+// joined as they arrive, so that 409,600 values stay a handful of records.
+class RecordedProgress {
+public:
+    struct Run {
+        double first = 0;
+        double step = 0;  // 0 while the run holds a single value
+        long long count = 0;
+        double last() const { return first + step * static_cast<double>(count - 1); }
+    };
+    struct Event {
+        bool is_maximum = false;
+        double maximum = 0;
+        Run run;
+    };
+
+    void maximum(double m) { events_.push_back(Event{true, m, {}}); }
+
+    void values(double first, double step, long long count)
+    {
+        if (count <= 0)
+            return;
+        if (count == 1)
+            step = 0;
+        if (!events_.empty() && !events_.back().is_maximum) {
+            Run& r = events_.back().run;
+            if (r.count == 1 && (count == 1 || first - r.first == step)) {
+                r.step = first - r.first;
+                r.count += count;
+                return;
+            }
+            if (r.count > 1 && first == r.last() + r.step && (count == 1 || step == r.step)) {
+                r.count += count;
+                return;
+            }
+        }
+        events_.push_back(Event{false, 0, Run{first, step, count}});
+    }
+
+    const std::vector<Event>& events() const { return events_; }
+    int maximum_count() const
+    {
+        int n = 0;
+        for (const Event& e : events_)
+            n += e.is_maximum ? 1 : 0;
+        return n;
+    }
+    // Every value set, in order.
+    std::vector<double> expanded_values() const
+    {
+        std::vector<double> out;
+        for (const Event& e : events_)
+            if (!e.is_maximum)
+                for (long long i = 0; i < e.run.count; ++i)
+                    out.push_back(e.run.first + e.run.step * static_cast<double>(i));
+        return out;
+    }
+
+private:
+    std::vector<Event> events_;
+};
+
+// Takes the batched runs whole, as the main window's bar does.
+class BatchRecordingSink final : public ProgressSink {
+public:
+    RecordedProgress recorded;
+    void set_maximum(float m) override { recorded.maximum(m); }
+    void set_value(float v) override { recorded.values(v, 0, 1); }
+    void set_values(std::int32_t first, std::int32_t step, std::int32_t count) override
+    {
+        recorded.values(first, step, count);
+    }
+};
+
+// Sees every value one at a time, through the interface's own batching.
+class ValueRecordingSink final : public ProgressSink {
+public:
+    RecordedProgress recorded;
+    void set_maximum(float m) override { recorded.maximum(m); }
+    void set_value(float v) override { recorded.values(v, 0, 1); }
+};
+
+using Operation = void (EditorState::*)(ProgressSink&);
+
+void start_up(EditorState& s)
+{
+    NullProgressSink none;
+    s.mark_map_empty(none);
+    s.clear_elevation(none);
+}
+
+bool row_one_is_marked(const EditorState& s, int y)
+{
+    return s.terrain.cell(1, y).picture == std::string_view("0");
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Operation)
+
+class TestEditorState : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initial_contents_are_zero()
+    {
+        auto s = std::make_unique<EditorState>();
+        for (const TerrainCell& c : s->terrain.cells()) {
+            QCOMPARE(c.colour, Colour{0});
+            QCOMPARE(c.code, std::uint8_t{0});
+            QVERIFY(c.picture == std::string_view(""));
+        }
+        for (std::uint8_t b : s->elevation.bytes())
+            QCOMPARE(b, std::uint8_t{0});
+        QCOMPARE(s->terrain.cells().size(), std::size_t{204800});
+        QCOMPARE(s->elevation.bytes().size(), std::size_t{409600});
+        QCOMPARE(s->map_saved, std::int16_t{0});
+        QCOMPARE(s->elevation_saved, std::int16_t{0});
+        QCOMPARE(s->found_element, std::int16_t{0});
+        QCOMPARE(s->found_direction, std::int16_t{0});
+    }
+
+    void start_up_state()
+    {
+        auto s = std::make_unique<EditorState>();
+        // Heights left from before are what clear_elevation has to remove.
+        for (std::uint8_t& b : s->elevation.bytes())
+            b = 0x5A;
+        start_up(*s);
+        for (int y = 1; y <= 320; ++y)
+            for (int x = 1; x <= 640; ++x) {
+                const TerrainCell& c = s->terrain.cell(x, y);
+                QVERIFY(c.picture == std::string_view(x == 1 ? "0" : ""));
+                QCOMPARE(c.colour, Colour{0});
+                QCOMPARE(c.code, std::uint8_t{0});
+            }
+        for (std::uint8_t b : s->elevation.bytes())
+            QCOMPARE(b, std::uint8_t{0});
+        QVERIFY(s->map_is_empty());
+        QVERIFY(!s->map_is_filled());
+        QCOMPARE(s->map_saved, std::int16_t{0});
+        QCOMPARE(s->elevation_saved, std::int16_t{0});
+    }
+
+    void mark_map_empty_touches_only_the_picture()
+    {
+        auto s = std::make_unique<EditorState>();
+        s->apply_element_to_cell(1, 7, 2, 45);
+        s->apply_element_to_cell(2, 7, 2, 45);
+        NullProgressSink none;
+        s->mark_map_empty(none);
+        QVERIFY(row_one_is_marked(*s, 7));
+        QCOMPARE(s->terrain.cell(1, 7).code, s->catalogue.entry(2, 45).code);
+        QCOMPARE(s->terrain.cell(1, 7).colour, Colour{0xFF0000});
+        QVERIFY(s->terrain.cell(2, 7).picture == std::string_view("452.gif"));
+    }
+
+    void fill_new_map_lays_sea_everywhere()
+    {
+        auto s = std::make_unique<EditorState>();
+        start_up(*s);
+        s->elevation.byte(1, 1) = 9;
+        s->elevation.byte(1280, 320) = 250;
+        s->map_saved = 1;
+        s->elevation_saved = 1;
+        s->found_element = 12;
+        s->found_direction = 3;
+        NullProgressSink none;
+        s->fill_new_map(none);
+        for (const TerrainCell& c : s->terrain.cells()) {
+            QCOMPARE(c.colour, Colour{0xC00000});
+            QCOMPARE(c.code, std::uint8_t{130});
+            QVERIFY(c.picture == std::string_view("681.gif"));
+        }
+        QVERIFY(!s->map_is_empty());
+        QVERIFY(s->map_is_filled());
+        QCOMPARE(s->elevation.byte(1, 1), std::uint8_t{9});
+        QCOMPARE(s->elevation.byte(1280, 320), std::uint8_t{250});
+        QCOMPARE(s->map_saved, std::int16_t{1});
+        QCOMPARE(s->elevation_saved, std::int16_t{1});
+        QCOMPARE(s->found_element, std::int16_t{12});
+        QCOMPARE(s->found_direction, std::int16_t{3});
+    }
+
+    void emptiness_through_the_three_states()
+    {
+        auto s = std::make_unique<EditorState>();
+        start_up(*s);
+        QVERIFY(s->map_is_empty());
+        QVERIFY(!s->map_is_filled());
+
+        // Cells outside column 1 change nothing.
+        s->apply_element_to_cell(2, 1, 1, 30);
+        s->apply_element_to_cell(640, 320, 1, 30);
+        QVERIFY(s->map_is_empty());
+
+        s->apply_element_to_cell(1, 1, 1, 30);  // Partly laid
+        QVERIFY(!s->map_is_empty());
+        QVERIFY(!s->map_is_filled());
+        for (int y = 2; y <= 319; ++y)
+            s->apply_element_to_cell(1, y, 3, 68);
+        QVERIFY(!s->map_is_empty());
+        QVERIFY(!s->map_is_filled());
+        s->apply_element_to_cell(1, 320, 4, 1);  // Filled
+        QVERIFY(!s->map_is_empty());
+        QVERIFY(s->map_is_filled());
+    }
+
+    void emptiness_reads_only_column_one()
+    {
+        auto s = std::make_unique<EditorState>();
+        NullProgressSink none;
+        s->fill_new_map(none);
+        // Only the mark in column 1 counts, and only as the exact text "0".
+        s->terrain.cell(2, 1).picture = PictureRef::empty_mark();
+        s->terrain.cell(640, 5).picture = PictureRef::empty_mark();
+        QVERIFY(!s->map_is_empty());
+        QVERIFY(s->map_is_filled());
+        s->terrain.cell(1, 1).picture = PictureRef();  // empty text is not the mark
+        QVERIFY(!s->map_is_empty());
+        QVERIFY(s->map_is_filled());
+        s->terrain.cell(1, 320).picture = PictureRef::empty_mark();
+        QVERIFY(!s->map_is_empty());
+        QVERIFY(!s->map_is_filled());
+        s->terrain.cell(1, 1).picture = PictureRef::empty_mark();
+        QVERIFY(s->map_is_empty());
+    }
+
+    void heights_of_one_cell_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::newRow("first cell") << 1 << 1;
+        QTest::newRow("last column, row 5") << 640 << 5;
+        QTest::newRow("last cell") << 640 << 320;
+        QTest::newRow("middle") << 321 << 160;
+    }
+    void heights_of_one_cell()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        auto s = std::make_unique<EditorState>();
+        s->set_cell_height(x, y, 200);
+        QCOMPARE(s->elevation.byte(2 * x - 1, y), std::uint8_t{200});
+        QCOMPARE(s->elevation.byte(2 * x, y), std::uint8_t{200});
+        s->set_first_height_byte(x, y, 7);
+        QCOMPARE(s->elevation.byte(2 * x - 1, y), std::uint8_t{7});
+        QCOMPARE(s->elevation.byte(2 * x, y), std::uint8_t{200});
+        s->set_first_height_byte(x, y, 0);
+        QCOMPARE(s->elevation.first(x, y), std::uint8_t{0});
+        s->set_cell_height(x, y, 255);
+        QCOMPARE(s->elevation.first(x, y), std::uint8_t{255});
+        QCOMPARE(s->elevation.second(x, y), std::uint8_t{255});
+        // Nothing else moved.
+        int changed = 0;
+        for (std::uint8_t b : s->elevation.bytes())
+            changed += b != 0 ? 1 : 0;
+        QCOMPARE(changed, 2);
+        const std::size_t offset = static_cast<std::size_t>(y - 1) * 1280 + static_cast<std::size_t>(2 * x - 2);
+        QCOMPARE(s->elevation.bytes()[offset], std::uint8_t{255});
+        QCOMPARE(s->elevation.bytes()[offset + 1], std::uint8_t{255});
+    }
+
+    void cells_lie_row_by_row()
+    {
+        auto s = std::make_unique<EditorState>();
+        s->apply_element_to_cell(640, 1, 1, 12);
+        s->apply_element_to_cell(1, 2, 1, 13);
+        QCOMPARE(s->terrain.cells()[639].code, std::uint8_t{5});
+        QCOMPARE(s->terrain.cells()[640].code, std::uint8_t{4});
+    }
+
+    void apply_element_to_cell_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("element");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<int>("colour");
+        QTest::newRow("39 E") << 2 << 39 << 65 << "392.gif" << 0x008000;
+        QTest::newRow("40 E uses 39's picture, keeps its colour") << 2 << 40 << 65 << "392.gif" << 0x000000;
+        QTest::newRow("32 W") << 4 << 32 << 219 << "334.gif" << 0x004000;
+        QTest::newRow("68 N") << 1 << 68 << 2 << "681.gif" << 0xC00000;
+        QTest::newRow("25 S") << 3 << 25 << 136 << "253.gif" << 0xC0FFC0;
+    }
+    void apply_element_to_cell()
+    {
+        QFETCH(int, direction);
+        QFETCH(int, element);
+        QFETCH(int, code);
+        QFETCH(QString, picture);
+        QFETCH(int, colour);
+        auto s = std::make_unique<EditorState>();
+        s->set_cell_height(17, 9, 33);
+        s->set_first_height_byte(17, 9, 44);
+        s->apply_element_to_cell(17, 9, direction, element);
+        const TerrainCell& c = s->terrain.cell(17, 9);
+        QCOMPARE(int(c.code), code);
+        QCOMPARE(QString::fromLatin1(c.picture.text().data(), qsizetype(c.picture.text().size())), picture);
+        QCOMPARE(c.colour, colour);
+        QCOMPARE(s->elevation.first(17, 9), std::uint8_t{44});
+        QCOMPARE(s->elevation.second(17, 9), std::uint8_t{33});
+        QCOMPARE(s->map_saved, std::int16_t{0});
+        QVERIFY(s->terrain.cell(16, 9).picture == std::string_view(""));
+        QVERIFY(s->terrain.cell(17, 10).picture == std::string_view(""));
+    }
+
+    void progress_values_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("rising");  // 1, 2, 3, ... or 1 every time
+        QTest::newRow("mark_map_empty") << &EditorState::mark_map_empty << 205000.0 << 320 << false;
+        QTest::newRow("clear_elevation") << &EditorState::clear_elevation << 410000.0 << 409600 << true;
+        QTest::newRow("fill_new_map") << &EditorState::fill_new_map << 205000.0 << 204800 << true;
+    }
+    void progress_values()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(double, maximum);
+        QFETCH(int, count);
+        QFETCH(bool, rising);
+
+        std::vector<double> expected;
+        for (int n = 1; n <= count; ++n)
+            expected.push_back(rising ? n : 1);
+
+        auto s = std::make_unique<EditorState>();
+        BatchRecordingSink batched;
+        ((*s).*operation)(batched);
+        ValueRecordingSink one_by_one;
+        ((*s).*operation)(one_by_one);
+
+        for (const RecordedProgress* r : {&batched.recorded, &one_by_one.recorded}) {
+            QCOMPARE(r->maximum_count(), 1);
+            QVERIFY(r->events().front().is_maximum);  // the maximum comes before any value
+            QCOMPARE(r->events().front().maximum, maximum);
+            const std::vector<double> got = r->expanded_values();
+            QCOMPARE(got.size(), expected.size());
+            QVERIFY(got == expected);
+            // Evenly spaced throughout: one run after the maximum.
+            QCOMPARE(r->events().size(), std::size_t{2});
+        }
+    }
+
+    void recorded_progress_joins_only_what_continues()
+    {
+        // The recorder itself: a broken sequence must not be merged into a run.
+        RecordedProgress r;
+        r.maximum(10);
+        r.values(1, 1, 3);  // 1 2 3
+        r.values(4, 0, 1);  // 4 continues
+        r.values(6, 0, 1);  // a gap
+        r.values(7, 1, 2);  // 7 8 continues 6? step 1 from a single value
+        r.values(8, 0, 1);  // repeats 8: new run
+        QCOMPARE(r.expanded_values(), (std::vector<double>{1, 2, 3, 4, 6, 7, 8, 8}));
+        QCOMPARE(r.events().size(), std::size_t{4});
+    }
+};
+
+QTEST_APPLESS_MAIN(TestEditorState)
+#include "test_editor_state.moc"
