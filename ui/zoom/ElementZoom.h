@@ -2,9 +2,18 @@
 
 #include "ui/main/EditorWindows.h"
 
+#include <QPixmap>
 #include <QWidget>
 
+#include <array>
+
+class QLineEdit;
+class QRadioButton;
+class QScrollBar;
+
 namespace quarnel {
+
+class PictureBox;
 
 // Form4, "Element zoom": browses the catalogue's tiles and hands an element and a direction to
 // both editors. It deletes itself on close.
@@ -13,8 +22,23 @@ class ElementZoom : public QWidget {
 public:
     explicit ElementZoom(EditorWindows& windows, QWidget* parent = nullptr);
 
+    // The tile of the scroll bar's element in the selected direction, stretched into Image1.
+    void show_element_preview();
+    // A click on Image1: the direction, then the element (substituted), to both editors.
+    void hand_on_choice();
+
+    // Image1, for what it last loaded.
+    const PictureBox& image() const { return *image_; }
+
 private:
+    Direction selected_direction() const;
+
     EditorWindows& windows_;
+    PictureBox* image_ = nullptr;
+    QScrollBar* vscroll1_ = nullptr;
+    std::array<QRadioButton*, 4> options_{};  // Option1_0..3: N, E, S, W
+    QLineEdit* eid_ = nullptr;
+    QPixmap placeholder_;
 };
 
 }  // namespace quarnel

@@ -1,0 +1,227 @@
+#pragma once
+
+// Shared pieces of the zoom window tests: a stand-in for the main window, copies of the bundled
+// tile set that a test may damage, and ways to read what a picture box shows.
+
+#include "model/EditorState.h"
+#include "model/TilePictureSet.h"
+#include "ui/main/EditorWindows.h"
+#include "ui/main/TilePicture.h"
+#include "ui/zoom/ElementZoom.h"
+#include "ui/zoom/PictureBox.h"
+#include "ui/zoom/ZoomEditor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quarnel::test {
+
+inline TilePictureSet bundled_tiles() { return TilePictureSet(QUARNEL_TILESET_DIR); }
+
+inline QString file_text(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+inline QString tile_file(const TilePictureSet& set, std::string_view name) { return file_text(set.tile_file(name)); }
+
+// What a box shows, in one pixel format so that pictures compare whole.
+inline QImage shown(const PictureBox& box) { return box.picture().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+// The file as a box holding it at its own size would show it.
+inline QImage picture_of(const QString& file)
+{
+    QImage image = QImageReader(file).read();
+    return QPixmap::fromImage(image).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The file as the element zoom's image holds it, stretched to 129 x 129.
+inline QImage stretched_picture_of(const QString& file)
+{
+    const QPixmap pixmap = QPixmap::fromImage(QImageReader(file).read());
+    return pixmap.scaled(129, 129, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+inline QImage placeholder_of(QSize size) { return placeholder_picture(size).toImage().convertToFormat(QImage::Format_ARGB32); }
+
+// A copy of the bundled tile set in a temporary folder, for tests that break or swap files.
+class TileFolderCopy {
+public:
+    TileFolderCopy()
+    {
+        QDir().mkpath(gif64());
+        const QDir source(QString::fromLatin1(QUARNEL_TILESET_DIR) + QStringLiteral("/gif64"));
+        for (const QString& name : source.entryList(QDir::Files))
+            QFile::copy(source.filePath(name), gif64() + u'/' + name);
+    }
+
+    TilePictureSet pictures() const { return TilePictureSet(dir_.path().toStdString()); }
+    QString gif64() const { return dir_.path() + QStringLiteral("/gif64"); }
+    QString path(const QString& name) const { return gif64() + u'/' + name; }
+
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile::remove(path(name));
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    // The kinds of damage a tile file may come with.
+    void damage(const QString& name, const QString& kind) const
+    {
+        if (kind == u"missing") {
+            QVERIFY(QFile::remove(path(name)));
+        } else if (kind == u"garbage") {
+            QByteArray bytes;
+            for (int i = 0; i < 3000; ++i)
+                bytes.append(static_cast<char>((i * 131 + 7) % 256));
+            write(name, bytes);
+        } else if (kind == u"huge") {
+            write(name, huge_gif_header());
+        } else if (kind == u"truncated") {
+            QFile original(path(name));
+            QVERIFY(original.open(QIODevice::ReadOnly));
+            const QByteArray head = original.read(40);
+            original.close();
+            write(name, head);
+        } else if (kind == u"empty") {
+            write(name, {});
+        } else if (kind == u"folder") {
+            QVERIFY(QFile::remove(path(name)));
+            QVERIFY(QDir().mkpath(path(name)));
+        } else {
+            QFAIL("unknown damage");
+        }
+    }
+
+    // A GIF that claims a 65535 x 65535 picture and holds nearly nothing.
+    static QByteArray huge_gif_header()
+    {
+        QByteArray b("GIF89a");
+        b.append("\xFF\xFF\xFF\xFF", 4);          // logical screen 65535 x 65535
+        b.append("\x80\x00\x00", 3);              // 2-colour global table, background 0, aspect 0
+        b.append("\x00\x00\x00\xFF\xFF\xFF", 6);  // the table
+        b.append("\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00", 10);  // one image of the same size
+        b.append("\x02\x02\x44\x01\x00", 5);      // a few LZW codes
+        b.append("\x3B", 1);
+        return b;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// One of the two windows that the element zoom writes to, recording what reaches it.
+class RecordingTarget final : public ElementTarget {
+public:
+    RecordingTarget(QString who, QStringList& log) : who_(std::move(who)), log_(log) {}
+
+    void select_direction(Direction direction) override
+    {
+        log_ << QStringLiteral("%1 direction %2").arg(who_).arg(direction);
+    }
+    void set_element_text(const QString& text) override
+    {
+        log_ << QStringLiteral("%1 EID %2").arg(who_, text);
+        if (on_element_text)
+            on_element_text();
+    }
+
+    std::function<void()> on_element_text;
+
+private:
+    QString who_;
+    QStringList& log_;
+};
+
+// Stands in for the main window: owns the state, records what reaches its overview and its
+// panel, and keeps each zoom window single as the main window does.
+class FakeWindows final : public EditorWindows {
+public:
+    // Whether zoom_editor_for_choice hands out a recording double or a real, hidden Form2.
+    enum class Form2 { Double, Real };
+
+    struct Fill {
+        float x1, y1, x2, y2;
+        Colour colour;
+    };
+
+    explicit FakeWindows(TilePictureSet pictures, Form2 form2 = Form2::Double) :
+        pictures_(std::move(pictures)), form2_kind_(form2)
+    {
+        NullProgressSink progress;
+        state_.fill_new_map(progress);
+    }
+    ~FakeWindows() override
+    {
+        delete zoom_editor;
+        delete element_zoom;
+    }
+
+    EditorState& state() override { return state_; }
+    const TilePictureSet& pictures() const override { return pictures_; }
+    void fill_box(float x1, float y1, float x2, float y2, Colour colour) override
+    {
+        fills.push_back({x1, y1, x2, y2, colour});
+    }
+    ElementTarget& rectangle_panel() override { return panel; }
+    ElementTarget& zoom_editor_for_choice() override
+    {
+        if (form2_kind_ == Form2::Double)
+            return form2_double;
+        if (!zoom_editor)
+            zoom_editor = new ZoomEditor(*this);
+        return *zoom_editor;
+    }
+    void show_element_zoom() override
+    {
+        ++element_zoom_requests;
+        if (!element_zoom)
+            element_zoom = new ElementZoom(*this);
+        element_zoom->show();
+    }
+
+    EditorState state_;
+    std::vector<Fill> fills;
+    QStringList log;
+    RecordingTarget panel{QStringLiteral("panel"), log};
+    RecordingTarget form2_double{QStringLiteral("form2"), log};
+    QPointer<ZoomEditor> zoom_editor;
+    QPointer<ElementZoom> element_zoom;
+    int element_zoom_requests = 0;
+
+private:
+    TilePictureSet pictures_;
+    Form2 form2_kind_;
+};
+
+// A map whose neighbouring cells show different tiles, so that a view off by one cell shows.
+inline void vary_cells(EditorState& state)
+{
+    for (int y = 1; y <= TerrainMap::height; ++y)
+        for (int x = 1; x <= TerrainMap::width; ++x)
+            state.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % ElementCatalogue::element_count);
+}
+
+template <class T> T& child(QWidget& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr)
+        qFatal("no control %s in %s", name, qPrintable(window.objectName()));
+    return *found;
+}
+
+inline QString text_of(QWidget& window, const char* name) { return child<QLineEdit>(window, name).text(); }
+
+}  // namespace quarnel::test

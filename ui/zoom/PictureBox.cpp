@@ -1,0 +1,61 @@
+#include "ui/zoom/PictureBox.h"
+
+#include "ui/main/TilePicture.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace quarnel {
+
+PictureBox::PictureBox(Fit fit, QWidget* parent) : QFrame(parent), fit_(fit)
+{
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+}
+
+void PictureBox::load(const std::filesystem::path& file, const QPixmap& placeholder)
+{
+    file_ = QString::fromStdString(file.string());
+    QPixmap loaded = file.empty() ? QPixmap() : load_tile_picture(file);
+    placeholder_ = loaded.isNull();
+    if (placeholder_)
+        loaded = placeholder;
+    if (fit_ == Fit::Stretch && loaded.size() != size())
+        loaded = loaded.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture_ = std::move(loaded);
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!picture_.isNull()) {
+        if (fit_ == Fit::Stretch) {
+            painter.drawPixmap(0, 0, picture_);
+        } else {
+            const QRect inside = contentsRect();
+            painter.setClipRect(inside);
+            painter.drawPixmap(inside.topLeft(), picture_);
+            painter.setClipping(false);
+        }
+    }
+    drawFrame(&painter);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    QFrame::mousePressEvent(event);
+}
+
+// A click is a left press and release over the same box, as buttons behave.
+void PictureBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    QFrame::mouseReleaseEvent(event);
+    if (click)
+        emit clicked();
+}
+
+}  // namespace quarnel
