@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quarnel::testing {
 
@@ -125,5 +127,26 @@ public:
 private:
     ModalWatch<QInputDialog> watch_;
 };
+
+// Keeps every maximum and value reported, in order.
+class RecordingSink final : public ProgressSink {
+public:
+    struct Report {
+        bool maximum;
+        float number;
+        friend bool operator==(const Report&, const Report&) = default;
+    };
+    void set_maximum(float maximum) override { reports.push_back({true, maximum}); }
+    void set_value(float value) override { reports.push_back({false, value}); }
+    std::vector<Report> reports;
+};
+
+// Sends one mouse event at a point that need not be whole, as the window system delivers it.
+inline void send_mouse(QWidget& widget, QEvent::Type type, QPointF position, Qt::MouseButton button,
+                       Qt::MouseButtons held)
+{
+    QMouseEvent event(type, position, widget.mapToGlobal(position), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
 
 }  // namespace quarnel::testing

@@ -282,24 +282,22 @@ void MainWindow::refresh_area()
     const std::optional<std::int16_t> q = answered ? quality_from_answer(answer) : std::nullopt;
     if (q && (*q < 1 || *q > 3))
         show_error_box(this, QStringLiteral("Wrong quality ratio"));
-    if (q && *q >= 1 && *q <= 3) {
-        refresh(*q);
-        return;
-    }
-    bar_->set_maximum(205000.0f);
-    bar_->set_value(1.0f);
+    // Every answer ends with the bar at rest; a factor out of range paints nothing.
+    refresh(q.value_or(0));
 }
 
-void MainWindow::refresh(int q)
+void MainWindow::refresh(int q) { refresh(q, *bar_); }
+
+void MainWindow::refresh(int q, ProgressSink& progress)
 {
     if (q >= 1 && q <= 3) {
-        bar_->set_maximum(static_cast<float>(206500 / q));
+        progress.set_maximum(static_cast<float>(206500 / q));
         const TerrainMap& map = state_.terrain;
         const int columns = (TerrainMap::width - 1) / q + 1;
         std::int32_t b = 1;
         for (int y = 1; y <= TerrainMap::height; y += q) {
             // One report per row of samples: the values b, b + q, ... that the cells take in turn.
-            bar_->set_values(b, q, columns);
+            progress.set_values(b, q, columns);
             b += q * columns;
             for (int x = 1; x <= TerrainMap::width; x += q) {
                 const auto fx = static_cast<float>(x);
@@ -308,8 +306,8 @@ void MainWindow::refresh(int q)
             }
         }
     }
-    bar_->set_maximum(205000.0f);
-    bar_->set_value(1.0f);
+    progress.set_maximum(205000.0f);
+    progress.set_value(1.0f);
 }
 
 }  // namespace quarnel

@@ -57,8 +57,11 @@ public:
     // "Clear area" and "Refresh area" of the overview; refresh_area asks for the factor.
     void clear_area();
     void refresh_area();
-    // Repaints the overview from the map at quality q (1 to 3), then rests the bar.
+    // Repaints the overview from the map at quality q (1 to 3), then rests the bar at 205000
+    // and 1; any other q only rests the bar. The progress goes to the window's bar, or to the
+    // sink given.
     void refresh(int q);
+    void refresh(int q, ProgressSink& progress);
     // The factor that an answer of the input box stands for; nullopt when it is no 16-bit number.
     static std::optional<std::int16_t> quality_from_answer(const QString& answer);
 

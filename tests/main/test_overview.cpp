@@ -1,0 +1,371 @@
+// Picture2: the user scale, fill_box, "Clear area", "Refresh area" with its input box, and the
+// pointer display.
+
+#include "MainWindowFixture.h"
+
+#include "ui/main/OverviewCanvas.h"
+#include "ui/main/ProgressBar.h"
+
+#include <QLabel>
+#include <QSet>
+
+#include <cmath>
+
+using namespace quarnel;
+using namespace quarnel::testing;
+
+namespace {
+
+constexpr QRgb kGrey = 0xFFC0C0C0;
+constexpr QRgb kSea = 0xFF0000C0;  // 0x00BBGGRR 0xC00000 on screen
+
+// Where the map point (x, y) lies in the canvas widget (the border is 2 pixels).
+QPointF widget_point(float x, float y)
+{
+    return QPointF(2.0 + (x - 1.0) * 665.0 / 640.0, 2.0 + (y - 1.0) * 263.0 / 320.0);
+}
+
+QSet<quint64> pixels_of_samples(const OverviewCanvas& canvas, int q)
+{
+    QSet<quint64> set;
+    for (int y = 1; y <= 320; y += q)
+        for (int x = 1; x <= 640; x += q) {
+            const QPoint p = canvas.pixel_of(static_cast<float>(x), static_cast<float>(y));
+            set.insert(static_cast<quint64>(p.y()) * 1000 + static_cast<quint64>(p.x()));
+        }
+    return set;
+}
+
+// Every pixel is `painted` where a sample fell and as `before` showed it elsewhere.
+bool shows_exactly(const OverviewCanvas& canvas, const QSet<quint64>& samples, QRgb painted, const QImage& before)
+{
+    const QImage& image = canvas.image();
+    for (int py = 0; py < image.height(); ++py)
+        for (int px = 0; px < image.width(); ++px) {
+            const bool sample = samples.contains(static_cast<quint64>(py) * 1000 + static_cast<quint64>(px));
+            if (image.pixel(px, py) != (sample ? painted : before.pixel(px, py))) {
+                qWarning("pixel %d,%d is %08x", px, py, image.pixel(px, py));
+                return false;
+            }
+        }
+    return true;
+}
+
+int count_colour(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int py = 0; py < image.height(); ++py)
+        for (int px = 0; px < image.width(); ++px)
+            n += image.pixel(px, py) == colour;
+    return n;
+}
+
+}  // namespace
+
+class TestOverview : public QObject {
+    Q_OBJECT
+private slots:
+    void canvas_geometry();
+    void pixel_of_scale();
+    void fill_box_includes_corners_and_edges();
+    void fill_box_ignores_points_that_are_no_numbers();
+    void clear_area_changes_no_data();
+    void refresh_progress_data();
+    void refresh_progress();
+    void refresh_after_start_up_paints_black();
+    void quality_answers_data();
+    void quality_answers();
+    void quality_from_answer_data();
+    void quality_from_answer();
+    void covering_loses_nothing();
+    void pointer_display_data();
+    void pointer_display();
+    void pointer_display_keeps_values_while_a_button_is_held();
+};
+
+void TestOverview::canvas_geometry()
+{
+    auto w = started_window();
+    OverviewCanvas& canvas = w->overview();
+    QCOMPARE(canvas.objectName(), QStringLiteral("Picture2"));
+    QCOMPARE(canvas.contentsRect(), QRect(2, 2, 665, 263));
+    QCOMPARE(canvas.image().size(), QSize(665, 263));
+    QCOMPARE(canvas.cursor().shape(), Qt::CrossCursor);
+}
+
+void TestOverview::pixel_of_scale()
+{
+    OverviewCanvas canvas;
+    QCOMPARE(canvas.pixel_of(1, 1), QPoint(0, 0));
+    QCOMPARE(canvas.pixel_of(641, 321), QPoint(664, 262));
+    QCOMPARE(canvas.pixel_of(640, 320), QPoint(663, 262));
+    QCOMPARE(canvas.pixel_of(321, 161), QPoint(332, 131));
+    // Beyond the edges the nearest edge pixel.
+    QCOMPARE(canvas.pixel_of(-50, 900), QPoint(0, 262));
+    // Every column of cells starts on a pixel of its own.
+    QSet<int> columns;
+    for (int x = 1; x <= 640; ++x)
+        columns.insert(canvas.pixel_of(static_cast<float>(x), 1).x());
+    QCOMPARE(columns.size(), 640);
+    // The widget's own mapping is the inverse of pixel_of at each cell corner.
+    for (float x : {1.0f, 2.0f, 100.0f, 640.0f})
+        for (float y : {1.0f, 7.0f, 320.0f}) {
+            const QPointF m = OverviewCanvas::map_point_of(widget_point(x, y));
+            QVERIFY(std::abs(m.x() - x) < 1e-3 && std::abs(m.y() - y) < 1e-3);
+        }
+}
+
+void TestOverview::fill_box_includes_corners_and_edges()
+{
+    OverviewCanvas canvas;
+    canvas.fill_box(1, 1, 640, 320, 0xC0C0C0);
+    QCOMPARE(count_colour(canvas.image(), kGrey), 664 * 263);
+
+    canvas.fill_box(30, 40, 30, 40, 0x0000FF);  // red, one pixel
+    QCOMPARE(count_colour(canvas.image(), 0xFFFF0000), 1);
+    QCOMPARE(canvas.image().pixel(canvas.pixel_of(30, 40)), 0xFFFF0000);
+
+    canvas.fill_box(100, 100, 200, 150, 0x008000);
+    const QImage forward = canvas.image();
+    canvas.fill_box(1, 1, 640, 320, 0xC0C0C0);
+    canvas.fill_box(200, 150, 100, 100, 0x008000);
+    canvas.fill_box(30, 40, 30, 40, 0x0000FF);
+    QCOMPARE(canvas.image(), forward);
+    canvas.fill_box(1, 1, 640, 320, 0xC0C0C0);
+    canvas.fill_box(100, 150, 200, 100, 0x008000);  // the other two corners
+    canvas.fill_box(30, 40, 30, 40, 0x0000FF);
+    QCOMPARE(canvas.image(), forward);
+
+    const QPoint a = canvas.pixel_of(100, 100), b = canvas.pixel_of(200, 150);
+    const QRgb green = 0xFF008000;
+    QCOMPARE(forward.pixel(a), green);
+    QCOMPARE(forward.pixel(b), green);
+    QCOMPARE(forward.pixel(a.x(), b.y()), green);
+    QCOMPARE(forward.pixel(b.x(), a.y()), green);
+    QCOMPARE(forward.pixel(a - QPoint(1, 0)), kGrey);
+    QCOMPARE(forward.pixel(b + QPoint(1, 0)), kGrey);
+    QCOMPARE(forward.pixel(b + QPoint(0, 1)), kGrey);
+    QCOMPARE(count_colour(forward, green), (b.x() - a.x() + 1) * (b.y() - a.y() + 1));
+}
+
+void TestOverview::fill_box_ignores_points_that_are_no_numbers()
+{
+    OverviewCanvas canvas;
+    const QImage before = canvas.image();
+    canvas.fill_box(std::nanf(""), 1, 20, 20, 0x0000FF);
+    QCOMPARE(canvas.image(), before);
+    canvas.fill_box(-1e30f, -1e30f, 1e30f, 1e30f, 0x0000FF);
+    QCOMPARE(count_colour(canvas.image(), 0xFFFF0000), 665 * 263);
+}
+
+void TestOverview::clear_area_changes_no_data()
+{
+    auto w = started_window();
+    w->new_map();
+    w->state().apply_element_to_cell(4, 4, 2, 39);
+    w->state().elevation.second(4, 4) = 12;
+    w->state().map_saved = 1;
+    const std::vector<TerrainCell> cells(w->state().terrain.cells().begin(), w->state().terrain.cells().end());
+    const std::vector<std::uint8_t> heights(w->state().elevation.bytes().begin(), w->state().elevation.bytes().end());
+    QTest::mouseClick(&child<QPushButton>(*w, "clear"), Qt::LeftButton);
+    QCOMPARE(count_colour(w->overview().image(), kGrey), 664 * 263);
+    QVERIFY(std::equal(cells.begin(), cells.end(), w->state().terrain.cells().begin(),
+                       [](const TerrainCell& a, const TerrainCell& b) {
+                           return a.code == b.code && a.picture == b.picture && a.colour == b.colour;
+                       }));
+    QVERIFY(std::equal(heights.begin(), heights.end(), w->state().elevation.bytes().begin()));
+    QCOMPARE(w->state().map_saved, 1);
+    QCOMPARE(w->state().elevation_saved, 0);
+}
+
+void TestOverview::refresh_progress_data()
+{
+    QTest::addColumn<int>("q");
+    QTest::addColumn<float>("maximum");
+    QTest::addColumn<int>("dots");
+    QTest::addColumn<float>("last");
+    QTest::newRow("1") << 1 << 206500.0f << 204800 << 204800.0f;
+    QTest::newRow("2") << 2 << 103250.0f << 51200 << 102399.0f;
+    QTest::newRow("3") << 3 << 68833.0f << 22898 << 68692.0f;
+}
+
+void TestOverview::refresh_progress()
+{
+    QFETCH(int, q);
+    QFETCH(float, maximum);
+    QFETCH(int, dots);
+    QFETCH(float, last);
+    auto w = started_window();
+    RecordingSink sink;
+    w->refresh(q, sink);
+    const auto& r = sink.reports;
+    QCOMPARE(static_cast<int>(r.size()), dots + 3);
+    QCOMPARE(r.front(), (RecordingSink::Report{true, maximum}));
+    for (int i = 0; i < dots; ++i)
+        QCOMPARE(r[static_cast<std::size_t>(i) + 1], (RecordingSink::Report{false, static_cast<float>(1 + i * q)}));
+    QCOMPARE(r[static_cast<std::size_t>(dots)].number, last);
+    QCOMPARE(r[r.size() - 2], (RecordingSink::Report{true, 205000.0f}));
+    QCOMPARE(r.back(), (RecordingSink::Report{false, 1.0f}));
+}
+
+void TestOverview::refresh_after_start_up_paints_black()
+{
+    auto w = started_window();
+    w->clear_area();
+    const QImage before = w->overview().image();
+    w->refresh(2);
+    QVERIFY(shows_exactly(w->overview(), pixels_of_samples(w->overview(), 2), 0xFF000000, before));
+    QCOMPARE(w->progress_bar().maximum_value(), 205000.0f);
+    QCOMPARE(w->progress_bar().current_value(), 1.0f);
+}
+
+void TestOverview::quality_answers_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<bool>("wrong_ratio");
+    QTest::addColumn<int>("painted");  // the factor that paints, 0 for none
+    QTest::newRow("1") << "1" << false << false << 1;
+    QTest::newRow("2") << "2" << false << false << 2;
+    QTest::newRow("3") << "3" << false << false << 3;
+    QTest::newRow("0") << "0" << false << true << 0;
+    QTest::newRow("4") << "4" << false << true << 0;
+    QTest::newRow("-1") << "-1" << false << true << 0;
+    QTest::newRow("2.5 to even 2") << "2.5" << false << false << 2;
+    QTest::newRow("3.5 to even 4") << "3.5" << false << true << 0;
+    QTest::newRow("1.6") << "1.6" << false << false << 2;
+    QTest::newRow("0.5 to even 0") << "0.5" << false << true << 0;
+    QTest::newRow("blanks around") << "  3 " << false << false << 3;
+    QTest::newRow("word") << "good" << false << false << 0;
+    QTest::newRow("empty") << "" << false << false << 0;
+    QTest::newRow("cancel") << "2" << true << false << 0;
+    QTest::newRow("beyond 16 bits") << "40000" << false << false << 0;
+    QTest::newRow("comma") << "2,5" << false << false << 0;
+}
+
+void TestOverview::quality_answers()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, cancel);
+    QFETCH(bool, wrong_ratio);
+    QFETCH(int, painted);
+    auto w = started_window();
+    w->new_map();
+    w->clear_area();
+    const QImage before = w->overview().image();
+    InputBoxAnswer input(answer, cancel);
+    MessageBoxAnswer error(QMessageBox::Ok);
+    QTest::mouseClick(&child<QPushButton>(*w, "refresh"), Qt::LeftButton);
+
+    QVERIFY(input.seen.seen);
+    QCOMPARE(input.seen.title, QStringLiteral("Quality factor"));
+    QCOMPARE(input.seen.label, QStringLiteral("Input the quality factor 1 or 2 or 3"));
+    QCOMPARE(input.seen.initial_text, QString());
+    QCOMPARE(error.seen.seen, wrong_ratio);
+    if (wrong_ratio) {
+        QCOMPARE(error.seen.title, QStringLiteral("Error"));
+        QCOMPARE(error.seen.text, QStringLiteral("Wrong quality ratio"));
+        QCOMPARE(error.seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(error.seen.icon, QMessageBox::NoIcon);
+    }
+    if (painted != 0)
+        QVERIFY(shows_exactly(w->overview(), pixels_of_samples(w->overview(), painted), kSea, before));
+    else
+        QCOMPARE(w->overview().image(), before);
+    QCOMPARE(w->progress_bar().maximum_value(), 205000.0f);
+    QCOMPARE(w->progress_bar().current_value(), 1.0f);
+}
+
+void TestOverview::quality_from_answer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("q");  // -99999 for no number
+    const int none = -99999;
+    QTest::newRow("whole") << "2" << 2;
+    QTest::newRow("half down to even") << "2.5" << 2;
+    QTest::newRow("half up to even") << "3.5" << 4;
+    QTest::newRow("negative half") << "-0.5" << 0;
+    QTest::newRow("exponent") << "1e0" << 1;
+    QTest::newRow("top of range") << "32767.4" << 32767;
+    QTest::newRow("past the top") << "32767.5" << none;
+    QTest::newRow("bottom of range") << "-32768" << -32768;
+    QTest::newRow("past the bottom") << "-32768.6" << none;
+    QTest::newRow("infinity") << "inf" << none;
+    QTest::newRow("not a number") << "nan" << none;
+    QTest::newRow("trailing text") << "2x" << none;
+    QTest::newRow("blank") << "   " << none;
+}
+
+void TestOverview::quality_from_answer()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, q);
+    const std::optional<std::int16_t> got = MainWindow::quality_from_answer(answer);
+    if (q == -99999)
+        QVERIFY(!got.has_value());
+    else {
+        QVERIFY(got.has_value());
+        QCOMPARE(static_cast<int>(*got), q);
+    }
+}
+
+void TestOverview::covering_loses_nothing()
+{
+    auto w = started_window();
+    w->new_map();
+    w->refresh(1);
+    const QImage before = w->overview().image();
+    QWidget cover(w.get(), Qt::Window);
+    cover.setGeometry(w->overview().geometry().translated(w->mapToGlobal(QPoint(0, 0))));
+    cover.show();
+    QCoreApplication::processEvents();
+    cover.hide();
+    QCoreApplication::processEvents();
+    QCOMPARE(w->overview().image(), before);
+    // What the widget draws is its image.
+    const QImage drawn = w->overview().grab().toImage().copy(2, 2, 665, 263).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawn, before.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestOverview::pointer_display_data()
+{
+    QTest::addColumn<QPointF>("at");  // widget position
+    QTest::addColumn<QString>("x");
+    QTest::addColumn<QString>("y");
+    QTest::newRow("top-left corner") << widget_point(1, 1) << "1" << "1";
+    QTest::newRow("inside a cell") << widget_point(10.7f, 5.2f) << "10" << "5";
+    QTest::newRow("right and bottom edge") << QPointF(2 + 665 - 0.01, 2 + 263 - 0.01) << "640" << "320";
+    QTest::newRow("on the border") << QPointF(0, 0) << "1" << "1";
+    QTest::newRow("past the far border") << QPointF(668.9, 266.9) << "640" << "320";
+}
+
+void TestOverview::pointer_display()
+{
+    QFETCH(QPointF, at);
+    QFETCH(QString, x);
+    QFETCH(QString, y);
+    auto w = started_window();
+    send_mouse(w->overview(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    QCOMPARE(child<QLabel>(*w, "xmouse").text(), x);
+    QCOMPARE(child<QLabel>(*w, "ymouse").text(), y);
+}
+
+void TestOverview::pointer_display_keeps_values_while_a_button_is_held()
+{
+    auto w = started_window();
+    OverviewCanvas& canvas = w->overview();
+    send_mouse(canvas, QEvent::MouseMove, widget_point(100.5f, 50.5f), Qt::NoButton, Qt::NoButton);
+    for (Qt::MouseButton held : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        send_mouse(canvas, QEvent::MouseMove, widget_point(300, 200), Qt::NoButton, held);
+        QCOMPARE(child<QLabel>(*w, "xmouse").text(), QStringLiteral("100"));
+        QCOMPARE(child<QLabel>(*w, "ymouse").text(), QStringLiteral("50"));
+    }
+    send_mouse(canvas, QEvent::MouseMove, widget_point(300, 200), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(child<QLabel>(*w, "xmouse").text(), QStringLiteral("300"));
+    QCOMPARE(child<QLabel>(*w, "ymouse").text(), QStringLiteral("200"));
+    // A move without a button reaches the canvas at all: it tracks the mouse.
+    QVERIFY(canvas.hasMouseTracking());
+}
+
+QTEST_MAIN(TestOverview)
+#include "test_overview.moc"
