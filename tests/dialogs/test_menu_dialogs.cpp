@@ -1,0 +1,169 @@
+// The four dialogs as the main window's File menu opens them: one of each kind, shown again
+// unchanged when chosen again, all four open at once, each starting in the program's start folder.
+#include "MessageBoxWatch.h"
+
+#include "model/TilePictureSet.h"
+#include "ui/dialogs/FileDialog.h"
+#include "ui/main/MainWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace quarnel;
+
+namespace {
+
+struct MenuDialog {
+    const char* action;
+    const char* dialog;
+    const char* name_box;
+    const char* initial_name;
+};
+
+const MenuDialog menu_dialogs[] = {
+    {"open", "dialog", "Text1", "EAW.TM"},
+    {"Save_m", "Dialog1", "Text1", "EAW.tm"},
+    {"open_el", "Dialog2", "Text1", "EAW16.hm"},
+    {"save_el", "Dialog3", "Text2", "EAW16.hm"},
+};
+
+QString native(const QString& path) { return QDir::toNativeSeparators(QDir::cleanPath(path)); }
+
+}  // namespace
+
+class MenuDialogsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<MainWindow> window_;
+
+    template <class T>
+    static T* child(QObject* parent, const char* name)
+    {
+        T* found = parent->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr)
+            qWarning("no control %s", name);
+        return found;
+    }
+
+    QList<FileDialog*> dialogs_named(const char* name) const
+    {
+        return window_->findChildren<FileDialog*>(QString::fromLatin1(name));
+    }
+
+    FileDialog* choose(const MenuDialog& item)
+    {
+        child<QAction>(window_.get(), item.action)->trigger();
+        const QList<FileDialog*> shown = dialogs_named(item.dialog);
+        return shown.size() == 1 ? shown.first() : nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        QVERIFY(QDir(dir_->path()).mkdir("sub"));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir_->path()));
+        window_ = std::make_unique<MainWindow>(TilePictureSet(QUARNEL_TILESET_DIR));
+        QVERIFY(QDir::setCurrent(before));
+        window_->start();
+    }
+
+    void cleanup()
+    {
+        window_.reset();
+        dir_.reset();
+    }
+
+    void one_of_each_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < 4; ++i)
+            QTest::newRow(menu_dialogs[i].dialog) << i;
+    }
+
+    // Choosing the item again shows the same dialog with what the user did in it; once closed,
+    // the next choice builds it afresh.
+    void one_of_each()
+    {
+        QFETCH(int, row);
+        const MenuDialog& item = menu_dialogs[row];
+        QPointer<FileDialog> first = choose(item);
+        QVERIFY(first);
+        QVERIFY(first->isVisible());
+        QVERIFY(first->isWindow());
+        QVERIFY(!first->isModal());
+        QCOMPARE(first->parentWidget(), window_.get());
+        QCOMPARE(child<QLabel>(first, "pathlabel")->text(), native(dir_->path()));
+
+        auto* dirs = child<QListWidget>(first, "Dir1");
+        const QList<QListWidgetItem*> sub = dirs->findItems("sub", Qt::MatchExactly);
+        QCOMPARE(sub.size(), 1);
+        const QPoint at = dirs->visualItemRect(sub.first()).center();
+        QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, at);
+        child<QLineEdit>(first, item.name_box)->setText("mine");
+
+        QCOMPARE(choose(item), first.data());
+        QCOMPARE(dialogs_named(item.dialog).size(), 1);
+        QVERIFY(first->isVisible());
+        QCOMPARE(child<QLineEdit>(first, item.name_box)->text(), QStringLiteral("mine"));
+        QCOMPARE(child<QLabel>(first, "pathlabel")->text(), native(dir_->path() + "/sub"));
+
+        QTest::mouseClick(child<QPushButton>(first, "CancelButton"), Qt::LeftButton);
+        QTRY_VERIFY(first.isNull());
+        FileDialog* again = choose(item);
+        QVERIFY(again);
+        QCOMPARE(child<QLineEdit>(again, item.name_box)->text(), QString::fromLatin1(item.initial_name));
+        QCOMPARE(child<QLabel>(again, "pathlabel")->text(), native(dir_->path()));
+    }
+
+    // All four at once, each its own; the start folder holds whatever the current folder is now.
+    void all_four_at_once()
+    {
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        QList<FileDialog*> open;
+        for (const MenuDialog& item : menu_dialogs)
+            open.append(choose(item));
+        QVERIFY(QDir::setCurrent(before));
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(open[i] != nullptr);
+            QVERIFY(open[i]->isVisible());
+            QCOMPARE(child<QLabel>(open[i], "pathlabel")->text(), native(dir_->path()));
+        }
+        child<QLineEdit>(open[1], "Text1")->setText("one");
+        QCOMPARE(child<QLineEdit>(open[0], "Text1")->text(), QStringLiteral("EAW.TM"));
+        QCOMPARE(window_->findChildren<FileDialog*>().size(), 4);
+    }
+
+    // The main window ending (Yes to the warning) closes the dialogs with it.
+    void exit_closes_the_dialogs()
+    {
+        QList<QPointer<FileDialog>> open;
+        for (const MenuDialog& item : menu_dialogs)
+            open.append(choose(item));
+        MessageBoxWatch boxes(QMessageBox::Yes);
+        child<QAction>(window_.get(), "Exit")->trigger();
+        QCOMPARE(boxes.count(), 1);
+        for (const QPointer<FileDialog>& d : open)
+            QTRY_VERIFY(d.isNull());
+    }
+};
+
+QTEST_MAIN(MenuDialogsTest)
+#include "test_menu_dialogs.moc"
