@@ -434,6 +434,19 @@ private slots:
         const QString name = is_map_kind(kind) ? "b.tm" : "c.hm";
         QVERIFY(click_item(child<QListWidget>(dialog, "File1"), name));
         QCOMPARE(name_box(dialog)->text(), name);
+        name_box(dialog)->setText("typed");
+        QVERIFY(click_item(child<QListWidget>(dialog, "File1"), name));
+        QCOMPARE(name_box(dialog)->text(), name);
+        // Arrow keys move the selection, and the name follows it.
+        auto* files = child<QListWidget>(dialog, "File1");
+        QVERIFY(write_file(in_folder(is_map_kind(kind) ? "a.tm" : "a.hm"), "x"));
+        QVERIFY(click_item(child<QListWidget>(dialog, "Dir1"), "..", true));
+        QVERIFY(click_item(child<QListWidget>(dialog, "Dir1"), QFileInfo(folder()).fileName(), true));
+        QVERIFY(files->selectedItems().isEmpty());
+        QCOMPARE(name_box(dialog)->text(), name);
+        files->setFocus();
+        QTest::keyClick(files, Qt::Key_Down);
+        QCOMPARE(name_box(dialog)->text(), is_map_kind(kind) ? "a.tm" : "a.hm");
     }
 
     // The name box plays no part in the open dialogs' path: the selected file is read.

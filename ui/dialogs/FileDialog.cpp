@@ -131,6 +131,8 @@ void FileDialog::build_controls()
     connect(cancel_button_, &QPushButton::clicked, this, &QWidget::close);
     connect(dir_list_, &QListWidget::itemActivated, this, &FileDialog::folder_opened);
     connect(file_list_, &QListWidget::itemSelectionChanged, this, &FileDialog::file_selected);
+    // A click on the file already selected takes its name again, over what was typed since.
+    connect(file_list_, &QListWidget::itemClicked, this, &FileDialog::file_selected);
     connect(drive_list_, &QComboBox::currentIndexChanged, this, &FileDialog::drive_chosen);
 }
 
