@@ -76,7 +76,7 @@ void TilePalette::load_palette(const TilePictureSet& pictures)
 {
     for (int n = 1; n <= box_count; ++n)
         boxes_[static_cast<std::size_t>(n - 1)]->set_picture(
-            tile_picture_or_placeholder(pictures.thumbnail_file(n), QSize(32, 32)));
+            tile_picture_or_placeholder(pictures.thumbnail_file(n), QSize(33, 33)));
 }
 
 void TilePalette::choose(int k) { panel_.set_element_text(QString::number(element_of_box(k))); }

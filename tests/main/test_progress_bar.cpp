@@ -1,0 +1,140 @@
+// ProgressBar1 as the operations' progress sink.
+
+#include "MainWindowFixture.h"
+
+#include "ui/main/ProgressBar.h"
+
+using namespace quarnel;
+using namespace quarnel::testing;
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The filled pixels across the middle of the drawn bar.
+int filled_pixels(QWidget& bar)
+{
+    const QImage image = bar.grab().toImage();
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x)
+        n += image.pixel(x, image.height() / 2) == 0xFF000080;
+    return n;
+}
+
+}  // namespace
+
+class TestProgressBar : public QObject {
+    Q_OBJECT
+private slots:
+    void opens_empty();
+    void takes_a_maximum_below_the_value();
+    void fills_in_proportion();
+    void set_values_takes_the_last_of_the_run();
+    void repaints_only_when_the_picture_changes();
+    void operations_leave_their_last_value();
+};
+
+void TestProgressBar::opens_empty()
+{
+    MainWindow w(bundled_tiles());
+    QCOMPARE(w.progress_bar().maximum_value(), 204800.0f);
+    QCOMPARE(w.progress_bar().current_value(), 1.0f);
+    QCOMPARE(ProgressBar::minimum, 1.0f);
+    QCOMPARE(w.progress_bar().fraction(), 0.0);
+}
+
+void TestProgressBar::takes_a_maximum_below_the_value()
+{
+    ProgressBar bar;
+    bar.set_maximum(410000);
+    bar.set_value(409600);
+    bar.set_maximum(205000);
+    QCOMPARE(bar.maximum_value(), 205000.0f);
+    QCOMPARE(bar.current_value(), 409600.0f);
+    QCOMPARE(bar.fraction(), 1.0);
+    bar.set_value(1);
+    QCOMPARE(bar.fraction(), 0.0);
+    bar.set_value(102500.5f);
+    QCOMPARE(bar.fraction(), 0.5);
+    // A maximum at the minimum is drawn empty rather than divided by.
+    bar.set_maximum(1);
+    QCOMPARE(bar.fraction(), 0.0);
+}
+
+void TestProgressBar::fills_in_proportion()
+{
+    ProgressBar bar;
+    bar.resize(149, 20);
+    bar.set_maximum(101);
+    bar.set_value(1);
+    QCOMPARE(filled_pixels(bar), 0);
+    bar.set_value(51);
+    QCOMPARE(filled_pixels(bar), (149 - 2) / 2);
+    bar.set_value(101);
+    QCOMPARE(filled_pixels(bar), 149 - 2);
+}
+
+void TestProgressBar::set_values_takes_the_last_of_the_run()
+{
+    ProgressBar bar;
+    bar.set_maximum(410000);
+    bar.set_values(1, 2, 204800);
+    QCOMPARE(bar.current_value(), 409599.0f);
+    bar.set_values(7, 1, 0);
+    QCOMPARE(bar.current_value(), 409599.0f);
+    bar.set_values(5, 0, 320);
+    QCOMPARE(bar.current_value(), 5.0f);
+}
+
+void TestProgressBar::repaints_only_when_the_picture_changes()
+{
+    ProgressBar bar;
+    bar.resize(149, 20);
+    bar.show();
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    bar.installEventFilter(&counter);
+    bar.set_maximum(410000);
+    for (int v = 1; v <= 409600; ++v)
+        bar.set_value(static_cast<float>(v));
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, 1);
+    QCOMPARE(bar.current_value(), 409600.0f);
+    // A value that fills no further pixel draws nothing.
+    counter.paints = 0;
+    bar.set_value(409000);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, 0);
+    QCOMPARE(bar.current_value(), 409000.0f);
+    bar.set_value(200000);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, 1);
+}
+
+void TestProgressBar::operations_leave_their_last_value()
+{
+    auto w = started_window();
+    ProgressBar& bar = w->progress_bar();
+    QCOMPARE(bar.current_value(), 409600.0f);
+    w->new_map();
+    QCOMPARE(bar.maximum_value(), 205000.0f);
+    QCOMPARE(bar.current_value(), 204800.0f);
+    w->state().clear_elevation(w->progress());
+    QCOMPARE(bar.maximum_value(), 410000.0f);
+    QCOMPARE(bar.current_value(), 409600.0f);
+    w->refresh(3);
+    QCOMPARE(bar.maximum_value(), 205000.0f);
+    QCOMPARE(bar.current_value(), 1.0f);
+}
+
+QTEST_MAIN(TestProgressBar)
+#include "test_progress_bar.moc"
