@@ -421,6 +421,17 @@ private slots:
         QVERIFY(!texts(dirs).contains(".."));
         QCOMPARE(child<QLabel>(dialog, "pathlabel")->text(), native(root));
         QCOMPARE(child<QComboBox>(dialog, "Drive1")->currentData().toString(), root);
+
+        // The root already ends in the separator, and the path doubles it: with nothing selected
+        // it names the root folder itself, which the reader refuses.
+        MessageBoxWatch boxes;
+        const QPointer<FileDialog> alive(dialog);
+        press_ok(dialog);
+        settle();
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.last().text.contains(QString("\"%1\"").arg(native(root) + QDir::separator())),
+                 qPrintable(boxes.last().text));
+        QVERIFY(alive.isNull());
     }
 
     void selection_copies_name_data() { listing_ignores_case_data(); }
