@@ -1,0 +1,194 @@
+// The zoom windows with the real main window: opening and closing them from the Zoom menu, the
+// overview painted by the zoomed editor, and the element zoom writing into both editors.
+
+#include "ZoomTestSupport.h"
+
+#include "ui/main/MainWindow.h"
+#include "ui/main/OverviewCanvas.h"
+#include "ui/main/RectanglePanel.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+using namespace quarnel;
+using namespace quarnel::test;
+
+namespace {
+
+void click(QWidget& widget) { QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center()); }
+
+QRgb overview_rgb(Colour colour)
+{
+    const auto c = static_cast<std::uint32_t>(colour);
+    return qRgb(int(c & 0xFFu), int((c >> 8) & 0xFFu), int((c >> 16) & 0xFFu));
+}
+
+// Lets the windows that closed delete themselves.
+void let_closed_windows_go() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+}  // namespace
+
+class ZoomWithMainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> main_;
+
+    MainWindow& main() { return *main_; }
+    void menu(const char* name) { child<QAction>(main(), name).trigger(); }
+    QWidget& panel() { return main().panel(); }
+    QRgb overview_at(int x, int y)
+    {
+        const QPoint p = main().overview().pixel_of(float(x), float(y));
+        return main().overview().image().pixel(p) | 0xFF000000u;
+    }
+
+private slots:
+    void init()
+    {
+        main_ = std::make_unique<MainWindow>(bundled_tiles());
+        main_->start();
+        menu("newmap");
+        QVERIFY(main_->state().map_is_filled());
+    }
+    void cleanup() { main_.reset(); }
+
+    void zoomMenuOpensEachWindowOnceAndAfreshAfterClosing()
+    {
+        menu("mapzoom");
+        QPointer<ZoomEditor> editor = main().zoom_editor();
+        QPointer<ElementZoom> zoom = main().element_zoom();
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(zoom && zoom->isVisible());
+        child<QScrollBar>(*editor, "HScroll2").setValue(50);
+        child<QScrollBar>(*zoom, "VScroll1").setValue(30);
+
+        // Opening again brings up the same windows unchanged.
+        menu("mapzoom");
+        menu("elzoom");
+        QCOMPARE(main().zoom_editor(), editor.data());
+        QCOMPARE(main().element_zoom(), zoom.data());
+        QCOMPARE(text_of(*editor, "Text1_2"), QStringLiteral("50"));
+        QCOMPARE(text_of(*zoom, "EID"), QStringLiteral("30"));
+
+        // Closing discards; the next opening starts afresh.
+        QVERIFY(editor->close());
+        QVERIFY(zoom->close());
+        let_closed_windows_go();
+        QVERIFY(!editor && !zoom);
+        menu("mapzoom");
+        QVERIFY(main().zoom_editor() && main().zoom_editor()->isVisible());
+        QCOMPARE(child<QScrollBar>(*main().zoom_editor(), "HScroll2").value(), 3);
+        QCOMPARE(text_of(*main().zoom_editor(), "Text1_2"), QStringLiteral("3"));
+        QVERIFY(main().zoom_editor()->tile_box(12).picture_file().isEmpty());
+        // Its load step opened the element zoom again, in its first state.
+        QVERIFY(main().element_zoom() && main().element_zoom()->isVisible());
+        QCOMPARE(text_of(*main().element_zoom(), "EID"), QStringLiteral("1"));
+        QVERIFY(main().element_zoom()->image().picture().isNull());
+    }
+
+    void applyElementPaintsTheCellOnTheOverview()
+    {
+        menu("mapzoom");
+        ZoomEditor& editor = *main().zoom_editor();
+        child<QScrollBar>(editor, "HScroll2").setValue(100);
+        child<QScrollBar>(editor, "VScroll1").setValue(50);
+        click(child<PictureBox>(editor, "Picture1_12"));
+        child<QScrollBar>(editor, "VScroll2").setValue(39);
+        click(child<QRadioButton>(editor, "Option2"));
+        const QRgb green = overview_rgb(main().state().catalogue.entry(2, 39).colour);
+        QVERIFY(overview_at(100, 50) != green);
+        const QRgb beside = overview_at(106, 50);
+
+        click(child<QPushButton>(editor, "app"));
+        QCOMPARE(overview_at(100, 50), green);
+        QCOMPARE(overview_at(106, 50), beside);
+        QCOMPARE(main().state().terrain.cell(100, 50).colour, main().state().catalogue.entry(2, 39).colour);
+        QCOMPARE(editor.tile_box(12).picture_file(), tile_file(main().pictures(), "392.gif"));
+    }
+
+    void pictureClickWritesDirectionAndElementIntoBothEditors()
+    {
+        menu("mapzoom");
+        ZoomEditor& editor = *main().zoom_editor();
+        ElementZoom& zoom = *main().element_zoom();
+        child<QScrollBar>(zoom, "VScroll1").setValue(10);
+        click(child<QRadioButton>(zoom, "Option1_3"));
+        const QString browsed = zoom.image().picture_file();
+        QCOMPARE(browsed, tile_file(main().pictures(), "394.gif"));
+
+        click(child<PictureBox>(zoom, "Image1"));
+        QCOMPARE(text_of(zoom, "EID"), QStringLiteral("39"));
+        QCOMPARE(text_of(panel(), "EID"), QStringLiteral("39"));
+        QCOMPARE(text_of(editor, "EID"), QStringLiteral("39"));
+        QVERIFY(child<QRadioButton>(panel(), "Option4").isChecked());
+        QVERIFY(!child<QRadioButton>(panel(), "Option1").isChecked());
+        QVERIFY(child<QRadioButton>(editor, "Option4").isChecked());
+        QVERIFY(!child<QRadioButton>(editor, "Option1").isChecked());
+        QCOMPARE(main().panel().selected_direction(), 4);
+        // The browser stays at element 10, the editor's element scroll bar stays put.
+        QCOMPARE(zoom.image().picture_file(), browsed);
+        QCOMPARE(child<QScrollBar>(zoom, "VScroll1").value(), 10);
+        QCOMPARE(child<QScrollBar>(editor, "VScroll2").value(), 1);
+
+        // What the editor received is what it applies.
+        click(child<QPushButton>(editor, "app"));
+        QCOMPARE(main().state().terrain.cell(320, 160).colour, main().state().catalogue.entry(4, 39).colour);
+    }
+
+    void pictureClickBeforeTheZoomedEditorWasOpenedShowsLater()
+    {
+        menu("elzoom");
+        ElementZoom& zoom = *main().element_zoom();
+        QVERIFY(!main().zoom_editor());
+        child<QScrollBar>(zoom, "VScroll1").setValue(10);
+        click(child<QRadioButton>(zoom, "Option1_1"));
+        click(child<PictureBox>(zoom, "Image1"));
+
+        // The main window has the choice at once; the editor exists, hidden.
+        QCOMPARE(text_of(panel(), "EID"), QStringLiteral("39"));
+        QVERIFY(child<QRadioButton>(panel(), "Option2").isChecked());
+        QPointer<ZoomEditor> editor = main().zoom_editor();
+        QVERIFY(editor);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(main().element_zoom(), &zoom);
+
+        menu("mapzoom");
+        QCOMPARE(main().zoom_editor(), editor.data());
+        QVERIFY(editor->isVisible());
+        QCOMPARE(text_of(*editor, "EID"), QStringLiteral("39"));
+        QVERIFY(child<QRadioButton>(*editor, "Option2").isChecked());
+        // Otherwise its first state.
+        QCOMPARE(child<QScrollBar>(*editor, "VScroll2").value(), 1);
+        QCOMPARE(child<QScrollBar>(*editor, "HScroll2").value(), 3);
+        QCOMPARE(text_of(*editor, "xm1"), QStringLiteral("320"));
+        QCOMPARE(text_of(*editor, "ym1"), QStringLiteral("160"));
+        QCOMPARE(text_of(*editor, "wys"), QStringLiteral("0"));
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(text_of(*editor, qPrintable(QStringLiteral("Text1_%1").arg(i))), QString::number(i % 5 + 1));
+        for (int k = 0; k < ZoomEditor::box_count; ++k)
+            QVERIFY(editor->tile_box(k).picture_file().isEmpty());
+        QCOMPARE(text_of(zoom, "EID"), QStringLiteral("39"));
+    }
+
+    void zoomedEditorClosedThenChosenAgainIsCreatedAfresh()
+    {
+        menu("mapzoom");
+        QPointer<ZoomEditor> first = main().zoom_editor();
+        child<QScrollBar>(*first, "HScroll1").setValue(80);
+        QVERIFY(first->close());
+        let_closed_windows_go();
+        QVERIFY(!first);
+        ElementZoom& zoom = *main().element_zoom();
+        child<QScrollBar>(zoom, "VScroll1").setValue(25);
+        click(child<PictureBox>(zoom, "Image1"));
+        ZoomEditor* second = main().zoom_editor();
+        QVERIFY(second && !second->isVisible());
+        QCOMPARE(text_of(*second, "EID"), QStringLiteral("27"));
+        QCOMPARE(text_of(*second, "wys"), QStringLiteral("0"));
+    }
+};
+
+QTEST_MAIN(ZoomWithMainWindowTest)
+#include "test_zoom_with_main_window.moc"
