@@ -118,8 +118,8 @@ void TestMainWindow::layout_data()
     row("ProgressBar1", {1200, 8880, 2235, 300}, nullptr);
     row("Picture2", {360, 3960, 10035, 4005}, nullptr);
     row("Frame1", {10800, 2880, 2895, 6735}, "Element's data");
-    row("Label24", {120, 9360, 1935, 255}, "Quarnel, written by the Quarnel developers, December 2026");
-    row("Label5", {13200, 10680, 1695, 135}, "Quarnel, written by the Quarnel developers, December 2026");
+    row("Label24", {120, 9360, 1935, 255}, "The Quarnel team, December 2026");
+    row("Label5", {13200, 10680, 1695, 135}, "The Quarnel team, December 2026");
     row("Picture1_0", {120, 600, 495, 495}, nullptr);
     row("Picture1_22", {13320, 600, 495, 495}, nullptr);
     row("Picture1_23", {13320, 1440, 495, 495}, nullptr);

@@ -118,7 +118,9 @@ void TestOverview::pixel_of_scale()
 void TestOverview::fill_box_includes_corners_and_edges()
 {
     OverviewCanvas canvas;
+    canvas.fill_box(-1e30f, -1e30f, 1e30f, 1e30f, 0xFFFFFF);
     canvas.fill_box(1, 1, 640, 320, 0xC0C0C0);
+    // (640, 320) is the top-left corner of the last cell: the pixel column of (641, y) stays.
     QCOMPARE(count_colour(canvas.image(), kGrey), 664 * 263);
 
     canvas.fill_box(30, 40, 30, 40, 0x0000FF);  // red, one pixel
@@ -167,6 +169,7 @@ void TestOverview::clear_area_changes_no_data()
     w->state().map_saved = 1;
     const std::vector<TerrainCell> cells(w->state().terrain.cells().begin(), w->state().terrain.cells().end());
     const std::vector<std::uint8_t> heights(w->state().elevation.bytes().begin(), w->state().elevation.bytes().end());
+    w->overview().fill_box(-1e30f, -1e30f, 1e30f, 1e30f, 0xFFFFFF);
     QTest::mouseClick(&child<QPushButton>(*w, "clear"), Qt::LeftButton);
     QCOMPARE(count_colour(w->overview().image(), kGrey), 664 * 263);
     QVERIFY(std::equal(cells.begin(), cells.end(), w->state().terrain.cells().begin(),

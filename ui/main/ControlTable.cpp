@@ -25,9 +25,17 @@ void apply_font(QWidget& widget, const FontSpec& spec)
         return;
     QFont font = widget.font();
     const QString family = QString::fromLatin1(spec.family);
-    font.setFamilies({family});
-    // Without the Windows faces, fontconfig picks a face of the same kind.
-    font.setStyleHint(family.contains(QLatin1String("Sans")) ? QFont::SansSerif : QFont::Serif);
+    const bool sans = family.contains(QLatin1String("Sans"));
+    // Without the Windows faces, the nearest common faces of similar width, then whatever
+    // fontconfig picks for the kind.
+    QStringList families{family};
+    if (sans)
+        families << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
+                 << QStringLiteral("Nimbus Sans");
+    else
+        families << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif") << QStringLiteral("Nimbus Roman");
+    font.setFamilies(families);
+    font.setStyleHint(sans ? QFont::SansSerif : QFont::Serif);
     font.setPointSizeF(spec.points);
     font.setBold(spec.bold);
     font.setItalic(spec.italic);

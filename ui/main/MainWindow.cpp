@@ -37,7 +37,7 @@ constexpr int kClientHeight = twips_to_pixels(9750);
 constexpr Colour kClearGrey = 0xC0C0C0;
 
 constexpr FontSpec kHeadingFont{"MS Sans Serif", 13.5, true, false};
-constexpr const char* kCredit = "Quarnel, written by the Quarnel developers, December 2026";
+constexpr const char* kCredit = "The Quarnel team, December 2026";
 
 constexpr std::array kLabels{
     LabelSpec{"Label1", "Terrain's tailes ", {1800, 0, 3135, 375}, Qt::AlignHCenter | Qt::AlignTop, kHeadingFont},
@@ -114,6 +114,8 @@ void MainWindow::build_layout()
     background.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     form_->setPalette(background);
     form_->setAutoFillBackground(true);
+    // The controls' own font, which their sizes were made for.
+    apply_font(*form_, FontSpec{"MS Sans Serif", 8.0, false, false});
     // Controls keep their places: the client is a plain surface without a layout.
     form_->setMinimumSize(0, 0);
     setCentralWidget(form_);

@@ -39,8 +39,8 @@ OverviewCanvas::OverviewCanvas(QWidget* parent)
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The plain background before anything is painted: white, like an empty picture box.
-    image_.fill(Qt::white);
+    // The plain background before anything is painted: the grey of the window around it.
+    image_.fill(QColor(0xC0, 0xC0, 0xC0));
 }
 
 QPoint OverviewCanvas::pixel_of(float x, float y) const

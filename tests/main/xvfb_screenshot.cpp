@@ -1,0 +1,68 @@
+// The main window on a real X server: after "New map" and "Refresh area" with 1, the screen
+// shows the sea on the overview and the palette's first thumbnail at its place.
+
+#include "MainWindowFixture.h"
+
+#include "ui/main/OverviewCanvas.h"
+#include "ui/main/PaletteBox.h"
+
+#include <QAction>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace quarnel;
+using namespace quarnel::testing;
+
+class XvfbScreenshot : public QObject {
+    Q_OBJECT
+private slots:
+    void window_on_screen();
+};
+
+void XvfbScreenshot::window_on_screen()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    auto w = started_window();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    child<QAction>(*w, "newmap").trigger();
+    {
+        InputBoxAnswer input(QStringLiteral("1"), false);
+        QTest::mouseClick(&child<QPushButton>(*w, "refresh"), Qt::LeftButton);
+        QVERIFY(input.seen.seen);
+    }
+    // Let the input box go and the window repaint what it covered.
+    QTest::qWait(500);
+    w->activateWindow();
+    QTest::qWait(300);
+
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QString file = QDir::current().absoluteFilePath(QStringLiteral("xvfb_main_window.png"));
+    QVERIFY(screen.save(file));
+    qInfo("screenshot: %s", qPrintable(file));
+
+    // Every sampled cell's pixel is the sea.
+    OverviewCanvas& canvas = w->overview();
+    const QPoint area = canvas.mapToGlobal(QPoint(OverviewCanvas::border, OverviewCanvas::border));
+    int sea = 0;
+    for (int y = 1; y <= 320; ++y)
+        for (int x = 1; x <= 640; ++x) {
+            const QPoint p = area + canvas.pixel_of(static_cast<float>(x), static_cast<float>(y));
+            sea += screen.pixel(p) == qRgb(0, 0, 192);
+        }
+    QCOMPARE(sea, 640 * 320);
+    // Just outside the drawing area lies the border, not the sea.
+    QVERIFY(screen.pixel(area - QPoint(1, 1)) != qRgb(0, 0, 192));
+
+    // The first thumbnail at 120, 600 twips of the client area.
+    const QImage thumbnail = QImage(QString::fromStdString(bundled_tiles().thumbnail_file(1).string()))
+                                 .convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!thumbnail.isNull());
+    const QPoint box = w->centralWidget()->mapToGlobal(QPoint(120 / 15, 600 / 15));
+    QCOMPARE(screen.copy(QRect(box, thumbnail.size())), thumbnail);
+    // The client background around it.
+    QCOMPARE(screen.pixel(box - QPoint(2, 2)), qRgb(0xC0, 0xC0, 0xC0));
+}
+
+QTEST_MAIN(XvfbScreenshot)
+#include "xvfb_screenshot.moc"
