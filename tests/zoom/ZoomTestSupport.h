@@ -47,7 +47,7 @@ inline QImage picture_of(const QString& file)
 inline QImage stretched_picture_of(const QString& file)
 {
     const QPixmap pixmap = QPixmap::fromImage(QImageReader(file).read());
-    return pixmap.scaled(129, 129, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    return pixmap.scaled(129, 129, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .toImage()
         .convertToFormat(QImage::Format_ARGB32);
 }

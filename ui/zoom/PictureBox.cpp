@@ -21,7 +21,7 @@ void PictureBox::load(const std::filesystem::path& file, const QPixmap& placehol
     if (placeholder_)
         loaded = placeholder;
     if (fit_ == Fit::Stretch && loaded.size() != size())
-        loaded = loaded.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        loaded = loaded.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     picture_ = std::move(loaded);
     update();
 }

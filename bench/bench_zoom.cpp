@@ -1,0 +1,148 @@
+// The zoomed editor's view rebuild and the element zoom's preview, each timed beside a plain loop
+// that reads the same picture files with QImageReader in the same run. Both load from disk every
+// time, so the ratio shows what the windows add on top of decoding the files. Baseline and
+// operation alternate within every iteration so that both see the same machine state.
+
+#include "model/TilePictureSet.h"
+#include "ui/main/EditorWindows.h"
+#include "ui/zoom/ElementZoom.h"
+#include "ui/zoom/PictureBox.h"
+#include "ui/zoom/ZoomEditor.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using namespace quarnel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class NullTarget final : public ElementTarget {
+public:
+    void select_direction(Direction) override {}
+    void set_element_text(const QString&) override {}
+};
+
+// The main window's part, over the bundled tile set beside the executable.
+class BenchWindows final : public EditorWindows {
+public:
+    explicit BenchWindows(TilePictureSet pictures) : pictures_(std::move(pictures))
+    {
+        NullProgressSink progress;
+        state_.fill_new_map(progress);
+        // Neighbouring cells name different tiles, so the 25 files are 25 different ones.
+        for (int y = 1; y <= TerrainMap::height; ++y)
+            for (int x = 1; x <= TerrainMap::width; ++x)
+                state_.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % 68);
+    }
+    EditorState& state() override { return state_; }
+    const TilePictureSet& pictures() const override { return pictures_; }
+    void fill_box(float, float, float, float, Colour) override {}
+    ElementTarget& rectangle_panel() override { return target_; }
+    ElementTarget& zoom_editor_for_choice() override { return target_; }
+    void show_element_zoom() override {}
+
+private:
+    EditorState state_;
+    TilePictureSet pictures_;
+    NullTarget target_;
+};
+
+TilePictureSet bundled_tiles()
+{
+    return TilePictureSet(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "EAW_tailes");
+}
+
+void compare(benchmark::State& state, const std::function<void()>& baseline, const std::function<void()>& operation)
+{
+    double base_total = 0;
+    double op_total = 0;
+    bool baseline_first = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool run_baseline = (turn == 0) == baseline_first;
+            const auto start = Clock::now();
+            (run_baseline ? baseline : operation)();
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            (run_baseline ? base_total : op_total) += seconds;
+            if (!run_baseline)
+                state.SetIterationTime(seconds);
+        }
+        baseline_first = !baseline_first;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["baseline_us"] = benchmark::Counter(base_total / n * 1e6);
+    state.counters["operation_us"] = benchmark::Counter(op_total / n * 1e6);
+    state.counters["ratio"] = benchmark::Counter(op_total / base_total);
+}
+
+// Reads every file whole into an image, as plainly as Qt allows.
+std::function<void()> read_plainly(QStringList files)
+{
+    return [files = std::move(files)] {
+        for (const QString& file : files) {
+            QImageReader reader(file);
+            QImage image = reader.read();
+            if (image.isNull())
+                std::abort();
+            benchmark::DoNotOptimize(image);
+        }
+    };
+}
+
+void BM_refresh_zoom_view(benchmark::State& state)
+{
+    BenchWindows windows(bundled_tiles());
+    ZoomEditor editor(windows);
+    editor.show();
+    auto* h = editor.findChild<QScrollBar*>(QStringLiteral("HScroll2"));
+    auto* v = editor.findChild<QScrollBar*>(QStringLiteral("VScroll1"));
+    h->setValue(100);
+    v->setValue(50);
+    QStringList files;
+    for (int k = 0; k < ZoomEditor::box_count; ++k) {
+        if (editor.tile_box(k).shows_placeholder())
+            std::abort();
+        files << editor.tile_box(k).picture_file();
+    }
+    compare(state, read_plainly(files), [&] { editor.refresh_zoom_view(); });
+}
+
+void BM_show_element_preview(benchmark::State& state)
+{
+    BenchWindows windows(bundled_tiles());
+    ElementZoom zoom(windows);
+    zoom.show();
+    zoom.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->setValue(39);
+    if (zoom.image().shows_placeholder())
+        std::abort();
+    compare(state, read_plainly({zoom.image().picture_file()}), [&] { zoom.show_element_preview(); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_refresh_zoom_view)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_show_element_preview)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
