@@ -27,7 +27,7 @@ constexpr int kGridTop = 720;
 constexpr int kBoxPitch = 960;
 constexpr int kBoxSide = 975;
 constexpr int kGridSpan = 4 * kBoxPitch + kBoxSide;
-constexpr int kClientWidth = 10020;
+constexpr int kClientWidth = 10980;
 constexpr int kClientHeight = 5910;
 
 std::vector<ControlSpec> zoom_editor_layout()
@@ -42,17 +42,17 @@ std::vector<ControlSpec> zoom_editor_layout()
                     ControlSpec::Centred | ControlSpec::WordWrap | ControlSpec::LargeFont),
         scroll_row(Kind::HScrollBar, "HScroll2", {kGridLeft, kGridTop + kGridSpan, kGridSpan, 255}, 3, 638, 3),
         scroll_row(Kind::VScrollBar, "VScroll1", {kGridLeft + kGridSpan, kGridTop, 255, kGridSpan}, 3, 318, 3),
-        control_row(Kind::Label, "paneltitle", "This panel serves for the precision design ", {6360, 120, 3540, 300}),
-        control_row(Kind::Frame, "Frame1", "Element's data", {6360, 450, 3540, 5190}),
+        control_row(Kind::Label, "paneltitle", "This panel serves for the precision design ", {6360, 120, 4500, 300}),
+        control_row(Kind::Frame, "Frame1", "Element's data", {6360, 450, 4500, 5190}),
         control_row(Kind::Label, "eidlabel", "Element's ID", {150, 390, 1200, 300}, frame),
         control_row(Kind::TextBox, "EID", "1", {1425, 390, 750, 300}, frame, kReadOnlyNumber),
         scroll_row(Kind::VScrollBar, "VScroll2", {2250, 270, 255, 540}, 1, 68, 1, frame),
         control_row(Kind::Label, "directionlabel", "Element's direction", {150, 930, 3000, 270}, frame),
         // A compass: N on top, W left, E right, S below.
-        control_row(Kind::Option, "Option1", "N (default)", {1275, 1230, 1500, 300}, frame, ControlSpec::Checked),
-        control_row(Kind::Option, "Option4", "W", {450, 1560, 750, 300}, frame),
-        control_row(Kind::Option, "Option2", "E", {2100, 1560, 750, 300}, frame),
-        control_row(Kind::Option, "Option3", "S", {1275, 1890, 750, 300}, frame),
+        control_row(Kind::Option, "Option1", "N (default)", {1755, 1230, 1500, 300}, frame, ControlSpec::Checked),
+        control_row(Kind::Option, "Option4", "W", {930, 1560, 750, 300}, frame),
+        control_row(Kind::Option, "Option2", "E", {2580, 1560, 750, 300}, frame),
+        control_row(Kind::Option, "Option3", "S", {1755, 1890, 750, 300}, frame),
         control_row(Kind::Label, "coordinateslabel", "Element's coordinates", {150, 2340, 3150, 270}, frame),
         control_row(Kind::Label, "clicklabel", "(click on the map)", {150, 2610, 3150, 270}, frame),
         control_row(Kind::Label, "xlabel", "X", {150, 2970, 210, 300}, frame),
@@ -61,9 +61,9 @@ std::vector<ControlSpec> zoom_editor_layout()
         control_row(Kind::TextBox, "ym1", "160", {1740, 2940, 840, 330}, frame, kReadOnlyNumber),
         control_row(Kind::Label, "heightlabel", "Element's height <0 to 255>", {150, 3480, 3240, 270}, frame),
         control_row(Kind::TextBox, "wys", "0", {150, 3780, 840, 330}, frame, ControlSpec::Disabled),
-        scroll_row(Kind::HScrollBar, "HScroll1", {150, 4200, 3240, 255}, 0, 255, 0, frame),
-        control_row(Kind::Button, "app", "Apply element", {150, 4620, 1560, 420}, frame),
-        control_row(Kind::Button, "aphill", "Apply height", {1830, 4620, 1560, 420}, frame),
+        scroll_row(Kind::HScrollBar, "HScroll1", {150, 4200, 4200, 255}, 0, 255, 0, frame),
+        control_row(Kind::Button, "app", "Apply element", {150, 4620, 2040, 420}, frame),
+        control_row(Kind::Button, "aphill", "Apply height", {2310, 4620, 2040, 420}, frame),
     };
     // Column boxes above their columns, row boxes left of their rows, "1" to "5" each.
     for (int c = 0; c < ZoomEditor::view_side; ++c)
