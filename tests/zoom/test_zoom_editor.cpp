@@ -16,17 +16,18 @@ using namespace quarnel::test;
 namespace {
 
 // Sums that change when any cell or height byte does.
-long long terrain_sum(const EditorState& s)
+// Unsigned, so that the running sums wrap instead of overflowing.
+std::uint64_t terrain_sum(const EditorState& s)
 {
-    long long sum = 0;
+    std::uint64_t sum = 0;
     for (const TerrainCell& c : s.terrain.cells())
-        sum = sum * 31 + c.code * 7 + c.picture.index() * 3 + c.colour;
+        sum = sum * 31 + c.code * 7u + c.picture.index() * 3u + static_cast<std::uint32_t>(c.colour);
     return sum;
 }
 
-long long elevation_sum(const EditorState& s)
+std::uint64_t elevation_sum(const EditorState& s)
 {
-    long long sum = 0;
+    std::uint64_t sum = 0;
     for (std::uint8_t b : s.elevation.bytes())
         sum = sum * 31 + b;
     return sum;
@@ -430,7 +431,7 @@ private slots:
         QCOMPARE(box("ym1").text(), row);
         bar("VScroll2").setValue(39);
         bar("HScroll1").setValue(99);
-        const long long terrain = terrain_sum(state());
+        const std::uint64_t terrain = terrain_sum(state());
 
         click(child<QPushButton>(editor(), height ? "aphill" : "app"));
         QCOMPARE(box("xm1").text(), QString::number(x));
@@ -523,8 +524,8 @@ private slots:
         bar("HScroll1").setValue(30);
         state().map_saved = 1;
         state().elevation_saved = 1;
-        const long long terrain = terrain_sum(state());
-        const long long heights = elevation_sum(state());
+        const std::uint64_t terrain = terrain_sum(state());
+        const std::uint64_t heights = elevation_sum(state());
         const QString x = box("xm1").text();
         const QString y = box("ym1").text();
 
