@@ -13,9 +13,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QScrollBar>
-
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -29,14 +27,15 @@ using Clock = std::chrono::steady_clock;
 
 class NullTarget final : public ElementTarget {
 public:
-    void select_direction(Direction) override {}
-    void set_element_text(const QString&) override {}
+    void select_direction(Direction) override { }
+    void set_element_text(const QString&) override { }
 };
 
 // The main window's part, over the bundled tile set beside the executable.
 class BenchWindows final : public EditorWindows {
 public:
-    explicit BenchWindows(TilePictureSet pictures) : pictures_(std::move(pictures))
+    explicit BenchWindows(TilePictureSet pictures)
+        : pictures_(std::move(pictures))
     {
         NullProgressSink progress;
         state_.fill_new_map(progress);
@@ -47,10 +46,10 @@ public:
     }
     EditorState& state() override { return state_; }
     const TilePictureSet& pictures() const override { return pictures_; }
-    void fill_box(float, float, float, float, Colour) override {}
+    void fill_box(float, float, float, float, Colour) override { }
     ElementTarget& rectangle_panel() override { return target_; }
     ElementTarget& zoom_editor_for_choice() override { return target_; }
-    void show_element_zoom() override {}
+    void show_element_zoom() override { }
 
 private:
     EditorState state_;
@@ -126,10 +125,10 @@ void BM_show_element_preview(benchmark::State& state)
     zoom.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->setValue(39);
     if (zoom.image().shows_placeholder())
         std::abort();
-    compare(state, read_plainly({zoom.image().picture_file()}), [&] { zoom.show_element_preview(); });
+    compare(state, read_plainly({ zoom.image().picture_file() }), [&] { zoom.show_element_preview(); });
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_refresh_zoom_view)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_show_element_preview)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -12,8 +12,11 @@ using namespace quarnel;
 using namespace quarnel::test;
 
 namespace {
-void click(QWidget& widget) { QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center()); }
-}  // namespace
+void click(QWidget& widget)
+{
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
+}
+} // namespace
 
 class ElementZoomTest : public QObject {
     Q_OBJECT
@@ -64,7 +67,7 @@ private slots:
         QCOMPARE(text_of(zoom(), "EID"), QStringLiteral("1"));
         QVERIFY(!child<QLineEdit>(zoom(), "EID").isEnabled());
         QVERIFY(option(0).isChecked());
-        const QStringList captions{"N", "E", "S", "W"};
+        const QStringList captions { "N", "E", "S", "W" };
         for (int i = 0; i < 4; ++i)
             QCOMPARE(option(i).text(), captions[i]);
         QCOMPARE(child<QGroupBox>(zoom(), "kier").title(), QStringLiteral("Direction"));
@@ -82,13 +85,15 @@ private slots:
         QCOMPARE(bar.height(), picture.height());
         const QRect frame = child<QGroupBox>(zoom(), "kier").geometry();
         QVERIFY(frame.left() > bar.right());
-        const QRect n = option(0).geometry(), e = option(1).geometry(), s = option(2).geometry(), w = option(3).geometry();
+        const QRect n = option(0).geometry(), e = option(1).geometry(), s = option(2).geometry(),
+                    w = option(3).geometry();
         QVERIFY(n.bottom() <= e.top() && e.bottom() <= s.top());
         QCOMPARE(w.top(), e.top());
         QVERIFY(w.right() < n.left() && n.right() < e.left());
         auto& hint = child<QLabel>(zoom(), "hint");
-        QCOMPARE(hint.text(), QStringLiteral("Clicking on the element picture you can choose the element together with "
-                                             "its current direction."));
+        QCOMPARE(hint.text(),
+            QStringLiteral("Clicking on the element picture you can choose the element together with "
+                           "its current direction."));
         QVERIFY(hint.alignment() & Qt::AlignHCenter);
         QVERIFY(hint.geometry().top() > frame.bottom());
         QVERIFY(hint.heightForWidth(hint.width()) <= hint.height());
@@ -148,10 +153,14 @@ private slots:
         QTest::addColumn<int>("option");
         QTest::addColumn<QString>("handed");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("10 N becomes 39") << 10 << 0 << "39" << "391.gif";
-        QTest::newRow("39 E") << 39 << 1 << "39" << "392.gif";
-        QTest::newRow("6 W becomes 5") << 6 << 3 << "5" << "54.gif";
-        QTest::newRow("68 S") << 68 << 2 << "68" << "683.gif";
+        QTest::newRow("10 N becomes 39") << 10 << 0 << "39"
+                                         << "391.gif";
+        QTest::newRow("39 E") << 39 << 1 << "39"
+                              << "392.gif";
+        QTest::newRow("6 W becomes 5") << 6 << 3 << "5"
+                                       << "54.gif";
+        QTest::newRow("68 S") << 68 << 2 << "68"
+                              << "683.gif";
     }
     void clickHandsDirectionThenElementToBothEditors()
     {
@@ -165,9 +174,9 @@ private slots:
         click(image());
 
         const int d = option + 1;
-        QCOMPARE(windows_->log, (QStringList{QStringLiteral("panel direction %1").arg(d),
-                                            QStringLiteral("form2 direction %1").arg(d), "panel EID " + handed,
-                                            "form2 EID " + handed}));
+        QCOMPARE(windows_->log,
+            (QStringList { QStringLiteral("panel direction %1").arg(d), QStringLiteral("form2 direction %1").arg(d),
+                "panel EID " + handed, "form2 EID " + handed }));
         QCOMPARE(own_eid_when_panel_got_it, handed);
         QCOMPARE(text_of(zoom(), "EID"), handed);
         // The picture and the scroll bar stay at the browsed element.
@@ -179,7 +188,8 @@ private slots:
     void clickOnTheEmptyPictureHandsOnNAndOne()
     {
         click(image());
-        QCOMPARE(windows_->log, (QStringList{"panel direction 1", "form2 direction 1", "panel EID 1", "form2 EID 1"}));
+        QCOMPARE(
+            windows_->log, (QStringList { "panel direction 1", "form2 direction 1", "panel EID 1", "form2 EID 1" }));
         QVERIFY(image().picture().isNull());
     }
 
@@ -198,7 +208,7 @@ private slots:
         QVERIFY(child<QRadioButton>(*editor, "Option2").isChecked());
         QCOMPARE(text_of(*editor, "EID"), QStringLiteral("39"));
         QCOMPARE(child<QScrollBar>(*editor, "VScroll2").value(), 1);
-        QCOMPARE(windows_->log, (QStringList{"panel direction 2", "panel EID 39"}));
+        QCOMPARE(windows_->log, (QStringList { "panel direction 2", "panel EID 39" }));
 
         // A second click finds the same editor.
         browse(20, 2);
@@ -212,7 +222,7 @@ private slots:
     void pictureThatCannotBeShownGivesThePlaceholder_data()
     {
         QTest::addColumn<QString>("damage");
-        for (const char* kind : {"missing", "garbage", "huge", "truncated", "empty", "folder"})
+        for (const char* kind : { "missing", "garbage", "huge", "truncated", "empty", "folder" })
             QTest::newRow(kind) << kind;
     }
     void pictureThatCannotBeShownGivesThePlaceholder()

@@ -2,7 +2,6 @@
 // overview painted by the zoomed editor, and the element zoom writing into both editors.
 
 #include "ZoomTestSupport.h"
-
 #include "ui/main/MainWindow.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/RectanglePanel.h"
@@ -17,7 +16,10 @@ using namespace quarnel::test;
 
 namespace {
 
-void click(QWidget& widget) { QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center()); }
+void click(QWidget& widget)
+{
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
+}
 
 QRgb overview_rgb(Colour colour)
 {
@@ -26,9 +28,12 @@ QRgb overview_rgb(Colour colour)
 }
 
 // Lets the windows that closed delete themselves.
-void let_closed_windows_go() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void let_closed_windows_go()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
-}  // namespace
+} // namespace
 
 class ZoomWithMainWindowTest : public QObject {
     Q_OBJECT

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
-
 #include <vector>
 
 namespace quarnel {
@@ -17,7 +16,7 @@ namespace {
 
 using Kind = ControlSpec::Kind;
 
-constexpr TwipsRect kImageRect{120, 120, 1935, 1935};
+constexpr TwipsRect kImageRect { 120, 120, 1935, 1935 };
 constexpr int kClientWidth = 4830;
 constexpr int kClientHeight = 2940;
 
@@ -26,31 +25,33 @@ std::vector<ControlSpec> element_zoom_layout()
     const QString frame = QStringLiteral("kier");
     return {
         control_row(Kind::StretchImage, "Image1", {}, kImageRect),
-        scroll_row(Kind::VScrollBar, "VScroll1", {kImageRect.left + kImageRect.width, 120, 255, kImageRect.height}, 1,
-                   68, 1),
-        control_row(Kind::Frame, "kier", "Direction", {2460, 120, 2250, 1440}),
+        scroll_row(Kind::VScrollBar, "VScroll1", { kImageRect.left + kImageRect.width, 120, 255, kImageRect.height }, 1,
+            68, 1),
+        control_row(Kind::Frame, "kier", "Direction", { 2460, 120, 2250, 1440 }),
         // A compass: N on top, W left, E right, S below.
-        control_row(Kind::Option, "Option1_0", "N", {870, 300, 600, 300}, frame, ControlSpec::Checked),
-        control_row(Kind::Option, "Option1_3", "W", {210, 660, 600, 300}, frame),
-        control_row(Kind::Option, "Option1_1", "E", {1500, 660, 600, 300}, frame),
-        control_row(Kind::Option, "Option1_2", "S", {870, 1020, 600, 300}, frame),
+        control_row(Kind::Option, "Option1_0", "N", { 870, 300, 600, 300 }, frame, ControlSpec::Checked),
+        control_row(Kind::Option, "Option1_3", "W", { 210, 660, 600, 300 }, frame),
+        control_row(Kind::Option, "Option1_1", "E", { 1500, 660, 600, 300 }, frame),
+        control_row(Kind::Option, "Option1_2", "S", { 870, 1020, 600, 300 }, frame),
         control_row(Kind::Label, "hint",
-                    "Clicking on the element picture you can choose the element together with its current direction.",
-                    {2460, 1650, 2250, 1200}, {}, ControlSpec::Centred | ControlSpec::WordWrap),
-        control_row(Kind::Label, "eidlabel", "Element ID", {120, 2190, 1050, 300}),
-        control_row(Kind::TextBox, "EID", "1", {1200, 2160, 855, 330}, {}, ControlSpec::Disabled),
+            "Clicking on the element picture you can choose the element together with its current direction.",
+            { 2460, 1650, 2250, 1200 }, {}, ControlSpec::Centred | ControlSpec::WordWrap),
+        control_row(Kind::Label, "eidlabel", "Element ID", { 120, 2190, 1050, 300 }),
+        control_row(Kind::TextBox, "EID", "1", { 1200, 2160, 855, 330 }, {}, ControlSpec::Disabled),
     };
 }
 
-}  // namespace
+} // namespace
 
-ElementZoom::ElementZoom(EditorWindows& windows, QWidget* parent) :
-    QWidget(parent, Qt::Window), windows_(windows), placeholder_(placeholder_picture(kImageRect.pixels().size()))
+ElementZoom::ElementZoom(EditorWindows& windows, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , windows_(windows)
+    , placeholder_(placeholder_picture(kImageRect.pixels().size()))
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Element zoom"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(TwipsRect{0, 0, kClientWidth, kClientHeight}.pixels().size());
+    resize(TwipsRect { 0, 0, kClientWidth, kClientHeight }.pixels().size());
 
     const std::vector<ControlSpec> table = element_zoom_layout();
     build_controls(*this, table);
@@ -105,4 +106,4 @@ void ElementZoom::hand_on_choice()
     windows_.zoom_editor_for_choice().set_element_text(text);
 }
 
-}  // namespace quarnel
+} // namespace quarnel

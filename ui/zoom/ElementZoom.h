@@ -4,7 +4,6 @@
 
 #include <QPixmap>
 #include <QWidget>
-
 #include <array>
 
 class QLineEdit;
@@ -36,9 +35,9 @@ private:
     EditorWindows& windows_;
     PictureBox* image_ = nullptr;
     QScrollBar* vscroll1_ = nullptr;
-    std::array<QRadioButton*, 4> options_{};  // Option1_0..3: N, E, S, W
+    std::array<QRadioButton*, 4> options_ {}; // Option1_0..3: N, E, S, W
     QLineEdit* eid_ = nullptr;
     QPixmap placeholder_;
 };
 
-}  // namespace quarnel
+} // namespace quarnel

@@ -21,7 +21,8 @@ QWidget* make_control(const ControlSpec& spec, QWidget* parent)
         auto* label = new QLabel(spec.text, parent);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap((spec.flags & ControlSpec::WordWrap) != 0);
-        label->setAlignment(((spec.flags & ControlSpec::Centred) != 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        label->setAlignment(
+            ((spec.flags & ControlSpec::Centred) != 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         return label;
     }
     case Kind::TextBox: {
@@ -58,7 +59,7 @@ QWidget* make_control(const ControlSpec& spec, QWidget* parent)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void build_controls(QWidget& window, std::span<const ControlSpec> table)
 {
@@ -85,4 +86,4 @@ void build_controls(QWidget& window, std::span<const ControlSpec> table)
     }
 }
 
-}  // namespace quarnel
+} // namespace quarnel

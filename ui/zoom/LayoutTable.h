@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <span>
 
 namespace quarnel {
@@ -14,19 +13,19 @@ namespace quarnel {
 struct ControlSpec {
     enum class Kind { Label, TextBox, HScrollBar, VScrollBar, Option, Button, Frame, TileBox, StretchImage };
     enum Flag : unsigned {
-        Disabled = 1u << 0,      // text boxes that only code writes
+        Disabled = 1u << 0, // text boxes that only code writes
         RightAligned = 1u << 1,
         Centred = 1u << 2,
-        WordWrap = 1u << 3,      // labels; a one-letter-wide label stacks its words
+        WordWrap = 1u << 3, // labels; a one-letter-wide label stacks its words
         LargeFont = 1u << 4,
-        Checked = 1u << 5,       // the option selected at start
+        Checked = 1u << 5, // the option selected at start
     };
 
     QString name;
     Kind kind = Kind::Label;
     QString text;
     TwipsRect rect;
-    QString parent;  // empty: the window itself
+    QString parent; // empty: the window itself
     unsigned flags = 0;
     // Scroll bars: range, start value and large step; the small step is always 1.
     int minimum = 0;
@@ -36,8 +35,8 @@ struct ControlSpec {
 };
 
 // Table rows, one maker per kind, so that a row names only what matters for its control.
-inline ControlSpec control_row(ControlSpec::Kind kind, QString name, QString text, TwipsRect rect, QString parent = {},
-                               unsigned flags = 0)
+inline ControlSpec control_row(
+    ControlSpec::Kind kind, QString name, QString text, TwipsRect rect, QString parent = {}, unsigned flags = 0)
 {
     ControlSpec spec;
     spec.name = std::move(name);
@@ -49,8 +48,8 @@ inline ControlSpec control_row(ControlSpec::Kind kind, QString name, QString tex
     return spec;
 }
 
-inline ControlSpec scroll_row(ControlSpec::Kind kind, QString name, TwipsRect rect, int minimum, int maximum, int value,
-                              QString parent = {})
+inline ControlSpec scroll_row(
+    ControlSpec::Kind kind, QString name, TwipsRect rect, int minimum, int maximum, int value, QString parent = {})
 {
     ControlSpec spec = control_row(kind, std::move(name), {}, rect, std::move(parent));
     spec.minimum = minimum;
@@ -64,4 +63,4 @@ inline ControlSpec scroll_row(ControlSpec::Kind kind, QString name, TwipsRect re
 // the release of a dragged thumb, never while it is dragged.
 void build_controls(QWidget& window, std::span<const ControlSpec> table);
 
-}  // namespace quarnel
+} // namespace quarnel

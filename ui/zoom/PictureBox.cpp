@@ -7,7 +7,9 @@
 
 namespace quarnel {
 
-PictureBox::PictureBox(Fit fit, QWidget* parent) : QFrame(parent), fit_(fit)
+PictureBox::PictureBox(Fit fit, QWidget* parent)
+    : QFrame(parent)
+    , fit_(fit)
 {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
@@ -58,4 +60,4 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
-}  // namespace quarnel
+} // namespace quarnel

@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QPixmap>
 #include <QString>
-
 #include <filesystem>
 
 namespace quarnel {
@@ -45,4 +44,4 @@ private:
     bool pressed_ = false;
 };
 
-}  // namespace quarnel
+} // namespace quarnel

@@ -4,7 +4,6 @@
 
 #include <QPixmap>
 #include <QWidget>
-
 #include <array>
 
 class QLineEdit;
@@ -47,9 +46,9 @@ private:
     void load_tiles(int h, int v);
 
     EditorWindows& windows_;
-    std::array<PictureBox*, box_count> boxes_{};
-    std::array<QLineEdit*, 2 * view_side> coordinates_{};  // Text1_0..4 columns, Text1_5..9 rows
-    std::array<QRadioButton*, 4> options_{};               // N, E, S, W
+    std::array<PictureBox*, box_count> boxes_ {};
+    std::array<QLineEdit*, 2 * view_side> coordinates_ {}; // Text1_0..4 columns, Text1_5..9 rows
+    std::array<QRadioButton*, 4> options_ {}; // N, E, S, W
     QScrollBar* hscroll2_ = nullptr;
     QScrollBar* vscroll1_ = nullptr;
     QScrollBar* vscroll2_ = nullptr;
@@ -61,4 +60,4 @@ private:
     QPixmap placeholder_;
 };
 
-}  // namespace quarnel
+} // namespace quarnel
