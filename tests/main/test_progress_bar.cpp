@@ -100,24 +100,33 @@ void TestProgressBar::repaints_only_when_the_picture_changes()
     ProgressBar bar;
     bar.resize(149, 20);
     bar.show();
-    QCoreApplication::processEvents();
+    QTest::qWait(20);
     PaintCounter counter;
     bar.installEventFilter(&counter);
     bar.set_maximum(410000);
     for (int v = 1; v <= 409600; ++v)
         bar.set_value(static_cast<float>(v));
-    QCoreApplication::processEvents();
+    QTest::qWait(20);
     QCOMPARE(counter.paints, 1);
     QCOMPARE(bar.current_value(), 409600.0f);
+    QCOMPARE(filled_pixels(bar), static_cast<int>(409599.0 / 409999.0 * 147));
     // A value that fills no further pixel draws nothing.
     counter.paints = 0;
     bar.set_value(409000);
-    QCoreApplication::processEvents();
+    QTest::qWait(20);
     QCOMPARE(counter.paints, 0);
     QCOMPARE(bar.current_value(), 409000.0f);
+    // Nor does a run that ends where the screen already stands.
+    bar.set_maximum(205000);
+    bar.set_values(1, 1, 204800);
+    bar.set_maximum(410000);
+    bar.set_values(1, 1, 409600);
+    QTest::qWait(20);
+    QCOMPARE(counter.paints, 0);
     bar.set_value(200000);
-    QCoreApplication::processEvents();
+    QTest::qWait(20);
     QCOMPARE(counter.paints, 1);
+    QCOMPARE(filled_pixels(bar), static_cast<int>(199999.0 / 409999.0 * 147));
 }
 
 void TestProgressBar::operations_leave_their_last_value()

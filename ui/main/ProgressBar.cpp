@@ -37,6 +37,15 @@ int ProgressBar::filled_width() const
 
 void ProgressBar::refresh_if_changed()
 {
+    if (check_posted_ || filled_width() == shown_width_)
+        return;
+    check_posted_ = true;
+    QMetaObject::invokeMethod(this, &ProgressBar::show_if_changed, Qt::QueuedConnection);
+}
+
+void ProgressBar::show_if_changed()
+{
+    check_posted_ = false;
     const int w = filled_width();
     if (w != shown_width_) {
         shown_width_ = w;
@@ -53,7 +62,9 @@ void ProgressBar::set_maximum(float maximum)
 void ProgressBar::set_value(float value)
 {
     value_ = value;
-    refresh_if_changed();
+    // Once a check is on its way, later values only need storing.
+    if (!check_posted_)
+        refresh_if_changed();
 }
 
 void ProgressBar::set_values(std::int32_t first, std::int32_t step, std::int32_t count)
@@ -62,7 +73,9 @@ void ProgressBar::set_values(std::int32_t first, std::int32_t step, std::int32_t
         return;
     // Only the last of a run can stay on screen, since nothing is drawn between the values.
     const std::int64_t last = static_cast<std::int64_t>(first) + static_cast<std::int64_t>(step) * (count - 1);
-    set_value(static_cast<float>(last));
+    value_ = static_cast<float>(last);
+    if (!check_posted_)
+        refresh_if_changed();
 }
 
 void ProgressBar::resizeEvent(QResizeEvent* event)

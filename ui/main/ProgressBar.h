@@ -7,8 +7,9 @@
 namespace quarnel {
 
 // ProgressBar1: a horizontal bar over single-precision values with the minimum fixed at 1. It
-// takes every value the operations report but repaints only when the filled width changes, so a
-// run of 409,600 values costs a few hundred repaints at most, queued through update().
+// takes every value the operations report and keeps the last exactly, but draws only what the
+// screen can show: when control returns to the event loop, and only if the filled width then
+// differs from the one on screen. An operation of 409,600 values thus costs at most one redraw.
 class ProgressBar final : public QWidget, public ProgressSink {
     Q_OBJECT
 public:
@@ -32,10 +33,12 @@ protected:
 private:
     int filled_width() const;
     void refresh_if_changed();
+    void show_if_changed();
 
     float maximum_ = 204800.0f;
     float value_ = 1.0f;
     int shown_width_ = 0;
+    bool check_posted_ = false;
 };
 
 }  // namespace quarnel
