@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-#include <algorithm>
+#include <cstring>
 
 namespace quarnel {
 
@@ -19,7 +19,7 @@ void fill_heights(const QByteArray& bytes, EditorState& state, ProgressSink& pro
     const char* in = bytes.constData();
     std::uint8_t* out = state.elevation.bytes().data();
     for (int y = 0; y < ElevationMap::rows; ++y) {
-        std::copy_n(in, ElevationMap::row_bytes, out);
+        std::memcpy(out, in, ElevationMap::row_bytes);
         in += ElevationMap::row_bytes;
         out += ElevationMap::row_bytes;
         progress.set_values(y * ElevationMap::row_bytes + 1, 1, ElevationMap::row_bytes);

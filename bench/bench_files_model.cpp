@@ -1,0 +1,217 @@
+// The game files and the grid operations, each timed beside a baseline in the same run: a plain read
+// or write of the same number of bytes with QFile in the same folder, or a memset of the same memory.
+// Each reports ratio = operation time / baseline time; baseline and operation alternate within every
+// iteration so that both see the same machine state.
+
+#include "files/ElevationFile.h"
+#include "files/MapFile.h"
+#include "tests/files/FileTestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+using namespace quarnel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SilentReporter final : public MessageReporter {
+public:
+    void show_error(const QString&) override { std::abort(); }
+};
+
+// The sink under test: Arg 0 does nothing, Arg 1 records every value (compactly, as the tests do).
+struct Sinks {
+    NullProgressSink none;
+    test::RecordingProgressSink recording;
+    ProgressSink& pick(const benchmark::State& state) { return state.range(0) == 0 ? static_cast<ProgressSink&>(none) : recording; }
+};
+
+// Times `operation` and `baseline` in turns and reports the operation's time as the benchmark's
+// time, with the baseline beside it and the ratio of the two.
+void compare(benchmark::State& state, const std::function<void()>& baseline, const std::function<void()>& operation)
+{
+    double base_total = 0;
+    double op_total = 0;
+    bool baseline_first = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool run_baseline = (turn == 0) == baseline_first;
+            const auto start = Clock::now();
+            (run_baseline ? baseline : operation)();
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            (run_baseline ? base_total : op_total) += seconds;
+            if (!run_baseline)
+                state.SetIterationTime(seconds);
+        }
+        baseline_first = !baseline_first;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["baseline_us"] = benchmark::Counter(base_total / n * 1e6);
+    state.counters["operation_us"] = benchmark::Counter(op_total / n * 1e6);
+    state.counters["ratio"] = benchmark::Counter(op_total / base_total);
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    EditorState editor;
+    Sinks sinks;
+    SilentReporter messages;
+    std::vector<char> raw;
+
+    explicit Fixture(qint64 raw_size) : raw(static_cast<std::size_t>(raw_size))
+    {
+        if (!dir.isValid())
+            std::abort();
+        test::start_up(editor);
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+void raw_read(const QString& path, std::vector<char>& into)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(into.data(), static_cast<qint64>(into.size())) != qint64(into.size()))
+        std::abort();
+    benchmark::DoNotOptimize(into.data());
+}
+
+void raw_write(const QString& path, const std::vector<char>& from)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(from.data(), static_cast<qint64>(from.size())) != qint64(from.size()))
+        std::abort();
+}
+
+void BM_read_map_file(benchmark::State& state)
+{
+    Fixture f(map_file_size);
+    const QString file = f.path("EAW.tm");
+    if (!test::write_file(file, test::random_bytes(1, map_file_size)))
+        std::abort();
+    ProgressSink& sink = f.sinks.pick(state);
+    compare(state, [&] { raw_read(file, f.raw); },
+            [&] {
+                f.sinks.recording.clear();
+                if (!read_map_file(file, f.editor, sink, f.messages))
+                    std::abort();
+            });
+}
+
+void BM_write_map_file(benchmark::State& state)
+{
+    Fixture f(map_file_size);
+    const QString file = f.path("EAW.tm");
+    const QString raw_file = f.path("raw.tm");
+    f.editor.fill_new_map(f.sinks.none);
+    ProgressSink& sink = f.sinks.pick(state);
+    compare(state, [&] { raw_write(raw_file, f.raw); },
+            [&] {
+                f.sinks.recording.clear();
+                if (!write_map_file(file, f.editor, sink, f.messages))
+                    std::abort();
+            });
+}
+
+void BM_read_elevation_file(benchmark::State& state)
+{
+    Fixture f(elevation_file_size);
+    const QString file = f.path("EAW16.hm");
+    if (!test::write_file(file, test::random_bytes(2, elevation_file_size)))
+        std::abort();
+    ProgressSink& sink = f.sinks.pick(state);
+    compare(state, [&] { raw_read(file, f.raw); },
+            [&] {
+                f.sinks.recording.clear();
+                if (!read_elevation_file(file, f.editor, sink, f.messages))
+                    std::abort();
+            });
+}
+
+void BM_write_elevation_file(benchmark::State& state)
+{
+    Fixture f(elevation_file_size);
+    const QString file = f.path("EAW16.hm");
+    const QString raw_file = f.path("raw.hm");
+    ProgressSink& sink = f.sinks.pick(state);
+    compare(state, [&] { raw_write(raw_file, f.raw); },
+            [&] {
+                f.sinks.recording.clear();
+                if (!write_elevation_file(file, f.editor, sink, f.messages))
+                    std::abort();
+            });
+}
+
+void memset_cells(EditorState& editor)
+{
+    auto cells = editor.terrain.cells();
+    std::memset(static_cast<void*>(cells.data()), 0, cells.size_bytes());
+    benchmark::ClobberMemory();
+}
+
+void BM_fill_new_map(benchmark::State& state)
+{
+    Fixture f(0);
+    ProgressSink& sink = f.sinks.pick(state);
+    compare(state, [&] { memset_cells(f.editor); },
+            [&] {
+                f.sinks.recording.clear();
+                f.editor.fill_new_map(sink);
+                benchmark::ClobberMemory();
+            });
+}
+
+void BM_clear_elevation(benchmark::State& state)
+{
+    Fixture f(0);
+    ProgressSink& sink = f.sinks.pick(state);
+    compare(state,
+            [&] {
+                auto bytes = f.editor.elevation.bytes();
+                std::memset(bytes.data(), 1, bytes.size());
+                benchmark::ClobberMemory();
+            },
+            [&] {
+                f.sinks.recording.clear();
+                f.editor.clear_elevation(sink);
+                benchmark::ClobberMemory();
+            });
+}
+
+// "Apply element" over the whole map: the element facing a direction into every cell.
+void BM_apply_element_to_every_cell(benchmark::State& state)
+{
+    Fixture f(0);
+    int element = 1;
+    compare(state, [&] { memset_cells(f.editor); },
+            [&] {
+                element = element % ElementCatalogue::element_count + 1;
+                // A local copy, as the editing panel has: the captured one could alias the cells.
+                const ElementId id = element;
+                EditorState& editor = f.editor;
+                for (int y = 1; y <= TerrainMap::height; ++y)
+                    for (int x = 1; x <= TerrainMap::width; ++x)
+                        editor.apply_element_to_cell(x, y, 2, id);
+                benchmark::ClobberMemory();
+            });
+}
+
+}  // namespace
+
+BENCHMARK(BM_read_map_file)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_write_map_file)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_read_elevation_file)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_write_elevation_file)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fill_new_map)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_clear_elevation)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_apply_element_to_every_cell)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
