@@ -362,6 +362,9 @@ private slots:
             const char* k = kind == Kind::map ? "map" : "elevation";
             QTest::addRow("%s, read-only file", k) << kind << 0777 << 0444 << "is not writable";
             QTest::addRow("%s, read-only folder", k) << kind << 0555 << 0666 << "Permission denied";
+            // Its tail could not be kept, so it is not saved over at all.
+            QTest::addRow("%s, longer file that may be written, not read", k)
+                << kind << 0777 << 0222 << "cannot be read to keep them: Permission denied";
         }
     }
     void no_permission()
