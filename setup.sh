@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev xvfb xauth xfonts-base fonts-dejavu-core)
+packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev xvfb xauth xfonts-base fonts-dejavu-core fonts-liberation)
 
 install_missing() {
     local missing=()
