@@ -6,7 +6,7 @@
 #include "model/TilePictureSet.h"
 #include "ui/main/EditorWindows.h"
 #include "ui/zoom/ElementZoom.h"
-#include "ui/zoom/PictureBox.h"
+#include "ui/main/PictureBox.h"
 #include "ui/zoom/ZoomEditor.h"
 
 #include <QApplication>

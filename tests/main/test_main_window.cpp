@@ -3,7 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "ui/main/OverviewCanvas.h"
-#include "ui/main/PaletteBox.h"
+#include "ui/main/PictureBox.h"
 #include "ui/main/ProgressBar.h"
 #include "ui/main/TilePalette.h"
 

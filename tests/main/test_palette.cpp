@@ -3,7 +3,7 @@
 
 #include "MainWindowFixture.h"
 
-#include "ui/main/PaletteBox.h"
+#include "ui/main/PictureBox.h"
 #include "ui/main/TilePalette.h"
 #include "ui/main/TilePicture.h"
 
@@ -58,7 +58,7 @@ void TestPalette::boxes_snake_through_three_rows()
         QCOMPARE(box.objectName(), QStringLiteral("Picture1_%1").arg(k));
         QCOMPARE(box.geometry(), QRect(at, QSize(33, 33)));
     }
-    QCOMPARE(w->findChildren<PaletteBox*>().size(), 68);
+    QCOMPARE(w->findChildren<PictureBox*>().size(), 68);
 }
 
 void TestPalette::number_over_each_box()

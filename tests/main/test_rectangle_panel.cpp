@@ -4,7 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "ui/main/OverviewCanvas.h"
-#include "ui/main/PaletteBox.h"
+#include "ui/main/PictureBox.h"
 #include "ui/main/RectanglePanel.h"
 
 #include <QLineEdit>
@@ -93,7 +93,7 @@ void TestRectanglePanel::typical_edit()
 {
     auto w = started_window();
     w->new_map();
-    QTest::mouseClick(&child<PaletteBox>(*w, "Picture1_38"), Qt::LeftButton);
+    QTest::mouseClick(&child<PictureBox>(*w, "Picture1_38"), Qt::LeftButton);
     QCOMPARE(text_of(*w, "EID"), QStringLiteral("39"));
     QTest::mouseClick(&child<QRadioButton>(*w, "Option2"), Qt::LeftButton);
     QVERIFY(child<QRadioButton>(*w, "Option2").isChecked());

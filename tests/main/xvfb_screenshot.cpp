@@ -4,7 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "ui/main/OverviewCanvas.h"
-#include "ui/main/PaletteBox.h"
+#include "ui/main/PictureBox.h"
 
 #include <QAction>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "ui/main/EditorWindows.h"
 #include "ui/main/TilePicture.h"
 #include "ui/zoom/ElementZoom.h"
-#include "ui/zoom/PictureBox.h"
+#include "ui/main/PictureBox.h"
 #include "ui/zoom/ZoomEditor.h"
 
 #include <QDir>

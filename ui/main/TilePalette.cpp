@@ -1,7 +1,7 @@
 #include "ui/main/TilePalette.h"
 
 #include "ui/main/ControlTable.h"
-#include "ui/main/PaletteBox.h"
+#include "ui/main/PictureBox.h"
 #include "ui/main/TilePicture.h"
 
 #include <QLabel>
@@ -50,9 +50,10 @@ ElementId TilePalette::element_of_box(int k)
 TilePalette::TilePalette(QWidget& form, ElementTarget& panel, QObject* parent) : QObject(parent), panel_(panel)
 {
     for (int k = 0; k < box_count; ++k) {
-        auto* b = new PaletteBox(k, &form);
+        auto* b = new PictureBox(PictureBox::Fit::OwnSize, PictureBox::Border::None, k, &form);
+        b->setObjectName(QStringLiteral("Picture1_%1").arg(k));
         b->setGeometry(TwipsRect{box_left_twips(k), box_top_twips(k), kBoxSide, kBoxSide}.pixels());
-        connect(b, &PaletteBox::clicked, this, &TilePalette::choose);
+        connect(b, &PictureBox::clicked, this, &TilePalette::choose);
         boxes_[static_cast<std::size_t>(k)] = b;
     }
     for (const NumberRow& row : kNumberRows) {
@@ -74,9 +75,9 @@ TilePalette::TilePalette(QWidget& form, ElementTarget& panel, QObject* parent) :
 
 void TilePalette::load_palette(const TilePictureSet& pictures)
 {
+    const QPixmap placeholder = placeholder_picture(QSize(33, 33));
     for (int n = 1; n <= box_count; ++n)
-        boxes_[static_cast<std::size_t>(n - 1)]->set_picture(
-            tile_picture_or_placeholder(pictures.thumbnail_file(n), QSize(33, 33)));
+        boxes_[static_cast<std::size_t>(n - 1)]->load(pictures.thumbnail_file(n), placeholder);
 }
 
 void TilePalette::choose(int k) { panel_.set_element_text(QString::number(element_of_box(k))); }

@@ -9,7 +9,7 @@
 
 namespace quarnel {
 
-class PaletteBox;
+class PictureBox;
 
 // The 68 thumbnail boxes Picture1_0 .. Picture1_67 in three snaking rows with a number over each
 // box ("x" over the nine replaced elements). A click writes the chosen element into EID.
@@ -30,13 +30,13 @@ public:
     static int box_left_twips(int k);
     static int box_top_twips(int k);
 
-    PaletteBox& box(int k) const { return *boxes_[static_cast<std::size_t>(k)]; }
+    PictureBox& box(int k) const { return *boxes_[static_cast<std::size_t>(k)]; }
 
 private:
     void choose(int k);
 
     ElementTarget& panel_;
-    std::array<PaletteBox*, box_count> boxes_{};
+    std::array<PictureBox*, box_count> boxes_{};
 };
 
 }  // namespace quarnel

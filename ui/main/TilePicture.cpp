@@ -41,10 +41,4 @@ QPixmap placeholder_picture(QSize size)
     return pixmap;
 }
 
-QPixmap tile_picture_or_placeholder(const std::filesystem::path& file, QSize placeholder_size)
-{
-    QPixmap pixmap = load_tile_picture(file);
-    return pixmap.isNull() ? placeholder_picture(placeholder_size) : pixmap;
-}
-
 }  // namespace quarnel

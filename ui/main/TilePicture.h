@@ -16,7 +16,4 @@ QPixmap load_tile_picture(const std::filesystem::path& file);
 // which no terrain tile looks like.
 QPixmap placeholder_picture(QSize size);
 
-// The picture, or the placeholder of the given size when it cannot be loaded.
-QPixmap tile_picture_or_placeholder(const std::filesystem::path& file, QSize placeholder_size);
-
 }  // namespace quarnel

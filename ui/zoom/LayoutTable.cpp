@@ -1,6 +1,6 @@
 #include "ui/zoom/LayoutTable.h"
 
-#include "ui/zoom/PictureBox.h"
+#include "ui/main/PictureBox.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -52,9 +52,9 @@ QWidget* make_control(const ControlSpec& spec, QWidget* parent)
     case Kind::Frame:
         return new QGroupBox(spec.text, parent);
     case Kind::TileBox:
-        return new PictureBox(PictureBox::Fit::OwnSize, parent);
+        return new PictureBox(PictureBox::Fit::OwnSize, PictureBox::Border::Line, -1, parent);
     case Kind::StretchImage:
-        return new PictureBox(PictureBox::Fit::Stretch, parent);
+        return new PictureBox(PictureBox::Fit::Stretch, PictureBox::Border::Line, -1, parent);
     }
     return nullptr;
 }

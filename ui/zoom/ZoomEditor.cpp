@@ -2,7 +2,7 @@
 
 #include "ui/main/TilePicture.h"
 #include "ui/zoom/LayoutTable.h"
-#include "ui/zoom/PictureBox.h"
+#include "ui/main/PictureBox.h"
 #include "ui/zoom/WholeNumber.h"
 
 #include <QLineEdit>

@@ -3,21 +3,28 @@
 #include <QFrame>
 #include <QPixmap>
 #include <QString>
+
 #include <filesystem>
 
 namespace quarnel {
 
-// A bordered box that shows one picture and reports left clicks. A tile box shows the picture
-// at its own size from the top-left corner of its inside; a stretching box (the element zoom's
-// image) holds the picture scaled to its whole size. It remembers which file it last loaded.
-class PictureBox : public QFrame {
+// A box that shows one picture and reports left clicks: the palette's thumbnails, the zoomed
+// editor's tiles and the element zoom's image. At Fit::OwnSize the picture stands at its own size
+// from the top-left corner of the box's inside; at Fit::Stretch it is scaled to the whole box. A
+// box may draw a one-pixel line around itself. It remembers which file it last loaded, and its
+// index in a control array is handed on with every click.
+class PictureBox final : public QFrame {
     Q_OBJECT
     Q_PROPERTY(QString pictureFile READ picture_file)
     Q_PROPERTY(bool showsPlaceholder READ shows_placeholder)
+    Q_PROPERTY(int index READ index)
 public:
     enum class Fit { OwnSize, Stretch };
+    enum class Border { None, Line };
 
-    explicit PictureBox(Fit fit, QWidget* parent = nullptr);
+    PictureBox(Fit fit, Border border, int index = -1, QWidget* parent = nullptr);
+
+    int index() const { return index_; }
 
     // Loads the file through the tile picture loader, every time; when it cannot be loaded
     // (or file is empty: a cell no element was applied to) the placeholder shows instead.
@@ -29,7 +36,7 @@ public:
     const QPixmap& picture() const { return picture_; }
 
 signals:
-    void clicked();
+    void clicked(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,10 +45,11 @@ protected:
 
 private:
     Fit fit_;
+    int index_;
     QPixmap picture_;
     QString file_;
     bool placeholder_ = false;
     bool pressed_ = false;
 };
 
-} // namespace quarnel
+}  // namespace quarnel

@@ -1,4 +1,4 @@
-#include "ui/zoom/PictureBox.h"
+#include "ui/main/PictureBox.h"
 
 #include "ui/main/TilePicture.h"
 
@@ -7,12 +7,15 @@
 
 namespace quarnel {
 
-PictureBox::PictureBox(Fit fit, QWidget* parent)
-    : QFrame(parent)
-    , fit_(fit)
+PictureBox::PictureBox(Fit fit, Border border, int index, QWidget* parent)
+    : QFrame(parent), fit_(fit), index_(index)
 {
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    setLineWidth(1);
+    if (border == Border::Line) {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(1);
+    } else {
+        setFrameStyle(QFrame::NoFrame);
+    }
 }
 
 void PictureBox::load(const std::filesystem::path& file, const QPixmap& placeholder)
@@ -47,7 +50,6 @@ void PictureBox::paintEvent(QPaintEvent*)
 void PictureBox::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = event->button() == Qt::LeftButton;
-    QFrame::mousePressEvent(event);
 }
 
 // A click is a left press and release over the same box, as buttons behave.
@@ -55,9 +57,8 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
-    QFrame::mouseReleaseEvent(event);
     if (click)
-        emit clicked();
+        emit clicked(index_);
 }
 
-} // namespace quarnel
+}  // namespace quarnel
