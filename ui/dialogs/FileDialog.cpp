@@ -1,6 +1,7 @@
 #include "ui/dialogs/FileDialog.h"
 
 #include "ui/dialogs/FileDialogLayout.h"
+#include "ui/main/ControlTable.h"
 #include "ui/main/ErrorBox.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <vector>
 
 namespace quarnel {
 
@@ -73,24 +75,28 @@ FileDialog::FileDialog(FileDialogKind kind, EditorState& state, ProgressSink& pr
 
 void FileDialog::build_controls()
 {
-    name_box_ = new QLineEdit(QString::fromLatin1(layout_.initial_name), this);
-    name_box_->setObjectName(QString::fromLatin1(layout_.name_box_name));
-    name_box_->setGeometry(layout_.name_box.pixels());
-
-    if (layout_.prompt != nullptr) {
-        auto* prompt = new QLabel(QString::fromLatin1(layout_.prompt), this);
-        prompt->setObjectName(QStringLiteral("Label1"));
-        prompt->setGeometry(layout_.label.pixels());
-    }
+    using Kind = ControlSpec::Kind;
+    std::vector<ControlSpec> table{
+        control_row(Kind::TextBox, QString::fromLatin1(layout_.name_box_name), QString::fromLatin1(layout_.initial_name),
+                    layout_.name_box),
+        control_row(Kind::Label, QStringLiteral("pathlabel"), {}, layout_.path_label, {}, ControlSpec::Middle),
+        control_row(Kind::Button, QStringLiteral("OKButton"), QStringLiteral("OK"), layout_.ok_button),
+        control_row(Kind::Button, QStringLiteral("CancelButton"), QStringLiteral("Cancel"), layout_.cancel_button),
+    };
+    if (layout_.prompt != nullptr)
+        table.push_back(control_row(Kind::Label, QStringLiteral("Label1"), QString::fromLatin1(layout_.prompt),
+                                    layout_.label, {}, ControlSpec::Middle));
+    const std::vector<QWidget*> made = quarnel::build_controls(*this, table);
+    name_box_ = static_cast<QLineEdit*>(made[0]);
+    path_label_ = static_cast<QLabel*>(made[1]);
+    // Neither button is a default: Enter presses one only while it has the focus (keyPressEvent).
+    ok_button_ = static_cast<QPushButton*>(made[2]);
+    cancel_button_ = static_cast<QPushButton*>(made[3]);
 
     file_list_ = new QListWidget(this);
     file_list_->setObjectName(QStringLiteral("File1"));
     file_list_->setGeometry(layout_.file_list.pixels());
     file_list_->setSelectionMode(QAbstractItemView::SingleSelection);
-
-    path_label_ = new QLabel(this);
-    path_label_->setObjectName(QStringLiteral("pathlabel"));
-    path_label_->setGeometry(layout_.path_label.pixels());
 
     dir_list_ = new QListWidget(this);
     dir_list_->setObjectName(QStringLiteral("Dir1"));
@@ -100,18 +106,6 @@ void FileDialog::build_controls()
     drive_list_ = new QComboBox(this);
     drive_list_->setObjectName(QStringLiteral("Drive1"));
     drive_list_->setGeometry(layout_.drive_list.pixels());
-
-    ok_button_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_button_->setObjectName(QStringLiteral("OKButton"));
-    ok_button_->setGeometry(layout_.ok_button.pixels());
-    cancel_button_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel_button_->setObjectName(QStringLiteral("CancelButton"));
-    cancel_button_->setGeometry(layout_.cancel_button.pixels());
-    // No default button: Enter presses a button only while it has the focus (keyPressEvent).
-    for (QPushButton* button : {ok_button_, cancel_button_}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
 
     QWidget* previous = cancel_button_;
     setTabOrder(ok_button_, cancel_button_);

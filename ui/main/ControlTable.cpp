@@ -1,6 +1,9 @@
 #include "ui/main/ControlTable.h"
 
+#include "ui/main/PictureBox.h"
+
 #include <QFont>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,10 +14,66 @@ namespace quarnel {
 
 namespace {
 
-void place(QWidget& widget, const char* name, const TwipsRect& rect)
+bool has(const ControlSpec& spec, ControlSpec::Flag flag) { return (spec.flags & flag) != 0; }
+
+QWidget* make_control(const ControlSpec& spec, QWidget* parent)
 {
-    widget.setObjectName(QString::fromLatin1(name));
-    widget.setGeometry(rect.pixels());
+    using Kind = ControlSpec::Kind;
+    switch (spec.kind) {
+    case Kind::Label: {
+        auto* label = new QLabel(spec.text, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(has(spec, ControlSpec::WordWrap));
+        label->setAlignment((has(spec, ControlSpec::Centred) ? Qt::AlignHCenter : Qt::AlignLeft) |
+                            (has(spec, ControlSpec::Middle) ? Qt::AlignVCenter : Qt::AlignTop));
+        return label;
+    }
+    case Kind::TextBox: {
+        auto* box = new QLineEdit(spec.text, parent);
+        box->setEnabled(!has(spec, ControlSpec::Disabled));
+        box->setAlignment((has(spec, ControlSpec::RightAligned) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        return box;
+    }
+    case Kind::HScrollBar:
+    case Kind::VScrollBar: {
+        auto* bar = new QScrollBar(spec.kind == Kind::HScrollBar ? Qt::Horizontal : Qt::Vertical, parent);
+        bar->setRange(spec.minimum, spec.maximum);
+        bar->setValue(spec.value);
+        bar->setSingleStep(1);
+        bar->setPageStep(10);
+        bar->setTracking(false);
+        return bar;
+    }
+    case Kind::Option: {
+        auto* option = new QRadioButton(spec.text, parent);
+        option->setChecked(has(spec, ControlSpec::Checked));
+        return option;
+    }
+    case Kind::Button: {
+        auto* button = new QPushButton(spec.text, parent);
+        button->setAutoDefault(false);
+        return button;
+    }
+    case Kind::Frame:
+        return new QGroupBox(spec.text, parent);
+    case Kind::Picture:
+    case Kind::StretchedPicture:
+        return new PictureBox(spec.kind == Kind::Picture ? PictureBox::Fit::OwnSize : PictureBox::Fit::Stretch,
+                              has(spec, ControlSpec::Bordered) ? PictureBox::Border::Line : PictureBox::Border::None,
+                              spec.value, parent);
+    }
+    return nullptr;
+}
+
+void enlarge_font(QWidget& control)
+{
+    QFont font = control.font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.5);
+    else
+        font.setPixelSize(font.pixelSize() * 3 / 2);
+    font.setBold(true);
+    control.setFont(font);
 }
 
 }  // namespace
@@ -42,57 +101,27 @@ void apply_font(QWidget& widget, const FontSpec& spec)
     widget.setFont(font);
 }
 
-QLabel* make_label(QWidget* parent, const LabelSpec& spec)
+std::vector<QWidget*> build_controls(QWidget& window, std::span<const ControlSpec> table)
 {
-    auto* label = new QLabel(QString::fromLatin1(spec.text), parent);
-    place(*label, spec.name, spec.rect);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(spec.alignment);
-    label->setWordWrap(spec.word_wrap);
-    apply_font(*label, spec.font);
-    return label;
-}
-
-QLineEdit* make_text_box(QWidget* parent, const TextBoxSpec& spec)
-{
-    auto* box = new QLineEdit(QString::fromLatin1(spec.text), parent);
-    place(*box, spec.name, spec.rect);
-    box->setEnabled(false);
-    box->setAlignment(spec.right_aligned ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-    return box;
-}
-
-QScrollBar* make_scroll_bar(QWidget* parent, const ScrollBarSpec& spec)
-{
-    auto* bar = new QScrollBar(spec.orientation, parent);
-    place(*bar, spec.name, spec.rect);
-    bar->setRange(spec.minimum, spec.maximum);
-    bar->setValue(spec.value);
-    bar->setSingleStep(1);
-    bar->setPageStep(10);
-    bar->setTracking(false);
-    return bar;
-}
-
-QPushButton* make_button(QWidget* parent, const ButtonSpec& spec)
-{
-    auto* button = new QPushButton(QString::fromLatin1(spec.text), parent);
-    place(*button, spec.name, spec.rect);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QRadioButton* make_option(QWidget* parent, const OptionSpec& spec)
-{
-    auto* option = new QRadioButton(QString::fromLatin1(spec.text), parent);
-    place(*option, spec.name, spec.rect);
-    return option;
-}
-
-void make_labels(QWidget* parent, std::span<const LabelSpec> specs)
-{
-    for (const LabelSpec& spec : specs)
-        make_label(parent, spec);
+    std::vector<QWidget*> controls;
+    controls.reserve(table.size());
+    for (const ControlSpec& spec : table) {
+        QWidget* parent = &window;
+        if (!spec.parent.isEmpty()) {
+            parent = window.findChild<QWidget*>(spec.parent);
+            Q_ASSERT_X(parent != nullptr, "build_controls", "a frame comes before its controls");
+            if (parent == nullptr)
+                parent = &window;
+        }
+        QWidget* control = make_control(spec, parent);
+        control->setObjectName(spec.name);
+        control->setGeometry(spec.rect.pixels());
+        apply_font(*control, spec.font);
+        if (has(spec, ControlSpec::LargeFont))
+            enlarge_font(*control);
+        controls.push_back(control);
+    }
+    return controls;
 }
 
 }  // namespace quarnel

@@ -2,77 +2,96 @@
 
 #include "ui/main/Twips.h"
 
-#include <Qt>
+#include <QString>
 
 #include <span>
+#include <vector>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QScrollBar;
 class QWidget;
 
 namespace quarnel {
 
-// The rows of the window layouts: every control is one row of data, built by one small function.
-
+// A named face and its size; a FontSpec without a family leaves the control the window's font.
 struct FontSpec {
-    const char* family = nullptr;  // nullptr: the default font
+    const char* family = nullptr;
     double points = 0.0;
     bool bold = false;
     bool italic = false;
 };
 
-struct LabelSpec {
-    const char* name;
-    const char* text;
+// One control of a fixed window layout: what it is, its caption or initial text, and where it
+// stands in twips within its parent (the window, or the frame named by parent).
+struct ControlSpec {
+    enum class Kind { Label, TextBox, HScrollBar, VScrollBar, Option, Button, Frame, Picture, StretchedPicture };
+    enum Flag : unsigned {
+        Disabled = 1u << 0,  // text boxes that only code writes
+        RightAligned = 1u << 1,
+        Centred = 1u << 2,
+        WordWrap = 1u << 3,  // labels; a one-letter-wide label stacks its words
+        LargeFont = 1u << 4,  // half as large again as the window's font, bold
+        Checked = 1u << 5,  // the option selected at start
+        Bordered = 1u << 6,  // picture boxes: a one-pixel line around the box
+        Middle = 1u << 7,  // labels: centred from top to bottom, not at the top
+    };
+
+    QString name;
+    Kind kind = Kind::Label;
+    QString text;
     TwipsRect rect;
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+    QString parent;  // empty: the window itself
+    unsigned flags = 0;
+    // Scroll bars: range and start value (arrow step 1, page step 10). Picture boxes: value is
+    // the box's index in its control array, handed on with its clicks.
+    int minimum = 0;
+    int maximum = 0;
+    int value = 0;
     FontSpec font = {};
-    bool word_wrap = false;
 };
 
-struct TextBoxSpec {
-    const char* name;
-    const char* text;
-    TwipsRect rect;
-    bool right_aligned;
-};
+// Table rows, one maker per shape of row, so that a row names only what matters for its control.
+inline ControlSpec control_row(ControlSpec::Kind kind, QString name, QString text, TwipsRect rect, QString parent = {},
+                               unsigned flags = 0)
+{
+    ControlSpec spec;
+    spec.name = std::move(name);
+    spec.kind = kind;
+    spec.text = std::move(text);
+    spec.rect = rect;
+    spec.parent = std::move(parent);
+    spec.flags = flags;
+    return spec;
+}
 
-struct ScrollBarSpec {
-    const char* name;
-    Qt::Orientation orientation;
-    TwipsRect rect;
-    int minimum;
-    int maximum;
-    int value;
-};
+inline ControlSpec scroll_row(ControlSpec::Kind kind, QString name, TwipsRect rect, int minimum, int maximum, int value,
+                              QString parent = {})
+{
+    ControlSpec spec = control_row(kind, std::move(name), {}, rect, std::move(parent));
+    spec.minimum = minimum;
+    spec.maximum = maximum;
+    spec.value = value;
+    return spec;
+}
 
-struct ButtonSpec {
-    const char* name;
-    const char* text;
-    TwipsRect rect;
-};
+inline ControlSpec picture_row(ControlSpec::Kind kind, QString name, TwipsRect rect, int index, unsigned flags = 0)
+{
+    ControlSpec spec = control_row(kind, std::move(name), {}, rect, {}, flags);
+    spec.value = index;
+    return spec;
+}
 
-struct OptionSpec {
-    const char* name;
-    const char* text;
-    TwipsRect rect;
-    int id;
-};
+inline ControlSpec with_font(ControlSpec spec, FontSpec font)
+{
+    spec.font = font;
+    return spec;
+}
 
 // A named font, falling back to a face of the same kind where this system lacks it.
 void apply_font(QWidget& widget, const FontSpec& font);
 
-QLabel* make_label(QWidget* parent, const LabelSpec& spec);
-// A disabled one-line box: only the program writes it.
-QLineEdit* make_text_box(QWidget* parent, const TextBoxSpec& spec);
-// Arrow step 1, page step 10, and a change reported only when the thumb is let go.
-QScrollBar* make_scroll_bar(QWidget* parent, const ScrollBarSpec& spec);
-QPushButton* make_button(QWidget* parent, const ButtonSpec& spec);
-QRadioButton* make_option(QWidget* parent, const OptionSpec& spec);
-
-void make_labels(QWidget* parent, std::span<const LabelSpec> specs);
+// Creates the controls of a layout table in the window, in table order (a frame before the
+// controls it holds), and returns them in that order. Labels show plain text; buttons are never
+// pressed by Enter unless they have the focus; scroll bars report changes only on arrow, page
+// and keyboard steps and on the release of a dragged thumb, never while it is dragged.
+std::vector<QWidget*> build_controls(QWidget& window, std::span<const ControlSpec> table);
 
 }  // namespace quarnel

@@ -27,6 +27,7 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace quarnel {
 
@@ -36,27 +37,35 @@ constexpr int kClientWidth = twips_to_pixels(13905);
 constexpr int kClientHeight = twips_to_pixels(9750);
 constexpr Colour kClearGrey = 0xC0C0C0;
 
+using Kind = ControlSpec::Kind;
+
 constexpr FontSpec kHeadingFont{"MS Sans Serif", 13.5, true, false};
 constexpr const char* kCredit = "The Quarnel team, December 2026";
 
-constexpr std::array kLabels{
-    LabelSpec{"Label1", "Terrain's tailes ", {1800, 0, 3135, 375}, Qt::AlignHCenter | Qt::AlignTop, kHeadingFont},
-    LabelSpec{"Label28", "Click on the picture to choose the element", {5160, 120, 3135, 255}},
-    LabelSpec{"Label3", "Working area", {1560, 3360, 3255, 375}, Qt::AlignHCenter | Qt::AlignTop, kHeadingFont},
-    LabelSpec{"Label29", "Working area serves only for the rough design", {5040, 3480, 3735, 255}},
-    LabelSpec{"Label15", "1,1", {240, 3600, 255, 255}},
-    LabelSpec{"Label16", "640,1", {10080, 3600, 495, 255}},
-    LabelSpec{"Label17", "1,320", {120, 8040, 495, 255}},
-    LabelSpec{"Label18", "640,320", {9840, 8160, 615, 255}},
-    LabelSpec{"Label25", "X", {1920, 8160, 135, 255}},
-    LabelSpec{"xmouse", "", {2280, 8160, 615, 255}},
-    LabelSpec{"Label27", "Y", {3240, 8160, 255, 255}},
-    LabelSpec{"ymouse", "", {3480, 8160, 615, 255}},
-    LabelSpec{"Label23", "Progress bar ", {120, 8880, 975, 255}},
-    LabelSpec{"Label24", kCredit, {120, 9360, 1935, 255}, Qt::AlignLeft | Qt::AlignTop, {"MS Serif", 6.75, false, true}},
-    // Below the first client area and partly past its right edge: seen only in a larger window.
-    LabelSpec{"Label5", kCredit, {13200, 10680, 1695, 135}, Qt::AlignLeft | Qt::AlignTop, {"MS Serif", 6.0, false, false}},
-};
+std::vector<ControlSpec> main_window_layout()
+{
+    constexpr unsigned kCentred = ControlSpec::Centred;
+    return {
+        with_font(control_row(Kind::Label, "Label1", "Terrain's tailes ", {1800, 0, 3135, 375}, {}, kCentred),
+                  kHeadingFont),
+        control_row(Kind::Label, "Label28", "Click on the picture to choose the element", {5160, 120, 3135, 255}),
+        with_font(control_row(Kind::Label, "Label3", "Working area", {1560, 3360, 3255, 375}, {}, kCentred),
+                  kHeadingFont),
+        control_row(Kind::Label, "Label29", "Working area serves only for the rough design", {5040, 3480, 3735, 255}),
+        control_row(Kind::Label, "Label15", "1,1", {240, 3600, 255, 255}),
+        control_row(Kind::Label, "Label16", "640,1", {10080, 3600, 495, 255}),
+        control_row(Kind::Label, "Label17", "1,320", {120, 8040, 495, 255}),
+        control_row(Kind::Label, "Label18", "640,320", {9840, 8160, 615, 255}),
+        control_row(Kind::Label, "Label25", "X", {1920, 8160, 135, 255}),
+        control_row(Kind::Label, "xmouse", "", {2280, 8160, 615, 255}),
+        control_row(Kind::Label, "Label27", "Y", {3240, 8160, 255, 255}),
+        control_row(Kind::Label, "ymouse", "", {3480, 8160, 615, 255}),
+        control_row(Kind::Label, "Label23", "Progress bar ", {120, 8880, 975, 255}),
+        with_font(control_row(Kind::Label, "Label24", kCredit, {120, 9360, 1935, 255}), {"MS Serif", 6.75, false, true}),
+        // Below the first client area and partly past its right edge: seen only in a larger window.
+        with_font(control_row(Kind::Label, "Label5", kCredit, {13200, 10680, 1695, 135}), {"MS Serif", 6.0, false, false}),
+    };
+}
 
 constexpr TwipsRect kCanvasRect{360, 3960, 10035, 4005};
 constexpr TwipsRect kBarRect{1200, 8880, 2235, 300};
@@ -120,7 +129,7 @@ void MainWindow::build_layout()
     form_->setMinimumSize(0, 0);
     setCentralWidget(form_);
 
-    make_labels(form_, kLabels);
+    build_controls(*form_, main_window_layout());
     xmouse_ = form_->findChild<QLabel*>(QStringLiteral("xmouse"));
     ymouse_ = form_->findChild<QLabel*>(QStringLiteral("ymouse"));
 

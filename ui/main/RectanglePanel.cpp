@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace quarnel {
 
@@ -18,52 +19,54 @@ namespace {
 
 constexpr TwipsRect kFrameRect{10800, 2880, 2895, 6735};
 
-constexpr std::array kLabels{
-    LabelSpec{"Label6", "Element's ID", {840, 360, 975, 255}},
-    LabelSpec{"Label7", "Element's direction", {720, 1080, 1335, 255}},
-    LabelSpec{"Label2", "Element's coordinates", {240, 2640, 1575, 255}},
-    LabelSpec{"Label9", "X", {120, 3000, 135, 255}},
-    LabelSpec{"Label11", "from", {240, 3240, 375, 255}},
-    LabelSpec{"Label13", "to", {1560, 3240, 255, 255}, Qt::AlignHCenter | Qt::AlignTop},
-    LabelSpec{"Label10", "Y", {120, 4080, 135, 255}},
-    LabelSpec{"Label12", "from", {240, 4320, 375, 255}},
-    LabelSpec{"Label14", "to", {1560, 4320, 255, 255}, Qt::AlignHCenter | Qt::AlignTop},
-    LabelSpec{"Label26", "Element's height <0 to 255>", {120, 4920, 1215, 495}, Qt::AlignHCenter | Qt::AlignTop, {}, true},
-};
+using Kind = ControlSpec::Kind;
 
-constexpr std::array kTextBoxes{
-    TextBoxSpec{"EID", "1", {960, 600, 735, 285}, true},
-    TextBoxSpec{"xm1", "320", {600, 3240, 495, 285}, true},
-    TextBoxSpec{"xm2", "340", {1800, 3240, 495, 285}, true},
-    TextBoxSpec{"ym1", "160", {600, 4320, 495, 285}, true},
-    TextBoxSpec{"ym2", "170", {1800, 4320, 495, 285}, true},
-    TextBoxSpec{"wys", "0", {1560, 5040, 615, 285}, false},
-};
+std::vector<ControlSpec> rectangle_panel_layout()
+{
+    constexpr unsigned kReadOnlyNumber = ControlSpec::Disabled | ControlSpec::RightAligned;
+    return {
+        control_row(Kind::Label, "Label6", "Element's ID", {840, 360, 975, 255}),
+        control_row(Kind::Label, "Label7", "Element's direction", {720, 1080, 1335, 255}),
+        control_row(Kind::Label, "Label2", "Element's coordinates", {240, 2640, 1575, 255}),
+        control_row(Kind::Label, "Label9", "X", {120, 3000, 135, 255}),
+        control_row(Kind::Label, "Label11", "from", {240, 3240, 375, 255}),
+        control_row(Kind::Label, "Label13", "to", {1560, 3240, 255, 255}, {}, ControlSpec::Centred),
+        control_row(Kind::Label, "Label10", "Y", {120, 4080, 135, 255}),
+        control_row(Kind::Label, "Label12", "from", {240, 4320, 375, 255}),
+        control_row(Kind::Label, "Label14", "to", {1560, 4320, 255, 255}, {}, ControlSpec::Centred),
+        control_row(Kind::Label, "Label26", "Element's height <0 to 255>", {120, 4920, 1215, 495}, {},
+                    ControlSpec::Centred | ControlSpec::WordWrap),
+        control_row(Kind::TextBox, "EID", "1", {960, 600, 735, 285}, {}, kReadOnlyNumber),
+        control_row(Kind::TextBox, "xm1", "320", {600, 3240, 495, 285}, {}, kReadOnlyNumber),
+        control_row(Kind::TextBox, "xm2", "340", {1800, 3240, 495, 285}, {}, kReadOnlyNumber),
+        control_row(Kind::TextBox, "ym1", "160", {600, 4320, 495, 285}, {}, kReadOnlyNumber),
+        control_row(Kind::TextBox, "ym2", "170", {1800, 4320, 495, 285}, {}, kReadOnlyNumber),
+        control_row(Kind::TextBox, "wys", "0", {1560, 5040, 615, 285}, {}, ControlSpec::Disabled),
+        scroll_row(Kind::VScrollBar, "VScroll1", {1200, 2880, 255, 975}, 1, 640, 320),
+        scroll_row(Kind::VScrollBar, "VScroll2", {2400, 2880, 255, 975}, 1, 640, 320),
+        scroll_row(Kind::VScrollBar, "VScroll3", {1200, 3960, 255, 975}, 1, 320, 160),
+        scroll_row(Kind::VScrollBar, "VScroll4", {2400, 3960, 255, 975}, 1, 320, 170),
+        scroll_row(Kind::HScrollBar, "HScroll1", {240, 5400, 2535, 255}, 0, 255, 0),
+        control_row(Kind::Option, "Option1", "N (default)", {1200, 1440, 1095, 375}, {}, ControlSpec::Checked),
+        control_row(Kind::Option, "Option4", "W", {600, 1800, 495, 375}),
+        control_row(Kind::Option, "Option2", "E", {1560, 1800, 495, 375}),
+        control_row(Kind::Option, "Option3", "S", {1200, 2160, 615, 375}),
+        control_row(Kind::Button, "apply", "Apply element", {240, 5760, 1215, 375}),
+        control_row(Kind::Button, "applyhill", "Apply height", {1560, 5760, 1215, 375}),
+        control_row(Kind::Button, "refresh", "Refresh area", {240, 6240, 1215, 375}),
+        control_row(Kind::Button, "clear", "Clear area", {1560, 6240, 1215, 375}),
+    };
+}
 
 // Each bar and the box it writes.
-struct ScrollBarRow {
-    ScrollBarSpec bar;
+struct BarAndBox {
+    const char* bar;
     const char* box;
 };
-constexpr std::array kScrollBars{
-    ScrollBarRow{{"VScroll1", Qt::Vertical, {1200, 2880, 255, 975}, 1, 640, 320}, "xm1"},
-    ScrollBarRow{{"VScroll2", Qt::Vertical, {2400, 2880, 255, 975}, 1, 640, 320}, "xm2"},
-    ScrollBarRow{{"VScroll3", Qt::Vertical, {1200, 3960, 255, 975}, 1, 320, 160}, "ym1"},
-    ScrollBarRow{{"VScroll4", Qt::Vertical, {2400, 3960, 255, 975}, 1, 320, 170}, "ym2"},
-    ScrollBarRow{{"HScroll1", Qt::Horizontal, {240, 5400, 2535, 255}, 0, 255, 0}, "wys"},
+constexpr std::array kBarsAndBoxes{
+    BarAndBox{"VScroll1", "xm1"}, BarAndBox{"VScroll2", "xm2"}, BarAndBox{"VScroll3", "ym1"},
+    BarAndBox{"VScroll4", "ym2"}, BarAndBox{"HScroll1", "wys"},
 };
-
-constexpr std::array kOptions{
-    OptionSpec{"Option1", "N (default)", {1200, 1440, 1095, 375}, 1},
-    OptionSpec{"Option4", "W", {600, 1800, 495, 375}, 4},
-    OptionSpec{"Option2", "E", {1560, 1800, 495, 375}, 2},
-    OptionSpec{"Option3", "S", {1200, 2160, 615, 375}, 3},
-};
-
-constexpr ButtonSpec kApply{"apply", "Apply element", {240, 5760, 1215, 375}};
-constexpr ButtonSpec kApplyHeight{"applyhill", "Apply height", {1560, 5760, 1215, 375}};
-constexpr ButtonSpec kRefresh{"refresh", "Refresh area", {240, 6240, 1215, 375}};
-constexpr ButtonSpec kClear{"clear", "Clear area", {1560, 6240, 1215, 375}};
 
 int number_in(const QLineEdit& box) { return box.text().toInt(); }
 
@@ -95,33 +98,32 @@ RectanglePanel::RectanglePanel(EditorWindows& windows, QWidget* parent)
     setGeometry(kFrameRect.pixels());
     setFlat(false);
 
-    make_labels(this, kLabels);
-    for (const TextBoxSpec& spec : kTextBoxes)
-        make_text_box(this, spec);
+    build_controls(*this, rectangle_panel_layout());
     eid_ = findChild<QLineEdit*>(QStringLiteral("EID"));
     xm1_ = findChild<QLineEdit*>(QStringLiteral("xm1"));
     xm2_ = findChild<QLineEdit*>(QStringLiteral("xm2"));
     ym1_ = findChild<QLineEdit*>(QStringLiteral("ym1"));
     ym2_ = findChild<QLineEdit*>(QStringLiteral("ym2"));
     wys_ = findChild<QLineEdit*>(QStringLiteral("wys"));
+    refresh_ = findChild<QPushButton*>(QStringLiteral("refresh"));
+    clear_ = findChild<QPushButton*>(QStringLiteral("clear"));
 
-    for (const ScrollBarRow& row : kScrollBars) {
-        QScrollBar* bar = make_scroll_bar(this, row.bar);
-        QLineEdit* box = findChild<QLineEdit*>(QString::fromLatin1(row.box));
+    for (const BarAndBox& row : kBarsAndBoxes) {
+        auto* bar = findChild<QScrollBar*>(QString::fromLatin1(row.bar));
+        auto* box = findChild<QLineEdit*>(QString::fromLatin1(row.box));
         // Without tracking, valueChanged comes on arrows, pages, keys and the thumb's release only.
         connect(bar, &QScrollBar::valueChanged, box, [box](int value) { box->setText(QString::number(value)); });
     }
 
     directions_ = new QButtonGroup(this);
     directions_->setExclusive(true);
-    for (const OptionSpec& spec : kOptions)
-        directions_->addButton(make_option(this, spec), spec.id);
-    directions_->button(1)->setChecked(true);
+    for (int d = 1; d <= 4; ++d)
+        directions_->addButton(findChild<QRadioButton*>(QStringLiteral("Option%1").arg(d)), d);
 
-    connect(make_button(this, kApply), &QPushButton::clicked, this, &RectanglePanel::apply_element);
-    connect(make_button(this, kApplyHeight), &QPushButton::clicked, this, &RectanglePanel::apply_height);
-    refresh_ = make_button(this, kRefresh);
-    clear_ = make_button(this, kClear);
+    connect(findChild<QPushButton*>(QStringLiteral("apply")), &QPushButton::clicked, this,
+            &RectanglePanel::apply_element);
+    connect(findChild<QPushButton*>(QStringLiteral("applyhill")), &QPushButton::clicked, this,
+            &RectanglePanel::apply_height);
 }
 
 void RectanglePanel::select_direction(Direction direction)

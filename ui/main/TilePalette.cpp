@@ -4,7 +4,9 @@
 #include "ui/main/PictureBox.h"
 #include "ui/main/TilePicture.h"
 
-#include <QLabel>
+#include <QWidget>
+
+#include <vector>
 
 namespace quarnel {
 
@@ -49,28 +51,35 @@ ElementId TilePalette::element_of_box(int k)
 
 TilePalette::TilePalette(QWidget& form, ElementTarget& panel, QObject* parent) : QObject(parent), panel_(panel)
 {
-    for (int k = 0; k < box_count; ++k) {
-        auto* b = new PictureBox(PictureBox::Fit::OwnSize, PictureBox::Border::None, k, &form);
-        b->setObjectName(QStringLiteral("Picture1_%1").arg(k));
-        b->setGeometry(TwipsRect{box_left_twips(k), box_top_twips(k), kBoxSide, kBoxSide}.pixels());
-        connect(b, &PictureBox::clicked, this, &TilePalette::choose);
-        boxes_[static_cast<std::size_t>(k)] = b;
+    std::vector<ControlSpec> boxes;
+    for (int k = 0; k < box_count; ++k)
+        boxes.push_back(picture_row(ControlSpec::Kind::Picture, QStringLiteral("Picture1_%1").arg(k),
+                                    {box_left_twips(k), box_top_twips(k), kBoxSide, kBoxSide}, k));
+    const std::vector<QWidget*> made = build_controls(form, boxes);
+    for (std::size_t k = 0; k < made.size(); ++k) {
+        boxes_[k] = static_cast<PictureBox*>(made[k]);
+        connect(boxes_[k], &PictureBox::clicked, this, &TilePalette::choose);
     }
+
+    std::vector<ControlSpec> numbers;
+    std::vector<int> box_of_number;
     for (const NumberRow& row : kNumberRows) {
         const int step = row.last_box >= row.first_box ? 1 : -1;
         int i = 0;
         for (int k = row.first_box;; k += step, ++i) {
             const bool replaced = ElementCatalogue::alias_of(static_cast<std::int16_t>(k + 1)) != 0;
-            const QByteArray name = QStringLiteral("%1_%2").arg(QLatin1String(row.name)).arg(i).toLatin1();
-            const QByteArray text = replaced ? QByteArray("x") : QByteArray::number(k + 1);
-            QLabel* label = make_label(&form, LabelSpec{name.constData(), text.constData(),
-                                                        {box_left_twips(k), row.top, kBoxSide, kNumberHeight},
-                                                        Qt::AlignHCenter | Qt::AlignTop});
-            label->setProperty("box", k);
+            numbers.push_back(control_row(ControlSpec::Kind::Label, QStringLiteral("%1_%2").arg(QLatin1String(row.name)).arg(i),
+                                          replaced ? QStringLiteral("x") : QString::number(k + 1),
+                                          {box_left_twips(k), row.top, kBoxSide, kNumberHeight}, {},
+                                          ControlSpec::Centred));
+            box_of_number.push_back(k);
             if (k == row.last_box)
                 break;
         }
     }
+    const std::vector<QWidget*> labels = build_controls(form, numbers);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        labels[i]->setProperty("box", box_of_number[i]);
 }
 
 void TilePalette::load_palette(const TilePictureSet& pictures)

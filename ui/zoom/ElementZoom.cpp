@@ -1,8 +1,8 @@
 #include "ui/zoom/ElementZoom.h"
 
-#include "ui/main/TilePicture.h"
-#include "ui/zoom/LayoutTable.h"
+#include "ui/main/ControlTable.h"
 #include "ui/main/PictureBox.h"
+#include "ui/main/TilePicture.h"
 #include "ui/zoom/WholeNumber.h"
 
 #include <QLineEdit>
@@ -24,7 +24,7 @@ std::vector<ControlSpec> element_zoom_layout()
 {
     const QString frame = QStringLiteral("kier");
     return {
-        control_row(Kind::StretchImage, "Image1", {}, kImageRect),
+        picture_row(Kind::StretchedPicture, "Image1", kImageRect, -1, ControlSpec::Bordered),
         scroll_row(Kind::VScrollBar, "VScroll1", { kImageRect.left + kImageRect.width, 120, 255, kImageRect.height }, 1,
             68, 1),
         control_row(Kind::Frame, "kier", "Direction", { 2460, 120, 2250, 1440 }),

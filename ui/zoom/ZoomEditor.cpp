@@ -1,8 +1,8 @@
 #include "ui/zoom/ZoomEditor.h"
 
-#include "ui/main/TilePicture.h"
-#include "ui/zoom/LayoutTable.h"
+#include "ui/main/ControlTable.h"
 #include "ui/main/PictureBox.h"
+#include "ui/main/TilePicture.h"
 #include "ui/zoom/WholeNumber.h"
 
 #include <QLineEdit>
@@ -72,9 +72,10 @@ std::vector<ControlSpec> zoom_editor_layout()
         t.push_back(control_row(Kind::TextBox, QStringLiteral("Text1_%1").arg(ZoomEditor::view_side + r),
             QString::number(r + 1), { 420, kGridTop + 330 + kBoxPitch * r, 600, 300 }));
     for (int k = 0; k < ZoomEditor::box_count; ++k)
-        t.push_back(control_row(Kind::TileBox, QStringLiteral("Picture1_%1").arg(k), {},
+        t.push_back(picture_row(Kind::Picture, QStringLiteral("Picture1_%1").arg(k),
             { kGridLeft + kBoxPitch * (k % ZoomEditor::view_side), kGridTop + kBoxPitch * (k / ZoomEditor::view_side),
-                kBoxSide, kBoxSide }));
+                kBoxSide, kBoxSide },
+            k, ControlSpec::Bordered));
     return t;
 }
 
@@ -109,7 +110,7 @@ ZoomEditor::ZoomEditor(EditorWindows& windows, QWidget* parent)
 
     for (int k = 0; k < box_count; ++k) {
         boxes_[static_cast<std::size_t>(k)] = findChild<PictureBox*>(QStringLiteral("Picture1_%1").arg(k));
-        connect(boxes_[static_cast<std::size_t>(k)], &PictureBox::clicked, this, [this, k] { select_cell(k); });
+        connect(boxes_[static_cast<std::size_t>(k)], &PictureBox::clicked, this, &ZoomEditor::select_cell);
     }
     for (std::size_t i = 0; i < coordinates_.size(); ++i)
         coordinates_[i] = findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(i));
