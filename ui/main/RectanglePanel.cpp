@@ -2,7 +2,6 @@
 
 #include "ui/main/ControlTable.h"
 
-#include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -57,6 +56,9 @@ std::vector<ControlSpec> rectangle_panel_layout()
         control_row(Kind::Button, "clear", "Clear area", {1560, 6240, 1215, 375}),
     };
 }
+
+// N, E, S, W.
+constexpr std::array<const char*, 4> kDirectionOptions{"Option1", "Option2", "Option3", "Option4"};
 
 // Each bar and the box it writes.
 struct BarAndBox {
@@ -115,10 +117,7 @@ RectanglePanel::RectanglePanel(EditorWindows& windows, QWidget* parent)
         connect(bar, &QScrollBar::valueChanged, box, [box](int value) { box->setText(QString::number(value)); });
     }
 
-    directions_ = new QButtonGroup(this);
-    directions_->setExclusive(true);
-    for (int d = 1; d <= 4; ++d)
-        directions_->addButton(findChild<QRadioButton*>(QStringLiteral("Option%1").arg(d)), d);
+    directions_.emplace(*this, kDirectionOptions);
 
     connect(findChild<QPushButton*>(QStringLiteral("apply")), &QPushButton::clicked, this,
             &RectanglePanel::apply_element);
@@ -126,15 +125,11 @@ RectanglePanel::RectanglePanel(EditorWindows& windows, QWidget* parent)
             &RectanglePanel::apply_height);
 }
 
-void RectanglePanel::select_direction(Direction direction)
-{
-    if (QAbstractButton* option = directions_->button(direction))
-        option->setChecked(true);
-}
+void RectanglePanel::select_direction(Direction direction) { directions_->select(direction); }
 
 void RectanglePanel::set_element_text(const QString& text) { eid_->setText(text); }
 
-Direction RectanglePanel::selected_direction() const { return directions_->checkedId(); }
+Direction RectanglePanel::selected_direction() const { return directions_->selected(); }
 
 void RectanglePanel::set_corner_from_mouse(Qt::MouseButton button, float x, float y)
 {

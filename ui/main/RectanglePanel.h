@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/main/DirectionOptions.h"
 #include "ui/main/EditorWindows.h"
 
 #include <QGroupBox>
 
-class QButtonGroup;
+#include <optional>
+
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
@@ -42,7 +44,7 @@ private:
     QLineEdit* ym1_ = nullptr;
     QLineEdit* ym2_ = nullptr;
     QLineEdit* wys_ = nullptr;
-    QButtonGroup* directions_ = nullptr;
+    std::optional<DirectionOptions> directions_;
     QPushButton* refresh_ = nullptr;
     QPushButton* clear_ = nullptr;
 };

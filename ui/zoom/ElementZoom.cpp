@@ -59,26 +59,17 @@ ElementZoom::ElementZoom(EditorWindows& windows, QWidget* parent)
     image_ = findChild<PictureBox*>(QStringLiteral("Image1"));
     vscroll1_ = findChild<QScrollBar*>(QStringLiteral("VScroll1"));
     eid_ = findChild<QLineEdit*>(QStringLiteral("EID"));
-    for (std::size_t i = 0; i < options_.size(); ++i) {
-        options_[i] = findChild<QRadioButton*>(QStringLiteral("Option1_%1").arg(i));
-        connect(options_[i], &QRadioButton::clicked, this, &ElementZoom::show_element_preview);
-    }
+    directions_.emplace(*this, std::array<const char*, 4> { "Option1_0", "Option1_1", "Option1_2", "Option1_3" });
+    for (QRadioButton* option : directions_->options())
+        connect(option, &QRadioButton::clicked, this, &ElementZoom::show_element_preview);
     connect(vscroll1_, &QScrollBar::valueChanged, this, &ElementZoom::show_element_preview);
     connect(image_, &PictureBox::clicked, this, &ElementZoom::hand_on_choice);
-}
-
-Direction ElementZoom::selected_direction() const
-{
-    for (std::size_t i = 0; i < options_.size(); ++i)
-        if (options_[i]->isChecked())
-            return static_cast<Direction>(i + 1);
-    return 1;
 }
 
 void ElementZoom::show_element_preview()
 {
     const ElementId e = vscroll1_->value();
-    const Direction d = selected_direction();
+    const Direction d = directions_->selected();
     const std::string_view name = windows_.state().catalogue.entry(d, e).picture.text();
     image_->load(windows_.pictures().tile_file(name), placeholder_);
     // The browsed element itself, also for the numbers that have a substitute.
@@ -87,7 +78,7 @@ void ElementZoom::show_element_preview()
 
 void ElementZoom::hand_on_choice()
 {
-    const Direction d = selected_direction();
+    const Direction d = directions_->selected();
     windows_.rectangle_panel().select_direction(d);
     // Creates the zoomed editor, hidden, when it does not exist yet.
     windows_.zoom_editor_for_choice().select_direction(d);

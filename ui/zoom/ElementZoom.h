@@ -1,13 +1,13 @@
 #pragma once
 
+#include "ui/main/DirectionOptions.h"
 #include "ui/main/EditorWindows.h"
 
 #include <QPixmap>
 #include <QWidget>
-#include <array>
+#include <optional>
 
 class QLineEdit;
-class QRadioButton;
 class QScrollBar;
 
 namespace quarnel {
@@ -30,12 +30,10 @@ public:
     const PictureBox& image() const { return *image_; }
 
 private:
-    Direction selected_direction() const;
-
     EditorWindows& windows_;
     PictureBox* image_ = nullptr;
     QScrollBar* vscroll1_ = nullptr;
-    std::array<QRadioButton*, 4> options_ {}; // Option1_0..3: N, E, S, W
+    std::optional<DirectionOptions> directions_;
     QLineEdit* eid_ = nullptr;
     QPixmap placeholder_;
 };

@@ -7,7 +7,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollBar>
 #include <vector>
 
@@ -114,8 +113,7 @@ ZoomEditor::ZoomEditor(EditorWindows& windows, QWidget* parent)
     }
     for (std::size_t i = 0; i < coordinates_.size(); ++i)
         coordinates_[i] = findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(i));
-    for (std::size_t i = 0; i < options_.size(); ++i)
-        options_[i] = findChild<QRadioButton*>(QStringLiteral("Option%1").arg(i + 1));
+    directions_.emplace(*this, std::array<const char*, 4> { "Option1", "Option2", "Option3", "Option4" });
     hscroll2_ = findChild<QScrollBar*>(QStringLiteral("HScroll2"));
     vscroll1_ = findChild<QScrollBar*>(QStringLiteral("VScroll1"));
     vscroll2_ = findChild<QScrollBar*>(QStringLiteral("VScroll2"));
@@ -138,21 +136,12 @@ ZoomEditor::ZoomEditor(EditorWindows& windows, QWidget* parent)
 
 void ZoomEditor::select_direction(Direction direction)
 {
-    if (direction >= 1 && direction <= 4)
-        options_[static_cast<std::size_t>(direction - 1)]->setChecked(true);
+    directions_->select(direction);
 }
 
 void ZoomEditor::set_element_text(const QString& text)
 {
     eid_->setText(text);
-}
-
-Direction ZoomEditor::selected_direction() const
-{
-    for (std::size_t i = 0; i < options_.size(); ++i)
-        if (options_[i]->isChecked())
-            return static_cast<Direction>(i + 1);
-    return 1;
 }
 
 void ZoomEditor::refresh_zoom_view()
@@ -198,7 +187,7 @@ void ZoomEditor::apply_element()
 
     EditorState& state = windows_.state();
     state.map_saved = 0;
-    const Direction d = selected_direction();
+    const Direction d = directions_->selected();
     const int x = clamp_box(*xm1_, *x_number, 1, TerrainMap::width);
     const int y = clamp_box(*ym1_, *y_number, 1, TerrainMap::height);
     ElementId e = static_cast<ElementId>(*e_number);

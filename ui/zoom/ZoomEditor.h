@@ -1,14 +1,15 @@
 #pragma once
 
+#include "ui/main/DirectionOptions.h"
 #include "ui/main/EditorWindows.h"
 
 #include <QPixmap>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QScrollBar;
 
 namespace quarnel {
@@ -41,14 +42,13 @@ public:
     const PictureBox& tile_box(int k) const { return *boxes_[static_cast<std::size_t>(k)]; }
 
 private:
-    Direction selected_direction() const;
     // Step 2 of the view: every box loads its cell's tile from disk again.
     void load_tiles(int h, int v);
 
     EditorWindows& windows_;
     std::array<PictureBox*, box_count> boxes_ {};
     std::array<QLineEdit*, 2 * view_side> coordinates_ {}; // Text1_0..4 columns, Text1_5..9 rows
-    std::array<QRadioButton*, 4> options_ {}; // N, E, S, W
+    std::optional<DirectionOptions> directions_;
     QScrollBar* hscroll2_ = nullptr;
     QScrollBar* vscroll1_ = nullptr;
     QScrollBar* vscroll2_ = nullptr;
