@@ -64,6 +64,7 @@ FileDialog::FileDialog(FileDialogKind kind, EditorState& state, ProgressSink& pr
     const QSize client(twips_to_pixels(layout_.client_width), twips_to_pixels(layout_.client_height));
     setFixedSize(client);
     setGeometry(QRect(QPoint(screen_left, screen_top), client));
+    apply_window_font(*this);
 
     build_controls();
 

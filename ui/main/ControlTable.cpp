@@ -3,6 +3,7 @@
 #include "ui/main/PictureBox.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +77,9 @@ void enlarge_font(QWidget& control)
     control.setFont(font);
 }
 
+constexpr double kFallbackScale = 15.0 / 16.0;
+constexpr FontSpec kWindowFont{"MS Sans Serif", 8.0, false, false};
+
 }  // namespace
 
 void apply_font(QWidget& widget, const FontSpec& spec)
@@ -95,11 +99,13 @@ void apply_font(QWidget& widget, const FontSpec& spec)
         families << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif") << QStringLiteral("Nimbus Roman");
     font.setFamilies(families);
     font.setStyleHint(sans ? QFont::SansSerif : QFont::Serif);
-    font.setPointSizeF(spec.points);
+    font.setPointSizeF(QFontDatabase::hasFamily(family) ? spec.points : spec.points * kFallbackScale);
     font.setBold(spec.bold);
     font.setItalic(spec.italic);
     widget.setFont(font);
 }
+
+void apply_window_font(QWidget& window) { apply_font(window, kWindowFont); }
 
 std::vector<QWidget*> build_controls(QWidget& window, std::span<const ControlSpec> table)
 {

@@ -85,8 +85,14 @@ inline ControlSpec with_font(ControlSpec spec, FontSpec font)
     return spec;
 }
 
-// A named font, falling back to a face of the same kind where this system lacks it.
+// A named font, falling back to a face of the same kind where this system lacks it. The
+// fallback faces (Arial's metrics) run wider than the Windows bitmap faces the layouts were
+// drawn for, so a fallback is set at 15/16 of the size: 7.5 points for 8, where every caption
+// keeps to its box.
 void apply_font(QWidget& widget, const FontSpec& font);
+
+// The font of the windows' controls, "MS Sans Serif" 8 points, which their sizes were made for.
+void apply_window_font(QWidget& window);
 
 // Creates the controls of a layout table in the window, in table order (a frame before the
 // controls it holds), and returns them in that order. Labels show plain text; buttons are never

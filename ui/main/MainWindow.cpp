@@ -123,8 +123,7 @@ void MainWindow::build_layout()
     background.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     form_->setPalette(background);
     form_->setAutoFillBackground(true);
-    // The controls' own font, which their sizes were made for.
-    apply_font(*form_, FontSpec{"MS Sans Serif", 8.0, false, false});
+    apply_window_font(*form_);
     // Controls keep their places: the client is a plain surface without a layout.
     form_->setMinimumSize(0, 0);
     setCentralWidget(form_);

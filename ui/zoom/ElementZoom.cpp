@@ -52,6 +52,7 @@ ElementZoom::ElementZoom(EditorWindows& windows, QWidget* parent)
     setWindowTitle(QStringLiteral("Element zoom"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(TwipsRect { 0, 0, kClientWidth, kClientHeight }.pixels().size());
+    apply_window_font(*this);
 
     const std::vector<ControlSpec> table = element_zoom_layout();
     build_controls(*this, table);

@@ -103,6 +103,7 @@ ZoomEditor::ZoomEditor(EditorWindows& windows, QWidget* parent)
     setWindowTitle(QStringLiteral("Editor of the zoomed map"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(TwipsRect { 0, 0, kClientWidth, kClientHeight }.pixels().size());
+    apply_window_font(*this);
 
     const std::vector<ControlSpec> table = zoom_editor_layout();
     build_controls(*this, table);

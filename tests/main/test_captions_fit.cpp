@@ -1,0 +1,162 @@
+// Every one-line caption of a label, option or button fits the box the window layout gives it,
+// in the font this system resolves for the controls (the Windows bitmap faces are missing here).
+
+#include "MainWindowFixture.h"
+
+#include "ui/dialogs/FileDialog.h"
+#include "ui/zoom/ElementZoom.h"
+#include "ui/zoom/ZoomEditor.h"
+
+#include <QAbstractButton>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <map>
+
+using namespace quarnel;
+using namespace quarnel::testing;
+
+namespace {
+
+// Captions that are not checked, and why.
+const std::map<QString, const char*> kNotChecked{
+    {QStringLiteral("Label5"), "laid out below and right of the client area, seen only in a larger window"},
+    {QStringLiteral("pathlabel"), "shows the current folder, not a caption: a long path is cut as the list is"},
+};
+
+enum class Window { Form1, Form2, Form4, Dialog };
+
+// The room a control leaves for its one line of text.
+QSize text_room(QWidget& control)
+{
+    if (auto* label = qobject_cast<QLabel*>(&control)) {
+        const QRect inside = label->contentsRect();
+        return inside.size() - QSize(2 * label->margin(), 2 * label->margin());
+    }
+    QStyle* style = control.style();
+    if (auto* option = qobject_cast<QRadioButton*>(&control)) {
+        const int indicator = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option) +
+                              style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
+        return {option->width() - indicator, option->height()};
+    }
+    auto* button = qobject_cast<QPushButton*>(&control);
+    QStyleOptionButton look;
+    look.initFrom(button);
+    look.text = button->text();
+    return style->subElementRect(QStyle::SE_PushButtonContents, &look, button).size();
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Window)
+Q_DECLARE_METATYPE(quarnel::FileDialogKind)
+
+class TestCaptionsFit : public QObject {
+    Q_OBJECT
+private slots:
+    void captions_fit_their_boxes_data();
+    void captions_fit_their_boxes();
+};
+
+void TestCaptionsFit::captions_fit_their_boxes_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<FileDialogKind>("kind");
+    QTest::newRow("Form1") << Window::Form1 << FileDialogKind::OpenMap;
+    QTest::newRow("Form2") << Window::Form2 << FileDialogKind::OpenMap;
+    QTest::newRow("Form4") << Window::Form4 << FileDialogKind::OpenMap;
+    QTest::newRow("dialog") << Window::Dialog << FileDialogKind::OpenMap;
+    QTest::newRow("Dialog1") << Window::Dialog << FileDialogKind::SaveMap;
+    QTest::newRow("Dialog2") << Window::Dialog << FileDialogKind::OpenElevation;
+    QTest::newRow("Dialog3") << Window::Dialog << FileDialogKind::SaveElevation;
+}
+
+void TestCaptionsFit::captions_fit_their_boxes()
+{
+    QFETCH(Window, window);
+    QFETCH(FileDialogKind, kind);
+    auto w = started_window();
+    QWidget* top = w.get();
+    switch (window) {
+    case Window::Form1: break;
+    case Window::Form2:
+        w->new_map();
+        w->open_zoom_editor();
+        top = w->zoom_editor();
+        break;
+    case Window::Form4:
+        w->show_element_zoom();
+        top = w->element_zoom();
+        break;
+    case Window::Dialog:
+        w->show_file_dialog(kind);
+        top = w->file_dialog(kind);
+        break;
+    }
+    QVERIFY(top != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(top));
+
+    QStringList checked;
+    QStringList clipped;
+    for (QWidget* control : top->findChildren<QWidget*>()) {
+        // The other windows are children of the main window too.
+        if (control->window() != top)
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            if (label->wordWrap()) {
+                qInfo("not checked: %s, word-wrapped over several lines", qPrintable(label->objectName()));
+                continue;
+            }
+            text = label->text();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            text = button->text();
+        } else {
+            continue;
+        }
+        if (text.isEmpty())
+            continue;
+        if (const auto skip = kNotChecked.find(control->objectName()); skip != kNotChecked.end()) {
+            qInfo("not checked: %s, %s", qPrintable(skip->first), skip->second);
+            continue;
+        }
+        const QFontMetrics metrics = control->fontMetrics();
+        const QSize room = text_room(*control);
+        const int width = metrics.horizontalAdvance(text);
+        checked << control->objectName();
+        if (width > room.width() || metrics.height() > room.height())
+            clipped << QStringLiteral("%1 \"%2\": %3 x %4 in %5 x %6 (%7 %8 pt)")
+                           .arg(control->objectName(), text)
+                           .arg(width)
+                           .arg(metrics.height())
+                           .arg(room.width())
+                           .arg(room.height())
+                           .arg(QFontInfo(control->font()).family())
+                           .arg(control->font().pointSizeF());
+    }
+    if (!clipped.isEmpty())
+        QFAIL(qPrintable(QStringLiteral("captions cut:\n  ") + clipped.join(QStringLiteral("\n  "))));
+
+    // The walk reached the captions, the palette's number rows among them.
+    QVERIFY(!checked.isEmpty());
+    if (window == Window::Form1) {
+        QVERIFY(checked.contains(QStringLiteral("Label7")));
+        QVERIFY(checked.contains(QStringLiteral("Label4_0")));
+        QVERIFY(checked.contains(QStringLiteral("Label21_11")));
+        QVERIFY(checked.contains(QStringLiteral("Option1")));
+        QVERIFY(checked.contains(QStringLiteral("apply")));
+    }
+    if (window == Window::Dialog)
+        QVERIFY(checked.contains(QStringLiteral("OKButton")));
+
+    w->state().map_saved = 1;
+    w->state().elevation_saved = 1;
+}
+
+QTEST_MAIN(TestCaptionsFit)
+#include "test_captions_fit.moc"
