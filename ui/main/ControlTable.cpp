@@ -1,6 +1,7 @@
 #include "ui/main/ControlTable.h"
 
 #include "ui/main/PictureBox.h"
+#include "ui/main/StackedLabel.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -22,6 +23,8 @@ QWidget* make_control(const ControlSpec& spec, QWidget* parent)
     using Kind = ControlSpec::Kind;
     switch (spec.kind) {
     case Kind::Label: {
+        if (has(spec, ControlSpec::Stacked))
+            return new StackedLabel(spec.text, parent);
         auto* label = new QLabel(spec.text, parent);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(has(spec, ControlSpec::WordWrap));

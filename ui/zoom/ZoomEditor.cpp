@@ -37,7 +37,7 @@ std::vector<ControlSpec> zoom_editor_layout()
             ControlSpec::Centred | ControlSpec::LargeFont),
         // One letter wide, so that every letter stands on a line of its own.
         control_row(Kind::Label, "ycaption", "Y c o o r d i n a t e s", { 60, kGridTop, 300, kGridSpan }, {},
-            ControlSpec::Centred | ControlSpec::WordWrap | ControlSpec::LargeFont),
+            ControlSpec::Stacked | ControlSpec::LargeFont),
         scroll_row(Kind::HScrollBar, "HScroll2", { kGridLeft, kGridTop + kGridSpan, kGridSpan, 255 }, 3, 638, 3),
         scroll_row(Kind::VScrollBar, "VScroll1", { kGridLeft + kGridSpan, kGridTop, 255, kGridSpan }, 3, 318, 3),
         control_row(Kind::Label, "paneltitle", "This panel serves for the precision design ", { 6360, 120, 4500, 300 }),
