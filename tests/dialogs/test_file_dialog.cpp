@@ -1,6 +1,6 @@
 // The four file dialogs on their own, on temporary folders: listing, navigation, OK and Cancel,
 // the messages and which dialogs stay open after them, the layout and the keys.
-#include "MessageBoxWatch.h"
+#include "DialogTestSupport.h"
 
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
@@ -97,15 +97,6 @@ private:
         auto* dialog = new FileDialog(kind, *state_, progress_, dir_->path());
         dialog->show();
         return dialog;
-    }
-
-    template <class T>
-    static T* child(QWidget* dialog, const char* name)
-    {
-        T* found = dialog->findChild<T*>(QString::fromLatin1(name));
-        if (found == nullptr)
-            qWarning("no control %s", name);
-        return found;
     }
 
     static QLineEdit* name_box(FileDialog* dialog)

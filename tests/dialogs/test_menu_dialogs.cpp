@@ -1,6 +1,6 @@
 // The four dialogs as the main window's File menu opens them: one of each kind, shown again
 // unchanged when chosen again, all four open at once, each starting in the program's start folder.
-#include "MessageBoxWatch.h"
+#include "DialogTestSupport.h"
 
 #include "model/TilePictureSet.h"
 #include "ui/dialogs/FileDialog.h"
@@ -46,15 +46,6 @@ class MenuDialogsTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<MainWindow> window_;
-
-    template <class T>
-    static T* child(QObject* parent, const char* name)
-    {
-        T* found = parent->findChild<T*>(QString::fromLatin1(name));
-        if (found == nullptr)
-            qWarning("no control %s", name);
-        return found;
-    }
 
     QList<FileDialog*> dialogs_named(const char* name) const
     {

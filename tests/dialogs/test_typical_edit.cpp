@@ -1,7 +1,7 @@
 // The typical edit, start to saved files, through the real windows: pick palette box 38 and "E",
 // mark two corners on the overview with the mouse, apply the element, save the map and the
 // heights through the File menu's dialogs, and leave with Exit.
-#include "MessageBoxWatch.h"
+#include "DialogTestSupport.h"
 
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
@@ -47,15 +47,6 @@ class TypicalEditTest : public QObject {
     Q_OBJECT
 
 private:
-    template <class T>
-    static T* child(QObject* parent, const char* name)
-    {
-        T* found = parent->findChild<T*>(QString::fromLatin1(name));
-        if (found == nullptr)
-            qWarning("no control %s", name);
-        return found;
-    }
-
     // Chooses a File menu item and returns the dialog it shows.
     static FileDialog* from_menu(MainWindow& window, const char* action, const char* dialog)
     {

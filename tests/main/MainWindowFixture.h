@@ -3,6 +3,8 @@
 // Shared by the main window tests: a window over the bundled tile set, and answers to the modal
 // boxes it raises.
 
+#include "ModalWatch.h"
+
 #include "model/TilePictureSet.h"
 #include "ui/main/MainWindow.h"
 
@@ -12,9 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,52 +38,12 @@ T& child(QObject& parent, const char* name)
     return *found;
 }
 
-// What a message box looked like when it was answered.
-struct SeenBox {
-    bool seen = false;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
-};
-
-// Watches for the next modal widget of type T and lets `act` answer it. The watch ends when it
-// has answered one or when the object goes out of scope, so that an unanswered watch cannot
-// catch a box of a later check.
-template <typename T>
-class ModalWatch {
-public:
-    explicit ModalWatch(std::function<void(T&)> act)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this, act = std::move(act)] {
-            auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (modal == nullptr)
-                return;
-            timer_.stop();
-            act(*modal);
-        });
-        timer_.start(5);
-    }
-    ModalWatch(const ModalWatch&) = delete;
-    ModalWatch& operator=(const ModalWatch&) = delete;
-
-private:
-    QTimer timer_;
-};
-
 // Answers the next message box with `answer`, recording what it showed in `seen`.
 class MessageBoxAnswer {
 public:
     explicit MessageBoxAnswer(QMessageBox::StandardButton answer)
         : watch_([this, answer](QMessageBox& box) {
-              seen.seen = true;
-              seen.title = box.windowTitle();
-              seen.text = box.text();
-              seen.icon = box.icon();
-              seen.buttons = box.standardButtons();
-              if (QPushButton* d = box.defaultButton())
-                  seen.default_button = box.standardButton(d);
+              seen = seen_box(box);
               if (QAbstractButton* b = box.button(answer))
                   b->click();
               else

@@ -242,6 +242,12 @@ template <class T> T& child(QWidget& window, const char* name)
     return *found;
 }
 
+// A left click at the middle of the control.
+inline void click(QWidget& widget)
+{
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
+}
+
 inline QString text_of(QWidget& window, const char* name)
 {
     return child<QLineEdit>(window, name).text();

@@ -11,13 +11,6 @@
 using namespace quarnel;
 using namespace quarnel::test;
 
-namespace {
-void click(QWidget& widget)
-{
-    QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
-}
-} // namespace
-
 class ElementZoomTest : public QObject {
     Q_OBJECT
 

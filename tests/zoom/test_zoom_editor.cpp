@@ -61,11 +61,6 @@ void type_into(QLineEdit& box, const QString& text)
     QCOMPARE(box.text(), text);
 }
 
-void click(QWidget& widget)
-{
-    QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
-}
-
 } // namespace
 
 class ZoomEditorTest : public QObject {

@@ -16,11 +16,6 @@ using namespace quarnel::test;
 
 namespace {
 
-void click(QWidget& widget)
-{
-    QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
-}
-
 QRgb overview_rgb(Colour colour)
 {
     const auto c = static_cast<std::uint32_t>(colour);
