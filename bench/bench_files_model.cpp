@@ -95,7 +95,12 @@ void BM_read_map_file(benchmark::State& state)
 {
     Fixture f(map_file_size);
     const QString file = f.path("EAW.tm");
-    if (!test::write_file(file, test::random_bytes(1, map_file_size)))
+    QByteArray bytes = test::random_bytes(1, map_file_size);
+    if (state.range(1) == 0)  // a game's map: every byte the code of an entry
+        for (char& b : bytes)
+            if (!f.editor.catalogue.lookup_code(static_cast<std::uint8_t>(b)))
+                b = static_cast<char>(130);
+    if (!test::write_file(file, bytes))
         std::abort();
     ProgressSink& sink = f.sinks.pick(state);
     compare(state, [&] { raw_read(file, f.raw); },
@@ -206,7 +211,7 @@ void BM_apply_element_to_every_cell(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_read_map_file)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_read_map_file)->ArgNames({"recording", "unknown_codes"})->ArgsProduct({{0, 1}, {0, 1}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_write_map_file)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_read_elevation_file)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_write_elevation_file)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);

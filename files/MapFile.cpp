@@ -5,10 +5,8 @@
 #include <QByteArray>
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstring>
-#include <type_traits>
 
 namespace quarnel {
 
@@ -19,62 +17,40 @@ constexpr float write_maximum = 206000.0f;
 
 static_assert(map_file_size == TerrainMap::cell_count, "one byte a cell");
 
-// A cell as one machine word, so that the reader below composes and stores each cell at once.
-using CellWord = std::uint64_t;
-static_assert(sizeof(TerrainCell) == sizeof(CellWord) && std::is_trivially_copyable_v<TerrainCell>);
-
-constexpr int shift_of_byte(std::size_t offset)
-{
-    return 8 * static_cast<int>(std::endian::native == std::endian::little ? offset : sizeof(CellWord) - 1 - offset);
-}
-constexpr int code_shift = shift_of_byte(offsetof(TerrainCell, code));
 // Stands in the reader's table for codes of no entry: no cell's word is all ones, since the word
 // of an entry has its code and padding 0.
-constexpr CellWord unknown_word = ~CellWord{0};
-
-CellWord word_of(Colour colour, std::uint8_t code, PictureRef picture)
-{
-    TerrainCell cell;
-    std::memset(static_cast<void*>(&cell), 0, sizeof cell);  // padding too, so that words combine
-    cell.colour = colour;
-    cell.code = code;
-    cell.picture = picture;
-    CellWord word;
-    std::memcpy(&word, &cell, sizeof word);
-    return word;
-}
+constexpr std::uint64_t unknown_word = ~std::uint64_t{0};
 
 // Gives every cell its byte as its code, with the picture and colour of the last byte so far that
 // a catalogue entry has; bytes before the first such byte keep the entry of the last map read.
 void fill_map(const QByteArray& bytes, EditorState& state, ProgressSink& progress)
 {
     const ElementCatalogue& catalogue = state.catalogue;
-    // Per known code, its entry's colour and picture with the code left 0. The loop keeps the last
-    // known word without a branch, since a file may mix known and unknown codes at random, and
-    // puts the byte in as the code. It is the hot loop of opening a map.
-    std::array<CellWord, 256> entry_word;
+    // Per known code, its entry's colour and picture with the code left 0.
+    std::array<std::uint64_t, 256> entry_word;
     entry_word.fill(unknown_word);
     for (std::size_t code = 0; code < 256; ++code) {
         if (const auto match = catalogue.lookup_code(static_cast<std::uint8_t>(code))) {
             const CatalogueEntry& e = catalogue.entry(match->direction, match->element);
-            entry_word[code] = word_of(e.colour, 0, e.picture);
+            entry_word[code] = CellWord(e.colour, 0, e.picture).value();
         }
     }
     const CatalogueEntry& previous = catalogue.entry(state.found_direction, state.found_element);
-    CellWord current = word_of(previous.colour, 0, previous.picture);
+    std::uint64_t current = CellWord(previous.colour, 0, previous.picture).value();
     int last_known = -1;
 
     const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     TerrainCell* cell = state.terrain.cells().data();
     for (int y = 0; y < TerrainMap::height; ++y) {
+        // Without a branch, since a file may mix known and unknown codes at random: this is the
+        // hot loop of opening a map.
 #pragma GCC unroll 8
         for (int x = 0; x < TerrainMap::width; ++x) {
             const std::uint8_t code = in[x];
-            const CellWord entry = entry_word[code];
+            const std::uint64_t entry = entry_word[code];
             current = entry != unknown_word ? entry : current;
             // An unknown byte stays as it was, so that saving gives the file back unchanged.
-            const CellWord word = current | CellWord{code} << code_shift;
-            std::memcpy(static_cast<void*>(cell + x), &word, sizeof word);
+            CellWord::store(current | std::uint64_t{code} << CellWord::code_shift, cell[x]);
         }
         // The last known code of the row, for found_element and found_direction.
         for (int x = TerrainMap::width - 1; x >= 0; --x)

@@ -31,11 +31,11 @@ void EditorState::fill_new_map(ProgressSink& progress)
 {
     progress.set_maximum(205000.0f);
     // Element 68's picture facing N with its code facing S: the sea the game expects.
-    const TerrainCell sea{kSeaColour, kSeaCode, catalogue.entry(1, 68).picture};
+    const CellWord sea(kSeaColour, kSeaCode, catalogue.entry(1, 68).picture);
     auto cells = terrain.cells();
     for (int y = 0; y < TerrainMap::height; ++y) {
-        auto row = cells.subspan(static_cast<std::size_t>(y) * TerrainMap::width, TerrainMap::width);
-        std::fill(row.begin(), row.end(), sea);
+        for (TerrainCell& cell : cells.subspan(static_cast<std::size_t>(y) * TerrainMap::width, TerrainMap::width))
+            sea.store(cell);
         progress.set_values(y * TerrainMap::width + 1, 1, TerrainMap::width);
     }
 }

@@ -31,10 +31,7 @@ public:
     void apply_element_to_cell(int x, int y, Direction direction, ElementId element)
     {
         const CatalogueEntry& e = catalogue.entry(direction, element);
-        TerrainCell& c = terrain.cell(x, y);
-        c.code = e.code;
-        c.picture = e.picture;
-        c.colour = e.colour;
+        CellWord(e.colour, e.code, e.picture).store(terrain.cell(x, y));
     }
     void set_cell_height(int x, int y, std::uint8_t h)
     {
