@@ -102,7 +102,10 @@ void apply_font(QWidget& widget, const FontSpec& spec)
         families << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif") << QStringLiteral("Nimbus Roman");
     font.setFamilies(families);
     font.setStyleHint(sans ? QFont::SansSerif : QFont::Serif);
-    font.setPointSizeF(QFontDatabase::hasFamily(family) ? spec.points : spec.points * kFallbackScale);
+    // The installed faces only: hasFamily would also ask fontconfig for aliases, a tenth of a
+    // millisecond a control.
+    const bool installed = QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+    font.setPointSizeF(installed ? spec.points : spec.points * kFallbackScale);
     font.setBold(spec.bold);
     font.setItalic(spec.italic);
     widget.setFont(font);
