@@ -199,12 +199,7 @@ void BM_apply_element_to_every_cell(benchmark::State& state)
     compare(state, [&] { memset_cells(f.editor); },
             [&] {
                 element = element % ElementCatalogue::element_count + 1;
-                // A local copy, as the editing panel has: the captured one could alias the cells.
-                const ElementId id = element;
-                EditorState& editor = f.editor;
-                for (int y = 1; y <= TerrainMap::height; ++y)
-                    for (int x = 1; x <= TerrainMap::width; ++x)
-                        editor.apply_element_to_cell(x, y, 2, id);
+                f.editor.apply_element_to_rectangle(1, 1, TerrainMap::width, TerrainMap::height, 2, element);
                 benchmark::ClobberMemory();
             });
 }

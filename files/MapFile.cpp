@@ -17,9 +17,9 @@ constexpr float write_maximum = 206000.0f;
 
 static_assert(map_file_size == TerrainMap::cell_count, "one byte a cell");
 
-// Stands in the reader's table for codes of no entry: no cell's word is all ones, since the word
-// of an entry has its code and padding 0.
-constexpr std::uint64_t unknown_word = ~std::uint64_t{0};
+// Stands in the reader's table for codes of no entry: no cell's word is all ones, since no colour
+// index comes near 0xFF.
+constexpr CellWord::Word unknown_word = ~CellWord::Word{0};
 
 // Gives every cell its byte as its code, with the picture and colour of the last byte so far that
 // a catalogue entry has; bytes before the first such byte keep the entry of the last map read.
@@ -27,16 +27,16 @@ void fill_map(const QByteArray& bytes, EditorState& state, ProgressSink& progres
 {
     const ElementCatalogue& catalogue = state.catalogue;
     // Per known code, its entry's colour and picture with the code left 0.
-    std::array<std::uint64_t, 256> entry_word;
+    std::array<CellWord::Word, 256> entry_word;
     entry_word.fill(unknown_word);
     for (std::size_t code = 0; code < 256; ++code) {
         if (const auto match = catalogue.lookup_code(static_cast<std::uint8_t>(code))) {
             const CatalogueEntry& e = catalogue.entry(match->direction, match->element);
-            entry_word[code] = CellWord(e.colour, 0, e.picture).value();
+            entry_word[code] = CellWord(e.colour_ref, 0, e.picture).value();
         }
     }
     const CatalogueEntry& previous = catalogue.entry(state.found_direction, state.found_element);
-    std::uint64_t current = CellWord(previous.colour, 0, previous.picture).value();
+    CellWord::Word current = CellWord(previous.colour_ref, 0, previous.picture).value();
     int last_known = -1;
 
     const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.constData());
@@ -47,10 +47,10 @@ void fill_map(const QByteArray& bytes, EditorState& state, ProgressSink& progres
 #pragma GCC unroll 8
         for (int x = 0; x < TerrainMap::width; ++x) {
             const std::uint8_t code = in[x];
-            const std::uint64_t entry = entry_word[code];
+            const CellWord::Word entry = entry_word[code];
             current = entry != unknown_word ? entry : current;
             // An unknown byte stays as it was, so that saving gives the file back unchanged.
-            CellWord::store(current | std::uint64_t{code} << CellWord::code_shift, cell[x]);
+            CellWord::store(current | CellWord::Word{code} << CellWord::code_shift, cell[x]);
         }
         // The last known code of the row, for found_element and found_direction.
         for (int x = TerrainMap::width - 1; x >= 0; --x)

@@ -56,7 +56,7 @@ std::vector<CellCopy> cells_of(const EditorState& state)
     std::vector<CellCopy> out;
     out.reserve(TerrainMap::cell_count);
     for (const TerrainCell& c : state.terrain.cells())
-        out.push_back({c.colour, c.code, c.picture.index()});
+        out.push_back({c.colour(), c.code, c.picture.index()});
     return out;
 }
 
@@ -116,7 +116,7 @@ void check_map(const QByteArray& input)
         const TerrainCell& cell = cells[static_cast<std::size_t>(i)];
         FUZZ_CHECK(cell.code == code);
         FUZZ_CHECK(cell.picture == entry->picture);
-        FUZZ_CHECK(cell.colour == entry->colour);
+        FUZZ_CHECK(cell.colour() == entry->colour);
     }
     FUZZ_CHECK(state.found_element == last.element && state.found_direction == last.direction);
     FUZZ_CHECK(state.map_is_filled());

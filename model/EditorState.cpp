@@ -1,11 +1,12 @@
 #include "model/EditorState.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace quarnel {
 
 namespace {
-constexpr Colour kSeaColour = 0xC00000;
 constexpr std::uint8_t kSeaCode = 130;
 }  // namespace
 
@@ -31,13 +32,37 @@ void EditorState::fill_new_map(ProgressSink& progress)
 {
     progress.set_maximum(205000.0f);
     // Element 68's picture facing N with its code facing S: the sea the game expects.
-    const CellWord sea(kSeaColour, kSeaCode, catalogue.entry(1, 68).picture);
+    const CatalogueEntry& sea_entry = catalogue.entry(1, 68);
+    const CellWord sea(sea_entry.colour_ref, kSeaCode, sea_entry.picture);
     auto cells = terrain.cells();
     for (int y = 0; y < TerrainMap::height; ++y) {
         for (TerrainCell& cell : cells.subspan(static_cast<std::size_t>(y) * TerrainMap::width, TerrainMap::width))
             sea.store(cell);
         progress.set_values(y * TerrainMap::width + 1, 1, TerrainMap::width);
     }
+}
+
+void EditorState::apply_element_to_rectangle(int x1, int y1, int x2, int y2, Direction direction, ElementId element)
+{
+    const CatalogueEntry& e = catalogue.entry(direction, element);
+    // One row of the entry's words, copied into each row of the rectangle in one block.
+    std::array<CellWord::Word, TerrainMap::width> words;
+    words.fill(CellWord(e.colour_ref, e.code, e.picture).value());
+    const auto bytes = static_cast<std::size_t>(x2 - x1 + 1) * sizeof(TerrainCell);
+    for (int y = y1; y <= y2; ++y)
+        std::memcpy(static_cast<void*>(&terrain.cell(x1, y)), words.data(), bytes);
+}
+
+bool EditorState::set_first_height_bytes(int x1, int y1, int x2, int y2, std::uint8_t h)
+{
+    bool changed = false;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            std::uint8_t& first = elevation.first(x, y);
+            changed = changed || first != h;
+            first = h;
+        }
+    return changed;
 }
 
 bool EditorState::map_is_empty() const

@@ -31,7 +31,7 @@ public:
     void apply_element_to_cell(int x, int y, Direction direction, ElementId element)
     {
         const CatalogueEntry& e = catalogue.entry(direction, element);
-        CellWord(e.colour, e.code, e.picture).store(terrain.cell(x, y));
+        CellWord(e.colour_ref, e.code, e.picture).store(terrain.cell(x, y));
     }
     void set_cell_height(int x, int y, std::uint8_t h)
     {
@@ -39,6 +39,12 @@ public:
         elevation.second(x, y) = h;
     }
     void set_first_height_byte(int x, int y, std::uint8_t h) { elevation.first(x, y) = h; }
+
+    // apply_element_to_cell on every cell of columns x1..x2 of rows y1..y2, the corners in order.
+    // The entry is looked up once, so that a whole map costs one store a cell.
+    void apply_element_to_rectangle(int x1, int y1, int x2, int y2, Direction direction, ElementId element);
+    // set_first_height_byte on every cell of the rectangle; true when any byte took a new value.
+    bool set_first_height_bytes(int x1, int y1, int x2, int y2, std::uint8_t h);
 
     // Cell (1, 1) still holds the empty mark: nothing to save.
     bool map_is_empty() const;

@@ -1,6 +1,7 @@
 #include "model/ElementCatalogue.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace quarnel {
 
@@ -92,6 +93,28 @@ std::array<std::string_view, ElementCatalogue::picture_name_count + 2> build_tex
     return texts;
 }
 
+std::array<Colour, ElementCatalogue::colour_count> build_colours()
+{
+    std::array<Colour, ElementCatalogue::colour_count> colours{};  // colours[0] is 0
+    std::size_t n = 1;
+    for (const auto& row : kRows)
+        if (std::find(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(n), row.colour)
+            == colours.begin() + static_cast<std::ptrdiff_t>(n)) {
+            if (n == colours.size())
+                std::abort();  // the table grew a colour: colour_count must grow with it
+            colours[n++] = row.colour;
+        }
+    if (n != colours.size())
+        std::abort();
+    return colours;
+}
+
+std::uint8_t colour_index(Colour colour)
+{
+    const auto& colours = ElementCatalogue::colour_values();
+    return static_cast<std::uint8_t>(std::find(colours.begin(), colours.end(), colour) - colours.begin());
+}
+
 std::uint16_t picture_index(std::string_view name)
 {
     const auto& texts = ElementCatalogue::picture_texts();
@@ -100,6 +123,17 @@ std::uint16_t picture_index(std::string_view name)
 }
 
 }  // namespace
+
+Colour ColourRef::value() const
+{
+    return ElementCatalogue::colour_values()[index_];
+}
+
+const std::array<Colour, ElementCatalogue::colour_count>& ElementCatalogue::colour_values()
+{
+    static const auto colours = build_colours();
+    return colours;
+}
 
 std::string_view PictureRef::text() const
 {
@@ -133,7 +167,8 @@ ElementCatalogue::ElementCatalogue()
         for (Direction d = 1; d <= direction_count; ++d) {
             const auto i = static_cast<std::size_t>(d - 1);
             entries_[static_cast<std::size_t>(d)][static_cast<std::size_t>(row.element)] =
-                CatalogueEntry{row.codes[i], PictureRef::from_index(picture_index(row.pictures[i])), row.colour};
+                CatalogueEntry{row.codes[i], PictureRef::from_index(picture_index(row.pictures[i])), row.colour,
+                               ColourRef::from_index(colour_index(row.colour))};
         }
     }
     // Filled in the linear search's order, keeping the first match, so the table answers as the search would.

@@ -31,10 +31,26 @@ private:
     std::uint16_t index_ = empty_index;
 };
 
+// An overview colour held as an index into the catalogue's few distinct colours, for the same
+// reason. Index 0 is colour 0.
+class ColourRef {
+public:
+    constexpr ColourRef() = default;
+    static constexpr ColourRef from_index(std::uint8_t index) { ColourRef r; r.index_ = index; return r; }
+
+    Colour value() const;
+    constexpr std::uint8_t index() const { return index_; }
+    friend constexpr bool operator==(ColourRef a, ColourRef b) { return a.index_ == b.index_; }
+
+private:
+    std::uint8_t index_ = 0;
+};
+
 struct CatalogueEntry {
     std::uint8_t code = 0;
     PictureRef picture;
     Colour colour = 0;
+    ColourRef colour_ref;  // the same colour, as a cell holds it
 };
 
 struct CodeMatch {
@@ -84,6 +100,10 @@ public:
     // The distinct picture names in catalogue order, and the full text table PictureRef indexes.
     static const std::array<std::string_view, picture_name_count>& picture_names();
     static const std::array<std::string_view, picture_name_count + 2>& picture_texts();
+
+    // The distinct overview colours, 0 first, that ColourRef indexes.
+    static constexpr int colour_count = 9;
+    static const std::array<Colour, colour_count>& colour_values();
 
 private:
     std::array<std::array<CatalogueEntry, element_count + 1>, direction_count + 1> entries_{};

@@ -11,12 +11,16 @@
 
 namespace quarnel {
 
+// A tile of the map: its terrain code, overview colour and picture name. The colour and the name
+// are held as small references to the catalogue's, so that a cell is one 32-bit word.
 struct TerrainCell {
-    Colour colour = 0;
     std::uint8_t code = 0;
+    ColourRef colour_ref;
     PictureRef picture;  // reads as its text through picture.text()
+
+    Colour colour() const { return colour_ref.value(); }
 };
-static_assert(sizeof(TerrainCell) == sizeof(std::uint64_t), "the whole map has to stay small");
+static_assert(sizeof(TerrainCell) == sizeof(std::uint32_t), "the whole map has to stay small");
 
 // A cell's three values as one machine word. The whole-map operations are bound by stores, and a
 // cell written field by field costs three of them; written as a word it costs one.
@@ -24,16 +28,18 @@ class CellWord {
 public:
     static constexpr int code_shift = 8 * static_cast<int>(offsetof(TerrainCell, code));
 
-    CellWord(Colour colour, std::uint8_t code, PictureRef picture)
-        : word_(std::uint64_t{static_cast<std::uint32_t>(colour)} << shift(offsetof(TerrainCell, colour))
-              | std::uint64_t{code} << code_shift
-              | std::uint64_t{picture.index()} << shift(offsetof(TerrainCell, picture)))
+    using Word = std::uint32_t;
+
+    CellWord(ColourRef colour, std::uint8_t code, PictureRef picture)
+        : word_(static_cast<Word>(Word{colour.index()} << shift(offsetof(TerrainCell, colour_ref))
+                                  | Word{code} << code_shift
+                                  | Word{picture.index()} << shift(offsetof(TerrainCell, picture))))
     {
     }
-    std::uint64_t value() const { return word_; }
+    Word value() const { return word_; }
 
     void store(TerrainCell& into) const { store(word_, into); }
-    static void store(std::uint64_t word, TerrainCell& into)
+    static void store(Word word, TerrainCell& into)
     {
         std::memcpy(static_cast<void*>(&into), &word, sizeof word);
     }
@@ -41,7 +47,7 @@ public:
 private:
     static_assert(std::endian::native == std::endian::little, "cells are composed as little-endian words");
     static constexpr int shift(std::size_t offset) { return 8 * static_cast<int>(offset); }
-    std::uint64_t word_;
+    Word word_;
 };
 
 // 320 rows of 640 cells; cell (x, y) is column x (1 west .. 640 east) of row y (1 top .. 320 bottom).

@@ -49,7 +49,8 @@ QByteArray map_snapshot(const EditorState& state)
     out.reserve(TerrainMap::cell_count * 7);
     for (const TerrainCell& cell : state.terrain.cells()) {
         out.append(static_cast<char>(cell.code));
-        out.append(reinterpret_cast<const char*>(&cell.colour), sizeof cell.colour);
+        const Colour colour = cell.colour();
+        out.append(reinterpret_cast<const char*>(&colour), sizeof colour);
         const std::uint16_t picture = cell.picture.index();
         out.append(reinterpret_cast<const char*>(&picture), sizeof picture);
     }

@@ -181,7 +181,8 @@ inline QByteArray snapshot(const EditorState& state)
 {
     QByteArray out;
     for (const TerrainCell& c : state.terrain.cells()) {
-        out.append(reinterpret_cast<const char*>(&c.colour), sizeof c.colour);
+        const Colour colour = c.colour();
+        out.append(reinterpret_cast<const char*>(&colour), sizeof colour);
         out.append(static_cast<char>(c.code));
         const std::uint16_t picture = c.picture.index();
         out.append(reinterpret_cast<const char*>(&picture), sizeof picture);

@@ -103,7 +103,7 @@ private slots:
                 ++unknown;
             const TerrainCell& cell = state.terrain.cells()[static_cast<std::size_t>(i)];
             const CatalogueEntry& entry = state.catalogue.entry(current.direction, current.element);
-            if (cell.code != code || !(cell.picture == entry.picture) || cell.colour != entry.colour)
+            if (cell.code != code || !(cell.picture == entry.picture) || cell.colour() != entry.colour)
                 QFAIL(qPrintable(QStringLiteral("cell %1 of the file differs").arg(i)));
         }
         QVERIFY(unknown > 1000);  // the random file does hold unknown codes
@@ -156,7 +156,7 @@ private slots:
         const TerrainCell& cell = state.terrain.cell(x, 1);
         QCOMPARE(int(cell.code), code);
         QCOMPARE(QString::fromLatin1(cell.picture.text()), picture);
-        QCOMPARE(int(cell.colour), colour);
+        QCOMPARE(int(cell.colour()), colour);
         QCOMPARE(int(state.found_element), found_element);
         QCOMPARE(int(state.found_direction), found_direction);
         // The unknown bytes after it carry the same entry and keep their code.
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(read_map_file(path("second.tm"), state, none, messages));
         for (int x : {1, 2}) {
             QCOMPARE(QString::fromLatin1(state.terrain.cell(x, 1).picture.text()), QStringLiteral("683.gif"));
-            QCOMPARE(state.terrain.cell(x, 1).colour, 0xC00000);
+            QCOMPARE(state.terrain.cell(x, 1).colour(), 0xC00000);
         }
         QCOMPARE(int(state.terrain.cell(1, 1).code), 59);
         QCOMPARE(int(state.terrain.cell(2, 1).code), 63);

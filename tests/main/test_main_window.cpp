@@ -235,7 +235,7 @@ void TestMainWindow::new_map_changes_map_only()
         for (int x = 1; x <= TerrainMap::width; x += 71) {
             QCOMPARE(s.terrain.cell(x, y).code, std::uint8_t{130});
             QVERIFY(s.terrain.cell(x, y).picture == "681.gif");
-            QCOMPARE(s.terrain.cell(x, y).colour, 0xC00000);
+            QCOMPARE(s.terrain.cell(x, y).colour(), 0xC00000);
         }
     QCOMPARE(s.elevation.first(3, 3), std::uint8_t{9});
     QCOMPARE(s.map_saved, 0);

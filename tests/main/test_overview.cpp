@@ -174,7 +174,7 @@ void TestOverview::clear_area_changes_no_data()
     QCOMPARE(count_colour(w->overview().image(), kGrey), 664 * 263);
     QVERIFY(std::equal(cells.begin(), cells.end(), w->state().terrain.cells().begin(),
                        [](const TerrainCell& a, const TerrainCell& b) {
-                           return a.code == b.code && a.picture == b.picture && a.colour == b.colour;
+                           return a.code == b.code && a.picture == b.picture && a.colour() == b.colour();
                        }));
     QVERIFY(std::equal(heights.begin(), heights.end(), w->state().elevation.bytes().begin()));
     QCOMPARE(w->state().map_saved, 1);

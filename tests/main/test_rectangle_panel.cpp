@@ -114,7 +114,7 @@ void TestRectanglePanel::typical_edit()
     for (int y = 50; y <= 60; ++y)
         for (int x = 100; x <= 120; ++x) {
             QVERIFY(s.terrain.cell(x, y).picture == "392.gif");
-            QCOMPARE(s.terrain.cell(x, y).colour, 0x008000);
+            QCOMPARE(s.terrain.cell(x, y).colour(), 0x008000);
         }
     QVERIFY(s.terrain.cell(99, 50).picture == "681.gif");
     const QImage& after = w->overview().image();

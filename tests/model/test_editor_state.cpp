@@ -119,7 +119,7 @@ private slots:
     {
         auto s = std::make_unique<EditorState>();
         for (const TerrainCell& c : s->terrain.cells()) {
-            QCOMPARE(c.colour, Colour{0});
+            QCOMPARE(c.colour(), Colour{0});
             QCOMPARE(c.code, std::uint8_t{0});
             QVERIFY(c.picture == std::string_view(""));
         }
@@ -144,7 +144,7 @@ private slots:
             for (int x = 1; x <= 640; ++x) {
                 const TerrainCell& c = s->terrain.cell(x, y);
                 QVERIFY(c.picture == std::string_view(x == 1 ? "0" : ""));
-                QCOMPARE(c.colour, Colour{0});
+                QCOMPARE(c.colour(), Colour{0});
                 QCOMPARE(c.code, std::uint8_t{0});
             }
         for (std::uint8_t b : s->elevation.bytes())
@@ -164,7 +164,7 @@ private slots:
         s->mark_map_empty(none);
         QVERIFY(row_one_is_marked(*s, 7));
         QCOMPARE(s->terrain.cell(1, 7).code, s->catalogue.entry(2, 45).code);
-        QCOMPARE(s->terrain.cell(1, 7).colour, Colour{0xFF0000});
+        QCOMPARE(s->terrain.cell(1, 7).colour(), Colour{0xFF0000});
         QVERIFY(s->terrain.cell(2, 7).picture == std::string_view("452.gif"));
     }
 
@@ -181,7 +181,7 @@ private slots:
         NullProgressSink none;
         s->fill_new_map(none);
         for (const TerrainCell& c : s->terrain.cells()) {
-            QCOMPARE(c.colour, Colour{0xC00000});
+            QCOMPARE(c.colour(), Colour{0xC00000});
             QCOMPARE(c.code, std::uint8_t{130});
             QVERIFY(c.picture == std::string_view("681.gif"));
         }
@@ -310,7 +310,7 @@ private slots:
         const TerrainCell& c = s->terrain.cell(17, 9);
         QCOMPARE(int(c.code), code);
         QCOMPARE(QString::fromLatin1(c.picture.text().data(), qsizetype(c.picture.text().size())), picture);
-        QCOMPARE(c.colour, colour);
+        QCOMPARE(c.colour(), colour);
         QCOMPARE(s->elevation.first(17, 9), std::uint8_t{44});
         QCOMPARE(s->elevation.second(17, 9), std::uint8_t{33});
         QCOMPARE(s->map_saved, std::int16_t{0});

@@ -21,7 +21,7 @@ std::uint64_t terrain_sum(const EditorState& s)
 {
     std::uint64_t sum = 0;
     for (const TerrainCell& c : s.terrain.cells())
-        sum = sum * 31 + c.code * 7u + c.picture.index() * 3u + static_cast<std::uint32_t>(c.colour);
+        sum = sum * 31 + c.code * 7u + c.picture.index() * 3u + static_cast<std::uint32_t>(c.colour());
     return sum;
 }
 
@@ -325,7 +325,7 @@ private slots:
         const TerrainCell& cell = state().terrain.cell(320, 160);
         QCOMPARE(cell.code, e.code);
         QCOMPARE(cell.picture.text(), std::string_view("392.gif"));
-        QCOMPARE(cell.colour, e.colour);
+        QCOMPARE(cell.colour(), e.colour);
         QCOMPARE(windows_->fills.size(), std::size_t { 1 });
         const FakeWindows::Fill& f = windows_->fills[0];
         QCOMPARE(f.x1, 320.0f);
@@ -365,7 +365,7 @@ private slots:
         const TerrainCell& cell = state().terrain.cell(320, 160);
         QCOMPARE(cell.code, e.code);
         QVERIFY(cell.picture == e.picture);
-        QCOMPARE(cell.colour, e.colour);
+        QCOMPARE(cell.colour(), e.colour);
         QCOMPARE(windows_->fills.at(0).colour, e.colour);
     }
 
@@ -454,7 +454,7 @@ private slots:
             QCOMPARE(int(state().elevation.second(x, y)), 99);
             QCOMPARE(terrain_sum(state()), terrain);
         } else {
-            QCOMPARE(state().terrain.cell(x, y).colour, state().catalogue.entry(1, 39).colour);
+            QCOMPARE(state().terrain.cell(x, y).colour(), state().catalogue.entry(1, 39).colour);
             QCOMPARE(state().terrain.cell(x, y).code, state().catalogue.entry(1, 39).code);
             QCOMPARE(windows_->fills.size(), std::size_t { 1 });
             QCOMPARE(windows_->fills[0].x1, float(x));
@@ -586,7 +586,7 @@ private slots:
         click(child<QPushButton>(editor(), "app"));
         QCOMPARE(box("xm1").text(), after);
         QCOMPARE(state().terrain.cell(x, 50).code, state().catalogue.entry(1, 68).code);
-        QCOMPARE(state().terrain.cell(x, 50).colour, state().catalogue.entry(1, 68).colour);
+        QCOMPARE(state().terrain.cell(x, 50).colour(), state().catalogue.entry(1, 68).colour);
         QCOMPARE(windows_->fills.at(0).x1, float(x));
     }
 
@@ -650,7 +650,7 @@ private slots:
         QCOMPARE(state().terrain.cell(320, 160).code, before.code);
         QCOMPARE(windows_->fills.size(), std::size_t { 0 });
         click(child<QPushButton>(editor(), "app"));
-        QCOMPARE(state().terrain.cell(320, 160).colour, state().catalogue.entry(4, 39).colour);
+        QCOMPARE(state().terrain.cell(320, 160).colour(), state().catalogue.entry(4, 39).colour);
         QVERIFY(state().terrain.cell(320, 160).picture == std::string_view("394.gif"));
     }
 };

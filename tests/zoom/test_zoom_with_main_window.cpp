@@ -104,7 +104,7 @@ private slots:
         click(child<QPushButton>(editor, "app"));
         QCOMPARE(overview_at(100, 50), green);
         QCOMPARE(overview_at(106, 50), beside);
-        QCOMPARE(main().state().terrain.cell(100, 50).colour, main().state().catalogue.entry(2, 39).colour);
+        QCOMPARE(main().state().terrain.cell(100, 50).colour(), main().state().catalogue.entry(2, 39).colour);
         QCOMPARE(editor.tile_box(12).picture_file(), tile_file(main().pictures(), "392.gif"));
     }
 
@@ -134,7 +134,7 @@ private slots:
 
         // What the editor received is what it applies.
         click(child<QPushButton>(editor, "app"));
-        QCOMPARE(main().state().terrain.cell(320, 160).colour, main().state().catalogue.entry(4, 39).colour);
+        QCOMPARE(main().state().terrain.cell(320, 160).colour(), main().state().catalogue.entry(4, 39).colour);
     }
 
     void pictureClickBeforeTheZoomedEditorWasOpenedShowsLater()

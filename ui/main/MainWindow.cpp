@@ -312,7 +312,7 @@ void MainWindow::refresh(int q, ProgressSink& progress)
             for (int x = 1; x <= TerrainMap::width; x += q) {
                 const auto fx = static_cast<float>(x);
                 const auto fy = static_cast<float>(y);
-                canvas_->fill_box(fx, fy, fx, fy, map.cell(x, y).colour);
+                canvas_->fill_box(fx, fy, fx, fy, map.cell(x, y).colour());
             }
         }
     }

@@ -164,16 +164,9 @@ void RectanglePanel::apply_element()
     const auto h = static_cast<std::uint8_t>(number_in(*wys_));
     const int x1 = number_in(*xm1_), x2 = number_in(*xm2_);
     const int y1 = number_in(*ym1_), y2 = number_in(*ym2_);
-    bool heights_changed = false;
-    for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) {
-            state.apply_element_to_cell(x, y, d, e);
-            heights_changed = heights_changed || state.elevation.first(x, y) != h;
-            state.set_first_height_byte(x, y, h);
-        }
-    }
+    state.apply_element_to_rectangle(x1, y1, x2, y2, d, e);
     // The first height bytes are part of the heights file: a change there is unsaved work.
-    if (heights_changed)
+    if (state.set_first_height_bytes(x1, y1, x2, y2, h))
         state.elevation_saved = 0;
     windows_.fill_box(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
                       state.catalogue.entry(d, e).colour);
