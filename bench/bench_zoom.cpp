@@ -13,17 +13,17 @@
 #include <QImage>
 #include <QImageReader>
 #include <QScrollBar>
+#include "bench/BaselineComparison.h"
+
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 
 using namespace quarnel;
+using quarnel::bench::compare;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class NullTarget final : public ElementTarget {
 public:
@@ -60,29 +60,6 @@ private:
 TilePictureSet bundled_tiles()
 {
     return TilePictureSet(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "EAW_tailes");
-}
-
-void compare(benchmark::State& state, const std::function<void()>& baseline, const std::function<void()>& operation)
-{
-    double base_total = 0;
-    double op_total = 0;
-    bool baseline_first = true;
-    for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool run_baseline = (turn == 0) == baseline_first;
-            const auto start = Clock::now();
-            (run_baseline ? baseline : operation)();
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            (run_baseline ? base_total : op_total) += seconds;
-            if (!run_baseline)
-                state.SetIterationTime(seconds);
-        }
-        baseline_first = !baseline_first;
-    }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["baseline_us"] = benchmark::Counter(base_total / n * 1e6);
-    state.counters["operation_us"] = benchmark::Counter(op_total / n * 1e6);
-    state.counters["ratio"] = benchmark::Counter(op_total / base_total);
 }
 
 // Reads every file whole into an image, as plainly as Qt allows.
