@@ -16,55 +16,55 @@ namespace quarnel {
 
 namespace {
 
-bool has(const ControlSpec& spec, ControlSpec::Flag flag) { return (spec.flags & flag) != 0; }
+bool has(const ControlSpec& row, ControlSpec::Flag flag) { return (row.flags & flag) != 0; }
 
-QWidget* make_control(const ControlSpec& spec, QWidget* parent)
+QWidget* make_control(const ControlSpec& row, QWidget* parent)
 {
     using Kind = ControlSpec::Kind;
-    switch (spec.kind) {
+    switch (row.kind) {
     case Kind::Label: {
-        if (has(spec, ControlSpec::Stacked))
-            return new StackedLabel(spec.text, parent);
-        auto* label = new QLabel(spec.text, parent);
+        if (has(row, ControlSpec::Stacked))
+            return new StackedLabel(row.text, parent);
+        auto* label = new QLabel(row.text, parent);
         label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(has(spec, ControlSpec::WordWrap));
-        label->setAlignment((has(spec, ControlSpec::Centred) ? Qt::AlignHCenter : Qt::AlignLeft) |
-                            (has(spec, ControlSpec::Middle) ? Qt::AlignVCenter : Qt::AlignTop));
+        label->setWordWrap(has(row, ControlSpec::WordWrap));
+        label->setAlignment((has(row, ControlSpec::Centred) ? Qt::AlignHCenter : Qt::AlignLeft) |
+                            (has(row, ControlSpec::Middle) ? Qt::AlignVCenter : Qt::AlignTop));
         return label;
     }
     case Kind::TextBox: {
-        auto* box = new QLineEdit(spec.text, parent);
-        box->setEnabled(!has(spec, ControlSpec::Disabled));
-        box->setAlignment((has(spec, ControlSpec::RightAligned) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        auto* box = new QLineEdit(row.text, parent);
+        box->setEnabled(!has(row, ControlSpec::Disabled));
+        box->setAlignment((has(row, ControlSpec::RightAligned) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         return box;
     }
     case Kind::HScrollBar:
     case Kind::VScrollBar: {
-        auto* bar = new QScrollBar(spec.kind == Kind::HScrollBar ? Qt::Horizontal : Qt::Vertical, parent);
-        bar->setRange(spec.minimum, spec.maximum);
-        bar->setValue(spec.value);
+        auto* bar = new QScrollBar(row.kind == Kind::HScrollBar ? Qt::Horizontal : Qt::Vertical, parent);
+        bar->setRange(row.minimum, row.maximum);
+        bar->setValue(row.value);
         bar->setSingleStep(1);
         bar->setPageStep(10);
         bar->setTracking(false);
         return bar;
     }
     case Kind::Option: {
-        auto* option = new QRadioButton(spec.text, parent);
-        option->setChecked(has(spec, ControlSpec::Checked));
+        auto* option = new QRadioButton(row.text, parent);
+        option->setChecked(has(row, ControlSpec::Checked));
         return option;
     }
     case Kind::Button: {
-        auto* button = new QPushButton(spec.text, parent);
+        auto* button = new QPushButton(row.text, parent);
         button->setAutoDefault(false);
         return button;
     }
     case Kind::Frame:
-        return new QGroupBox(spec.text, parent);
+        return new QGroupBox(row.text, parent);
     case Kind::Picture:
     case Kind::StretchedPicture:
-        return new PictureBox(spec.kind == Kind::Picture ? PictureBox::Fit::OwnSize : PictureBox::Fit::Stretch,
-                              has(spec, ControlSpec::Bordered) ? PictureBox::Border::Line : PictureBox::Border::None,
-                              spec.value, parent);
+        return new PictureBox(row.kind == Kind::Picture ? PictureBox::Fit::OwnSize : PictureBox::Fit::Stretch,
+                              has(row, ControlSpec::Bordered) ? PictureBox::Border::Line : PictureBox::Border::None,
+                              row.value, parent);
     }
     return nullptr;
 }
@@ -85,12 +85,12 @@ constexpr FontSpec kWindowFont{"MS Sans Serif", 8.0, false, false};
 
 }  // namespace
 
-void apply_font(QWidget& widget, const FontSpec& spec)
+void apply_font(QWidget& widget, const FontSpec& row)
 {
-    if (spec.family == nullptr)
+    if (row.family == nullptr)
         return;
     QFont font = widget.font();
-    const QString family = QString::fromLatin1(spec.family);
+    const QString family = QString::fromLatin1(row.family);
     const bool sans = family.contains(QLatin1String("Sans"));
     // Without the Windows faces, the nearest common faces of similar width, then whatever
     // fontconfig picks for the kind.
@@ -105,9 +105,9 @@ void apply_font(QWidget& widget, const FontSpec& spec)
     // The installed faces only: hasFamily would also ask fontconfig for aliases, a tenth of a
     // millisecond a control.
     const bool installed = QFontDatabase::families().contains(family, Qt::CaseInsensitive);
-    font.setPointSizeF(installed ? spec.points : spec.points * kFallbackScale);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    font.setPointSizeF(installed ? row.points : row.points * kFallbackScale);
+    font.setBold(row.bold);
+    font.setItalic(row.italic);
     widget.setFont(font);
 }
 
@@ -117,19 +117,19 @@ std::vector<QWidget*> build_controls(QWidget& window, std::span<const ControlSpe
 {
     std::vector<QWidget*> controls;
     controls.reserve(table.size());
-    for (const ControlSpec& spec : table) {
+    for (const ControlSpec& row : table) {
         QWidget* parent = &window;
-        if (!spec.parent.isEmpty()) {
-            parent = window.findChild<QWidget*>(spec.parent);
+        if (!row.parent.isEmpty()) {
+            parent = window.findChild<QWidget*>(row.parent);
             Q_ASSERT_X(parent != nullptr, "build_controls", "a frame comes before its controls");
             if (parent == nullptr)
                 parent = &window;
         }
-        QWidget* control = make_control(spec, parent);
-        control->setObjectName(spec.name);
-        control->setGeometry(spec.rect.pixels());
-        apply_font(*control, spec.font);
-        if (has(spec, ControlSpec::LargeFont))
+        QWidget* control = make_control(row, parent);
+        control->setObjectName(row.name);
+        control->setGeometry(row.rect.pixels());
+        apply_font(*control, row.font);
+        if (has(row, ControlSpec::LargeFont))
             enlarge_font(*control);
         controls.push_back(control);
     }

@@ -53,37 +53,37 @@ struct ControlSpec {
 inline ControlSpec control_row(ControlSpec::Kind kind, QString name, QString text, TwipsRect rect, QString parent = {},
                                unsigned flags = 0)
 {
-    ControlSpec spec;
-    spec.name = std::move(name);
-    spec.kind = kind;
-    spec.text = std::move(text);
-    spec.rect = rect;
-    spec.parent = std::move(parent);
-    spec.flags = flags;
-    return spec;
+    ControlSpec row;
+    row.name = std::move(name);
+    row.kind = kind;
+    row.text = std::move(text);
+    row.rect = rect;
+    row.parent = std::move(parent);
+    row.flags = flags;
+    return row;
 }
 
 inline ControlSpec scroll_row(ControlSpec::Kind kind, QString name, TwipsRect rect, int minimum, int maximum, int value,
                               QString parent = {})
 {
-    ControlSpec spec = control_row(kind, std::move(name), {}, rect, std::move(parent));
-    spec.minimum = minimum;
-    spec.maximum = maximum;
-    spec.value = value;
-    return spec;
+    ControlSpec row = control_row(kind, std::move(name), {}, rect, std::move(parent));
+    row.minimum = minimum;
+    row.maximum = maximum;
+    row.value = value;
+    return row;
 }
 
 inline ControlSpec picture_row(ControlSpec::Kind kind, QString name, TwipsRect rect, int index, unsigned flags = 0)
 {
-    ControlSpec spec = control_row(kind, std::move(name), {}, rect, {}, flags);
-    spec.value = index;
-    return spec;
+    ControlSpec row = control_row(kind, std::move(name), {}, rect, {}, flags);
+    row.value = index;
+    return row;
 }
 
-inline ControlSpec with_font(ControlSpec spec, FontSpec font)
+inline ControlSpec with_font(ControlSpec row, FontSpec font)
 {
-    spec.font = font;
-    return spec;
+    row.font = font;
+    return row;
 }
 
 // A named font, falling back to a face of the same kind where this system lacks it. The
