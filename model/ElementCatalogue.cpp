@@ -88,8 +88,13 @@ std::array<std::string_view, ElementCatalogue::picture_name_count + 2> build_tex
     for (const auto& row : kRows)
         for (std::string_view name : row.pictures)
             if (std::find(texts.begin() + 2, texts.begin() + static_cast<std::ptrdiff_t>(n), name)
-                == texts.begin() + static_cast<std::ptrdiff_t>(n))
+                == texts.begin() + static_cast<std::ptrdiff_t>(n)) {
+                if (n == texts.size())
+                    std::abort();  // the table grew a name: picture_name_count must grow with it
                 texts[n++] = name;
+            }
+    if (n != texts.size())
+        std::abort();
     return texts;
 }
 
