@@ -35,10 +35,32 @@ int ProgressBar::filled_width() const
     return static_cast<int>(std::floor(fraction() * inner));
 }
 
+void ProgressBar::find_quiet_range()
+{
+    const double span = static_cast<double>(maximum_) - minimum;
+    const int inner = std::max(0, width() - 2 * kFrame);
+    quiet_above_ = quiet_below_ = 0.0f;  // empty: every value is looked at
+    if (!(span > 0.0) || inner == 0)
+        return;
+    // The values that floor to the width on screen, narrowed by a margin so that rounding at
+    // either end is always looked at exactly.
+    const double margin = span * 1e-6 + 1.0;
+    const double low = shown_width_ <= 0 ? -1e30 : minimum + span * shown_width_ / inner + margin;
+    const double high = shown_width_ >= inner ? 1e30 : minimum + span * (shown_width_ + 1) / inner - margin;
+    if (low < high) {
+        quiet_above_ = static_cast<float>(low);
+        quiet_below_ = static_cast<float>(high);
+    }
+}
+
 void ProgressBar::refresh_if_changed()
 {
-    if (check_posted_ || filled_width() == shown_width_)
+    if (check_posted_ || (value_ > quiet_above_ && value_ < quiet_below_))
         return;
+    if (filled_width() == shown_width_) {
+        find_quiet_range();
+        return;
+    }
     check_posted_ = true;
     QMetaObject::invokeMethod(this, &ProgressBar::show_if_changed, Qt::QueuedConnection);
 }
@@ -51,11 +73,13 @@ void ProgressBar::show_if_changed()
         shown_width_ = w;
         update();
     }
+    find_quiet_range();
 }
 
 void ProgressBar::set_maximum(float maximum)
 {
     maximum_ = maximum;
+    quiet_above_ = quiet_below_ = 0.0f;
     refresh_if_changed();
 }
 
@@ -82,6 +106,7 @@ void ProgressBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     shown_width_ = filled_width();
+    find_quiet_range();
 }
 
 void ProgressBar::paintEvent(QPaintEvent*)

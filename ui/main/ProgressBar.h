@@ -33,12 +33,17 @@ protected:
 private:
     int filled_width() const;
     void refresh_if_changed();
+    void find_quiet_range();
     void show_if_changed();
 
     float maximum_ = 204800.0f;
     float value_ = 1.0f;
     int shown_width_ = 0;
     bool check_posted_ = false;
+    // Values strictly between these fill the width on screen at the current maximum, so that a
+    // value there needs no look at the picture: most reports of an operation fall there.
+    float quiet_above_ = 0.0f;
+    float quiet_below_ = 0.0f;
 };
 
 }  // namespace quarnel
