@@ -40,6 +40,7 @@ private slots:
     void fills_in_proportion();
     void set_values_takes_the_last_of_the_run();
     void repaints_only_when_the_picture_changes();
+    void repaints_at_every_pixel_it_crosses();
     void operations_leave_their_last_value();
 };
 
@@ -127,6 +128,31 @@ void TestProgressBar::repaints_only_when_the_picture_changes()
     QTest::qWait(20);
     QCOMPARE(counter.paints, 1);
     QCOMPARE(filled_pixels(bar), static_cast<int>(199999.0 / 409999.0 * 147));
+}
+
+void TestProgressBar::repaints_at_every_pixel_it_crosses()
+{
+    ProgressBar bar;
+    bar.resize(149, 20);
+    bar.show();
+    QTest::qWait(20);
+    PaintCounter counter;
+    bar.installEventFilter(&counter);
+    // 999 steps over 147 pixels: every pixel boundary is crossed by some step, up and then down.
+    bar.set_maximum(1000);
+    for (int v = 1; v <= 1000; ++v) {
+        bar.set_value(static_cast<float>(v));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(counter.paints, 147);
+    for (int v = 999; v >= 1; --v) {
+        bar.set_value(static_cast<float>(v));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(counter.paints, 2 * 147);
+    QCOMPARE(filled_pixels(bar), 0);
 }
 
 void TestProgressBar::operations_leave_their_last_value()
