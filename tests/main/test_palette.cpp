@@ -3,9 +3,12 @@
 
 #include "MainWindowFixture.h"
 
+#include "model/ElementCatalogue.h"
+#include "ui/main/NumberRowLabel.h"
 #include "ui/main/PictureBox.h"
 #include "ui/main/TilePalette.h"
 #include "ui/main/TilePicture.h"
+#include "ui/main/Twips.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +18,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
 using namespace quarnel;
 using namespace quarnel::testing;
@@ -38,7 +44,9 @@ class TestPalette : public QObject {
     Q_OBJECT
 private slots:
     void boxes_snake_through_three_rows();
+    void number_rows_stand_in_their_places();
     void number_over_each_box();
+    void numbers_are_drawn_over_their_boxes();
     void click_chooses_the_element();
     void click_changes_nothing_else();
     void thumbnails_shown_at_their_size();
@@ -61,33 +69,124 @@ void TestPalette::boxes_snake_through_three_rows()
     QCOMPARE(w->findChildren<PictureBox*>().size(), 68);
 }
 
+void TestPalette::number_rows_stand_in_their_places()
+{
+    struct Row {
+        const char* name;
+        TwipsRect place;
+        const char* text;
+    };
+    const std::array<Row, 6> rows{{
+        {"Label4", {120, 360, 7695, 255}, "1 2 3 4 5 x 7 8 9 x 11 12 13"},
+        {"Label8", {8040, 360, 7695, 255}, "14 15 16 17 18 19 20 21 22 23"},
+        {"Label19", {240, 1200, 5775, 255}, "46 45 44 43 42 41 x 39 38 37"},
+        {"Label20", {6240, 1200, 7695, 255}, "36 35 34 33 32 x 30 29 28 27 26 x 24"},
+        {"Label22", {240, 2040, 5775, 255}, "x 48 49 50 51 52 53 54 55 56"},
+        {"Label21", {6240, 2040, 7695, 255}, "57 58 59 x 61 x 63 x 65 66 67 68"},
+    }};
+    auto w = started_window();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        NumberRowLabel& label = child<NumberRowLabel>(*w, row.name);
+        QCOMPARE(&label, &w->palette().number_row(static_cast<int>(r)));
+        QCOMPARE(label.geometry(), QRect(row.place.left / 15, row.place.top / 15, row.place.width / 15, row.place.height / 15));
+        QCOMPARE(label.text(), QString::fromLatin1(row.text));
+        QStringList drawn;
+        for (int i = 0; i < label.count(); ++i)
+            drawn << label.number(i).text;
+        QCOMPARE(drawn.join(QLatin1Char(' ')), label.text());
+    }
+    // The six rows are the only labels from the first number row down to the last row of boxes.
+    const QWidget& client = *w->palette().box(0).parentWidget();
+    int labels_over_boxes = 0;
+    for (const QLabel* label : client.findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        labels_over_boxes += label->geometry().top() >= 360 / 15 && label->geometry().bottom() <= 2280 / 15;
+    QCOMPARE(labels_over_boxes, 6);
+}
+
 void TestPalette::number_over_each_box()
 {
     auto w = started_window();
-    const std::array<std::pair<const char*, int>, 6> rows{
-        {{"Label4", 13}, {"Label8", 10}, {"Label19", 10}, {"Label20", 13}, {"Label22", 10}, {"Label21", 12}}};
-    QSet<int> covered;
-    for (const auto& [row, count] : rows) {
-        int previous_left = -1;
-        for (int i = 0; i < count; ++i) {
-            QLabel& number = child<QLabel>(*w, qPrintable(QStringLiteral("%1_%2").arg(QLatin1String(row)).arg(i)));
-            const int k = number.property("box").toInt();
-            covered.insert(k);
-            const QRect box = w->palette().box(k).geometry();
-            QCOMPARE(number.geometry().left(), box.left());
-            QCOMPARE(number.geometry().width(), box.width());
-            QVERIFY(number.geometry().top() < box.top() && number.geometry().bottom() <= box.top());
-            QVERIFY(number.alignment() & Qt::AlignHCenter);
-            QCOMPARE(number.text(), kReplaced.count(k) ? QStringLiteral("x") : QString::number(k + 1));
-            QVERIFY(number.geometry().left() > previous_left);  // left to right
-            previous_left = number.geometry().left();
+    const QWidget& client = *w->palette().box(0).parentWidget();
+    std::map<int, std::pair<const NumberRowLabel*, int>> number_of_box;
+    for (int r = 0; r < TilePalette::number_row_count; ++r) {
+        const NumberRowLabel& label = w->palette().number_row(r);
+        QCOMPARE(label.parentWidget(), &client);
+        for (int i = 0; i < label.count(); ++i) {
+            const int k = label.number(i).box;
+            QVERIFY2(number_of_box.emplace(k, std::pair{&label, i}).second, qPrintable(QStringLiteral("box %1 twice").arg(k)));
         }
-        QVERIFY(w->findChild<QLabel*>(QStringLiteral("%1_%2").arg(QLatin1String(row)).arg(count)) == nullptr);
     }
-    QCOMPARE(covered.size(), 68);
-    QCOMPARE(child<QLabel>(*w, "Label19_0").text(), QStringLiteral("46"));
-    QCOMPARE(child<QLabel>(*w, "Label22_0").text(), QStringLiteral("x"));
-    QCOMPARE(child<QLabel>(*w, "Label20_12").text(), QStringLiteral("24"));
+    QCOMPARE(number_of_box.size(), std::size_t{68});
+
+    for (int k = 0; k < 68; ++k) {
+        const auto [label, i] = number_of_box.at(k);
+        const bool replaced = ElementCatalogue::alias_of(static_cast<std::int16_t>(k + 1)) != 0;
+        QCOMPARE(replaced, kReplaced.count(k) == 1);
+        QCOMPARE(label->number(i).text, replaced ? QStringLiteral("x") : QString::number(k + 1));
+
+        // Drawn in the row just above its own box, centred over it.
+        const QRect box = w->palette().box(k).geometry();
+        const QRect drawn(label->mapTo(&client, label->number_rect(i).topLeft()), label->number_rect(i).size());
+        const QPointF centre = QRectF(drawn).center();
+        QVERIFY2(centre.x() >= box.left() && centre.x() <= box.left() + box.width(),
+                 qPrintable(QStringLiteral("box %1 at %2..%3, its number centred at %4")
+                                .arg(k)
+                                .arg(box.left())
+                                .arg(box.left() + box.width())
+                                .arg(centre.x())));
+        QVERIFY(drawn.bottom() <= box.top());
+        QVERIFY(box.top() - drawn.bottom() <= 33);
+        // Left to right within its row.
+        if (i > 0)
+            QVERIFY(label->number_rect(i - 1).left() < label->number_rect(i).left());
+    }
+}
+
+void TestPalette::numbers_are_drawn_over_their_boxes()
+{
+    auto w = started_window();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    for (int r = 0; r < TilePalette::number_row_count; ++r) {
+        NumberRowLabel& label = w->palette().number_row(r);
+        const QImage shown = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb background = shown.pixel(0, 0);
+        // The columns in which ink lies, in the label's pixels.
+        std::vector<bool> inked(static_cast<std::size_t>(shown.width()), false);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != background)
+                    inked[static_cast<std::size_t>(x)] = true;
+        for (int i = 0; i < label.count(); ++i) {
+            // Each number's ink lies within its box, about the box's middle.
+            const int k = label.number(i).box;
+            const QRect box = w->palette().box(k).geometry().translated(-label.x(), 0);
+            int first = -1;
+            int last = -1;
+            for (int x = std::max(0, box.left()); x <= std::min(shown.width() - 1, box.right()); ++x)
+                if (inked[static_cast<std::size_t>(x)]) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            QVERIFY2(first >= 0, qPrintable(QStringLiteral("%1: nothing drawn over box %2").arg(label.objectName()).arg(k)));
+            const double middle = (first + last + 1) / 2.0;
+            const double box_middle = box.left() + box.width() / 2.0;
+            QVERIFY2(std::abs(middle - box_middle) <= 1.5,
+                     qPrintable(QStringLiteral("box %1: ink centred at %2, the box at %3").arg(k).arg(middle).arg(box_middle)));
+        }
+        // No ink between the boxes.
+        for (int x = 0; x < shown.width(); ++x) {
+            if (!inked[static_cast<std::size_t>(x)])
+                continue;
+            bool over_a_box = false;
+            for (int i = 0; i < label.count(); ++i) {
+                const QRect box = w->palette().box(label.number(i).box).geometry().translated(-label.x(), 0);
+                over_a_box = over_a_box || (x >= box.left() && x <= box.right());
+            }
+            QVERIFY2(over_a_box, qPrintable(QStringLiteral("%1: ink at %2, over no box").arg(label.objectName()).arg(x)));
+        }
+    }
 }
 
 void TestPalette::click_chooses_the_element()

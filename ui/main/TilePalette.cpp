@@ -1,6 +1,7 @@
 #include "ui/main/TilePalette.h"
 
 #include "ui/main/ControlTable.h"
+#include "ui/main/NumberRowLabel.h"
 #include "ui/main/PictureBox.h"
 #include "ui/main/TilePicture.h"
 
@@ -13,21 +14,21 @@ namespace quarnel {
 namespace {
 
 constexpr int kBoxSide = 495;
-constexpr int kNumberHeight = 255;
 
-// The six number rows: which boxes each covers, left to right, and its top. Each number gets a
-// label of its own, placed exactly over its box, so that it cannot drift off it in another font.
+// The six number rows over the boxes: where each label stands and which boxes it covers, left to
+// right. Each number is drawn over its box's column, so the rows need no spacing of their own.
 struct NumberRow {
     const char* name;
-    int top;
+    TwipsRect rect;
     int first_box;
     int last_box;  // below first_box when the row runs right to left
 };
 constexpr std::array kNumberRows{
-    NumberRow{"Label4", 360, 0, 12},    NumberRow{"Label8", 360, 13, 22},
-    NumberRow{"Label19", 1200, 45, 36}, NumberRow{"Label20", 1200, 35, 23},
-    NumberRow{"Label22", 2040, 46, 55}, NumberRow{"Label21", 2040, 56, 67},
+    NumberRow{"Label4", {120, 360, 7695, 255}, 0, 12},    NumberRow{"Label8", {8040, 360, 7695, 255}, 13, 22},
+    NumberRow{"Label19", {240, 1200, 5775, 255}, 45, 36}, NumberRow{"Label20", {6240, 1200, 7695, 255}, 35, 23},
+    NumberRow{"Label22", {240, 2040, 5775, 255}, 46, 55}, NumberRow{"Label21", {6240, 2040, 7695, 255}, 56, 67},
 };
+static_assert(kNumberRows.size() == TilePalette::number_row_count);
 
 }  // namespace
 
@@ -61,25 +62,24 @@ TilePalette::TilePalette(QWidget& form, ElementTarget& panel, QObject* parent) :
         connect(boxes_[k], &PictureBox::clicked, this, &TilePalette::choose);
     }
 
-    std::vector<ControlSpec> numbers;
-    std::vector<int> box_of_number;
-    for (const NumberRow& row : kNumberRows) {
+    for (std::size_t r = 0; r < kNumberRows.size(); ++r) {
+        const NumberRow& row = kNumberRows[r];
+        const QRect place = row.rect.pixels();
+        std::vector<NumberRowLabel::Number> numbers;
         const int step = row.last_box >= row.first_box ? 1 : -1;
-        int i = 0;
-        for (int k = row.first_box;; k += step, ++i) {
+        for (int k = row.first_box;; k += step) {
             const bool replaced = ElementCatalogue::alias_of(static_cast<std::int16_t>(k + 1)) != 0;
-            numbers.push_back(control_row(ControlSpec::Kind::Label, QStringLiteral("%1_%2").arg(QLatin1String(row.name)).arg(i),
-                                          replaced ? QStringLiteral("x") : QString::number(k + 1),
-                                          {box_left_twips(k), row.top, kBoxSide, kNumberHeight}, {},
-                                          ControlSpec::Centred));
-            box_of_number.push_back(k);
+            const QRect box = boxes_[static_cast<std::size_t>(k)]->geometry();
+            numbers.push_back({replaced ? QStringLiteral("x") : QString::number(k + 1), k, box.left() - place.left(),
+                               box.width()});
             if (k == row.last_box)
                 break;
         }
+        auto* label = new NumberRowLabel(std::move(numbers), &form);
+        label->setObjectName(QLatin1String(row.name));
+        label->setGeometry(place);
+        rows_[r] = label;
     }
-    const std::vector<QWidget*> labels = build_controls(form, numbers);
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        labels[i]->setProperty("box", box_of_number[i]);
 }
 
 void TilePalette::load_palette(const TilePictureSet& pictures)

@@ -9,14 +9,17 @@
 
 namespace quarnel {
 
+class NumberRowLabel;
 class PictureBox;
 
-// The 68 thumbnail boxes Picture1_0 .. Picture1_67 in three snaking rows with a number over each
-// box ("x" over the nine replaced elements). A click writes the chosen element into EID.
+// The 68 thumbnail boxes Picture1_0 .. Picture1_67 in three snaking rows, and over each row two
+// number labels that put a number over each box ("x" over the nine replaced elements). A click
+// writes the chosen element into EID.
 class TilePalette final : public QObject {
     Q_OBJECT
 public:
     static constexpr int box_count = 68;
+    static constexpr int number_row_count = 6;
 
     // The boxes and number labels are placed on form (twips from its top-left corner).
     TilePalette(QWidget& form, ElementTarget& panel, QObject* parent = nullptr);
@@ -31,12 +34,15 @@ public:
     static int box_top_twips(int k);
 
     PictureBox& box(int k) const { return *boxes_[static_cast<std::size_t>(k)]; }
+    // The number labels Label4, Label8, Label19, Label20, Label22 and Label21, in this order.
+    NumberRowLabel& number_row(int i) const { return *rows_[static_cast<std::size_t>(i)]; }
 
 private:
     void choose(int k);
 
     ElementTarget& panel_;
     std::array<PictureBox*, box_count> boxes_{};
+    std::array<NumberRowLabel*, number_row_count> rows_{};
 };
 
 }  // namespace quarnel
