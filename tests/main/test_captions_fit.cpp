@@ -1,9 +1,11 @@
 // Every one-line caption of a label, option or button fits the box the window layout gives it,
-// in the font this system resolves for the controls (the Windows bitmap faces are missing here).
+// and every number of the palette's number rows fits the column of its box, in the font this
+// system resolves for the controls (the Windows bitmap faces are missing here).
 
 #include "MainWindowFixture.h"
 
 #include "ui/dialogs/FileDialog.h"
+#include "ui/main/NumberRowLabel.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
 
@@ -49,6 +51,39 @@ QSize text_room(QWidget& control)
     look.initFrom(button);
     look.text = button->text();
     return style->subElementRect(QStyle::SE_PushButtonContents, &look, button).size();
+}
+
+// A number row draws each number centred in its own room, its box's column: each number must
+// fit its room and the label, and keep clear of its neighbours. Returns the numbers that do not.
+QStringList numbers_cut(const NumberRowLabel& row)
+{
+    const QFontMetrics metrics = row.fontMetrics();
+    const QRect label = row.contentsRect().adjusted(row.margin(), row.margin(), -row.margin(), -row.margin());
+    QStringList cut;
+    QRect previous;
+    for (int i = 0; i < row.count(); ++i) {
+        const QString text = row.number(i).text;
+        const QRect room = row.number_rect(i);
+        const QSize size(metrics.horizontalAdvance(text), metrics.height());
+        const QRect drawn = QStyle::alignedRect(row.layoutDirection(), Qt::AlignHCenter | Qt::AlignTop, size, room);
+        const auto where = [&] {
+            return QStringLiteral("%1 \"%2\" over box %3: %4 x %5 at %6..%7")
+                .arg(row.objectName(), text)
+                .arg(row.number(i).box)
+                .arg(size.width())
+                .arg(size.height())
+                .arg(drawn.left())
+                .arg(drawn.right());
+        };
+        if (size.width() > room.width() || size.height() > room.height())
+            cut << where() + QStringLiteral(" in %1 x %2").arg(room.width()).arg(room.height());
+        else if (!label.contains(drawn))
+            cut << where() + QStringLiteral(", out of the label's %1..%2").arg(label.left()).arg(label.right());
+        if (i > 0 && drawn.left() <= previous.right())
+            cut << where() + QStringLiteral(", over its neighbour at %1..%2").arg(previous.left()).arg(previous.right());
+        previous = drawn;
+    }
+    return cut;
 }
 
 }  // namespace
@@ -108,6 +143,11 @@ void TestCaptionsFit::captions_fit_their_boxes()
         if (control->window() != top)
             continue;
         QString text;
+        if (auto* row = qobject_cast<NumberRowLabel*>(control)) {
+            checked << row->objectName();
+            clipped << numbers_cut(*row);
+            continue;
+        }
         if (auto* label = qobject_cast<QLabel*>(control)) {
             if (label->wordWrap()) {
                 qInfo("not checked: %s, word-wrapped over several lines", qPrintable(label->objectName()));
@@ -146,8 +186,8 @@ void TestCaptionsFit::captions_fit_their_boxes()
     QVERIFY(!checked.isEmpty());
     if (window == Window::Form1) {
         QVERIFY(checked.contains(QStringLiteral("Label7")));
-        QVERIFY(checked.contains(QStringLiteral("Label4_0")));
-        QVERIFY(checked.contains(QStringLiteral("Label21_11")));
+        QVERIFY(checked.contains(QStringLiteral("Label4")));
+        QVERIFY(checked.contains(QStringLiteral("Label21")));
         QVERIFY(checked.contains(QStringLiteral("Option1")));
         QVERIFY(checked.contains(QStringLiteral("apply")));
     }
