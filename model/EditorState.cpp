@@ -24,8 +24,8 @@ void EditorState::clear_elevation(ProgressSink& progress)
     progress.set_maximum(410000.0f);
     auto bytes = elevation.bytes();
     std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
-    for (int y = 0; y < ElevationMap::rows; ++y)
-        progress.set_values(y * ElevationMap::row_bytes + 1, 1, ElevationMap::row_bytes);
+    // One value per byte, 1 to 409,600, reported as one run: the bytes were zeroed at once.
+    progress.set_values(1, 1, ElevationMap::byte_count);
 }
 
 void EditorState::fill_new_map(ProgressSink& progress)
