@@ -35,11 +35,11 @@ void EditorState::fill_new_map(ProgressSink& progress)
     const CatalogueEntry& sea_entry = catalogue.entry(1, 68);
     const CellWord sea(sea_entry.colour_ref, kSeaCode, sea_entry.picture);
     auto cells = terrain.cells();
-    for (int y = 0; y < TerrainMap::height; ++y) {
+    for (int y = 0; y < TerrainMap::height; ++y)
         for (TerrainCell& cell : cells.subspan(static_cast<std::size_t>(y) * TerrainMap::width, TerrainMap::width))
             sea.store(cell);
-        progress.set_values(y * TerrainMap::width + 1, 1, TerrainMap::width);
-    }
+    // One value per cell, 1 to 204,800, reported as one run: nothing can look between the cells.
+    progress.set_values(1, 1, TerrainMap::cell_count);
 }
 
 void EditorState::apply_element_to_rectangle(int x1, int y1, int x2, int y2, Direction direction, ElementId element)
