@@ -49,7 +49,7 @@ void EditorState::apply_element_to_rectangle(int x1, int y1, int x2, int y2, Dir
     const CatalogueEntry& e = catalogue.entry(direction, element);
     // One row of the entry's words, copied into each row of the rectangle in one block.
     std::array<CellWord::Word, TerrainMap::width> words;
-    words.fill(CellWord(e.colour_ref, e.code, e.picture).value());
+    words.fill(CellWord(e).value());
     const auto bytes = static_cast<std::size_t>(x2 - x1 + 1) * sizeof(TerrainCell);
     for (int y = y1; y <= y2; ++y)
         std::memcpy(static_cast<void*>(&terrain.cell(x1, y)), words.data(), bytes);

@@ -31,7 +31,7 @@ public:
     void apply_element_to_cell(int x, int y, Direction direction, ElementId element)
     {
         const CatalogueEntry& e = catalogue.entry(direction, element);
-        CellWord(e.colour_ref, e.code, e.picture).store(terrain.cell(x, y));
+        CellWord(e).store(terrain.cell(x, y));
     }
     void set_cell_height(int x, int y, std::uint8_t h)
     {

@@ -36,6 +36,8 @@ public:
                                   | Word{picture.index()} << shift(offsetof(TerrainCell, picture))))
     {
     }
+    // The word of a cell that takes the entry's values.
+    explicit CellWord(const CatalogueEntry& entry) : CellWord(entry.colour_ref, entry.code, entry.picture) {}
     Word value() const { return word_; }
 
     void store(TerrainCell& into) const { store(word_, into); }
