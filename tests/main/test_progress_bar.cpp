@@ -20,6 +20,19 @@ public:
     }
 };
 
+// A bar as wide as ProgressBar1 on screen, its paints counted from the first value on.
+struct ShownBar {
+    ProgressBar bar;
+    PaintCounter counter;
+    ShownBar()
+    {
+        bar.resize(149, 20);
+        bar.show();
+        QTest::qWait(20);
+        bar.installEventFilter(&counter);
+    }
+};
+
 // The filled pixels across the middle of the drawn bar.
 int filled_pixels(QWidget& bar)
 {
@@ -98,12 +111,9 @@ void TestProgressBar::set_values_takes_the_last_of_the_run()
 
 void TestProgressBar::repaints_only_when_the_picture_changes()
 {
-    ProgressBar bar;
-    bar.resize(149, 20);
-    bar.show();
-    QTest::qWait(20);
-    PaintCounter counter;
-    bar.installEventFilter(&counter);
+    ShownBar shown;
+    ProgressBar& bar = shown.bar;
+    PaintCounter& counter = shown.counter;
     bar.set_maximum(410000);
     for (int v = 1; v <= 409600; ++v)
         bar.set_value(static_cast<float>(v));
@@ -132,25 +142,22 @@ void TestProgressBar::repaints_only_when_the_picture_changes()
 
 void TestProgressBar::repaints_at_every_pixel_it_crosses()
 {
-    ProgressBar bar;
-    bar.resize(149, 20);
-    bar.show();
-    QTest::qWait(20);
-    PaintCounter counter;
-    bar.installEventFilter(&counter);
+    ShownBar shown;
+    ProgressBar& bar = shown.bar;
+    PaintCounter& counter = shown.counter;
+    // One value, then the check it posts and the paint that check asks for.
+    const auto step_to = [&bar](int v) {
+        bar.set_value(static_cast<float>(v));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
     // 999 steps over 147 pixels: every pixel boundary is crossed by some step, up and then down.
     bar.set_maximum(1000);
-    for (int v = 1; v <= 1000; ++v) {
-        bar.set_value(static_cast<float>(v));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    for (int v = 1; v <= 1000; ++v)
+        step_to(v);
     QCOMPARE(counter.paints, 147);
-    for (int v = 999; v >= 1; --v) {
-        bar.set_value(static_cast<float>(v));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    for (int v = 999; v >= 1; --v)
+        step_to(v);
     QCOMPARE(counter.paints, 2 * 147);
     QCOMPARE(filled_pixels(bar), 0);
 }
