@@ -1,8 +1,8 @@
 #include "ui/dialogs/FileDialog.h"
 
 #include "ui/dialogs/FileDialogLayout.h"
-#include "ui/main/ControlTable.h"
-#include "ui/main/ErrorBox.h"
+#include "ui/widgets/ControlTable.h"
+#include "ui/widgets/ErrorBox.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "files/MessageReporter.h"
 #include "model/EditorState.h"
 #include "model/ProgressSink.h"
-#include "ui/main/Twips.h"
+#include "ui/widgets/Twips.h"
 
 #include <QString>
 

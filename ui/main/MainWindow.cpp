@@ -1,8 +1,8 @@
 #include "ui/main/MainWindow.h"
 
 #include "ui/dialogs/FileDialog.h"
-#include "ui/main/ControlTable.h"
-#include "ui/main/ErrorBox.h"
+#include "ui/widgets/ControlTable.h"
+#include "ui/widgets/ErrorBox.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/ProgressBar.h"
 #include "ui/main/RectanglePanel.h"

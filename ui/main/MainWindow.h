@@ -4,7 +4,7 @@
 #include "model/ProgressSink.h"
 #include "model/TilePictureSet.h"
 #include "ui/dialogs/FileDialog.h"
-#include "ui/main/EditorWindows.h"
+#include "ui/widgets/EditorWindows.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
 

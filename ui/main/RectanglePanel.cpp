@@ -1,6 +1,6 @@
 #include "ui/main/RectanglePanel.h"
 
-#include "ui/main/ControlTable.h"
+#include "ui/widgets/ControlTable.h"
 
 #include <QLineEdit>
 #include <QPushButton>

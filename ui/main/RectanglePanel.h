@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/main/DirectionOptions.h"
-#include "ui/main/EditorWindows.h"
+#include "ui/widgets/DirectionOptions.h"
+#include "ui/widgets/EditorWindows.h"
 
 #include <QGroupBox>
 

@@ -1,9 +1,9 @@
 #include "ui/main/TilePalette.h"
 
-#include "ui/main/ControlTable.h"
-#include "ui/main/NumberRowLabel.h"
-#include "ui/main/PictureBox.h"
-#include "ui/main/TilePicture.h"
+#include "ui/widgets/ControlTable.h"
+#include "ui/widgets/NumberRowLabel.h"
+#include "ui/widgets/PictureBox.h"
+#include "ui/widgets/TilePicture.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/TilePictureSet.h"
-#include "ui/main/EditorWindows.h"
+#include "ui/widgets/EditorWindows.h"
 
 #include <QObject>
 

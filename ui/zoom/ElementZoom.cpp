@@ -1,8 +1,8 @@
 #include "ui/zoom/ElementZoom.h"
 
-#include "ui/main/ControlTable.h"
-#include "ui/main/PictureBox.h"
-#include "ui/main/TilePicture.h"
+#include "ui/widgets/ControlTable.h"
+#include "ui/widgets/PictureBox.h"
+#include "ui/widgets/TilePicture.h"
 #include "ui/zoom/WholeNumber.h"
 
 #include <QLineEdit>

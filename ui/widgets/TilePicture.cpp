@@ -1,4 +1,4 @@
-#include "ui/main/TilePicture.h"
+#include "ui/widgets/TilePicture.h"
 
 #include <QFileInfo>
 #include <QImage>

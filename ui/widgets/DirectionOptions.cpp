@@ -1,4 +1,4 @@
-#include "ui/main/DirectionOptions.h"
+#include "ui/widgets/DirectionOptions.h"
 
 #include <QRadioButton>
 

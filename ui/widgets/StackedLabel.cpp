@@ -1,4 +1,4 @@
-#include "ui/main/StackedLabel.h"
+#include "ui/widgets/StackedLabel.h"
 
 #include <QPainter>
 #include <QStyle>

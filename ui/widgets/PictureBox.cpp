@@ -1,6 +1,6 @@
-#include "ui/main/PictureBox.h"
+#include "ui/widgets/PictureBox.h"
 
-#include "ui/main/TilePicture.h"
+#include "ui/widgets/TilePicture.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "ui/main/ControlTable.h"
+#include "ui/widgets/ControlTable.h"
 
-#include "ui/main/PictureBox.h"
-#include "ui/main/StackedLabel.h"
+#include "ui/widgets/PictureBox.h"
+#include "ui/widgets/StackedLabel.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "ui/main/NumberRowLabel.h"
+#include "ui/widgets/NumberRowLabel.h"
 
 #include <QPainter>
 #include <QStringList>

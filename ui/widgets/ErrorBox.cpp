@@ -1,4 +1,4 @@
-#include "ui/main/ErrorBox.h"
+#include "ui/widgets/ErrorBox.h"
 
 #include <QMessageBox>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/Twips.h"
+#include "ui/widgets/Twips.h"
 
 #include <QString>
 

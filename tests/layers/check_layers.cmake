@@ -1,0 +1,72 @@
+# Fails when a source includes from a layer above its own, or when a window looks a control up
+# by its name outside the control lookup. Run as: cmake -DSOURCE_DIR=<project> -P check_layers.cmake
+#
+# Each folder names the project folders it may include from; everything else of the project is
+# out of bounds for it. Qt and system headers are checked only for the layers that must not use
+# them.
+
+cmake_policy(SET CMP0057 NEW)
+
+set(layers
+  "model|model"
+  "files|model files"
+  "ui/widgets|model files ui/widgets"
+  "ui/zoom|model files ui/widgets ui/zoom"
+  "ui/dialogs|model files ui/widgets ui/dialogs"
+  "ui/main|model files ui/widgets ui/zoom ui/dialogs ui/main"
+)
+set(project_folders model files ui tools tests bench fuzz app)
+
+set(failures "")
+foreach(layer IN LISTS layers)
+  string(REPLACE "|" ";" parts "${layer}")
+  list(GET parts 0 folder)
+  list(GET parts 1 allowed)
+  string(REPLACE " " ";" allowed "${allowed}")
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" includes REGEX "^#include [\"<]")
+    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include [\"<]([^\">]*)[\">].*" "\\1" header "${line}")
+      if(folder STREQUAL "model" AND header MATCHES "^Q")
+        list(APPEND failures "${shown}: the model includes Qt (${header})")
+      endif()
+      if(folder STREQUAL "files" AND header MATCHES "^Q" AND NOT header MATCHES "^(QByteArray|QDir|QFile|QFileDevice|QFileInfo|QIODevice|QLocale|QSaveFile|QString|QStringList|QtGlobal|QBuffer|QDateTime|QHash|QList|QVector|QtCore.*)$")
+        list(APPEND failures "${shown}: the file layer includes more than Qt Core (${header})")
+      endif()
+      string(REGEX MATCH "^[a-z]+" first "${header}")
+      if(NOT header MATCHES "/" OR NOT first IN_LIST project_folders)
+        continue()
+      endif()
+      set(ok FALSE)
+      foreach(prefix IN LISTS allowed)
+        if(header MATCHES "^${prefix}/")
+          set(ok TRUE)
+        endif()
+      endforeach()
+      if(NOT ok)
+        list(APPEND failures "${shown}: includes ${header}, above its layer")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# Controls are found through the lookup that build_controls returns, which names what is missing.
+file(GLOB_RECURSE ui_sources "${SOURCE_DIR}/ui/*.cpp" "${SOURCE_DIR}/ui/*.h")
+foreach(source IN LISTS ui_sources)
+  if(source MATCHES "ControlTable\\.(h|cpp)$")
+    continue()
+  endif()
+  file(STRINGS "${source}" lookups REGEX "findChild")
+  if(lookups)
+    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+    list(APPEND failures "${shown}: looks a control up with findChild instead of the control lookup")
+  endif()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "Layering broken:\n  ${text}")
+endif()
+message(STATUS "layers hold")
