@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev xvfb xauth xfonts-base fonts-dejavu-core fonts-liberation)
+packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev xvfb xauth xfonts-base fonts-dejavu-core
+          fonts-liberation clang-format git)
 
 install_missing() {
     local missing=()
@@ -29,6 +30,12 @@ build() {  # build DIR [cmake options...]
     cmake --build "$dir" --parallel "$jobs"
 }
 
+# Every C++ source in the one committed style; a change that is not formatted fails here.
+check_format() {
+    echo "== formatting"
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+}
+
 case "${1:-}" in
 run)
     install_missing
@@ -37,6 +44,7 @@ run)
     ;;
 test)
     install_missing
+    check_format
     build build -DQUARNEL_WERROR=ON
     QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$jobs"
     echo "== again under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <functional>
+
+#include <benchmark/benchmark.h>
 
 namespace quarnel::bench {
 

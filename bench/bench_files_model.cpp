@@ -3,6 +3,7 @@
 // Each reports ratio = operation time / baseline time; baseline and operation alternate within every
 // iteration so that both see the same machine state.
 
+#include "bench/BaselineComparison.h"
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
 #include "tests/files/FileTestSupport.h"
@@ -10,13 +11,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "bench/BaselineComparison.h"
-
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <functional>
 #include <memory>
+
+#include <benchmark/benchmark.h>
 
 using namespace quarnel;
 using quarnel::bench::compare;
@@ -32,7 +31,10 @@ public:
 struct Sinks {
     NullProgressSink none;
     test::RecordingProgressSink recording;
-    ProgressSink& pick(const benchmark::State& state) { return state.range(0) == 0 ? static_cast<ProgressSink&>(none) : recording; }
+    ProgressSink& pick(const benchmark::State& state)
+    {
+        return state.range(0) == 0 ? static_cast<ProgressSink&>(none) : recording;
+    }
 };
 
 struct Fixture {
@@ -54,7 +56,8 @@ struct Fixture {
 void raw_read(const QString& path, std::vector<char>& into)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(into.data(), static_cast<qint64>(into.size())) != qint64(into.size()))
+    if (!file.open(QIODevice::ReadOnly)
+        || file.read(into.data(), static_cast<qint64>(into.size())) != qint64(into.size()))
         std::abort();
     benchmark::DoNotOptimize(into.data());
 }
@@ -62,7 +65,8 @@ void raw_read(const QString& path, std::vector<char>& into)
 void raw_write(const QString& path, const std::vector<char>& from)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(from.data(), static_cast<qint64>(from.size())) != qint64(from.size()))
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(from.data(), static_cast<qint64>(from.size())) != qint64(from.size()))
         std::abort();
 }
 
@@ -78,12 +82,13 @@ void BM_read_map_file(benchmark::State& state)
     if (!test::write_file(file, bytes))
         std::abort();
     ProgressSink& sink = f.sinks.pick(state);
-    compare(state, [&] { raw_read(file, f.raw); },
-            [&] {
-                f.sinks.recording.clear();
-                if (!read_map_file(file, f.editor, sink, f.messages))
-                    std::abort();
-            });
+    compare(
+        state, [&] { raw_read(file, f.raw); },
+        [&] {
+            f.sinks.recording.clear();
+            if (!read_map_file(file, f.editor, sink, f.messages))
+                std::abort();
+        });
 }
 
 void BM_write_map_file(benchmark::State& state)
@@ -93,12 +98,13 @@ void BM_write_map_file(benchmark::State& state)
     const QString raw_file = f.path("raw.tm");
     f.editor.fill_new_map(f.sinks.none);
     ProgressSink& sink = f.sinks.pick(state);
-    compare(state, [&] { raw_write(raw_file, f.raw); },
-            [&] {
-                f.sinks.recording.clear();
-                if (!write_map_file(file, f.editor, sink, f.messages))
-                    std::abort();
-            });
+    compare(
+        state, [&] { raw_write(raw_file, f.raw); },
+        [&] {
+            f.sinks.recording.clear();
+            if (!write_map_file(file, f.editor, sink, f.messages))
+                std::abort();
+        });
 }
 
 void BM_read_elevation_file(benchmark::State& state)
@@ -108,12 +114,13 @@ void BM_read_elevation_file(benchmark::State& state)
     if (!test::write_file(file, test::random_bytes(2, elevation_file_size)))
         std::abort();
     ProgressSink& sink = f.sinks.pick(state);
-    compare(state, [&] { raw_read(file, f.raw); },
-            [&] {
-                f.sinks.recording.clear();
-                if (!read_elevation_file(file, f.editor, sink, f.messages))
-                    std::abort();
-            });
+    compare(
+        state, [&] { raw_read(file, f.raw); },
+        [&] {
+            f.sinks.recording.clear();
+            if (!read_elevation_file(file, f.editor, sink, f.messages))
+                std::abort();
+        });
 }
 
 void BM_write_elevation_file(benchmark::State& state)
@@ -122,12 +129,13 @@ void BM_write_elevation_file(benchmark::State& state)
     const QString file = f.path("EAW16.hm");
     const QString raw_file = f.path("raw.hm");
     ProgressSink& sink = f.sinks.pick(state);
-    compare(state, [&] { raw_write(raw_file, f.raw); },
-            [&] {
-                f.sinks.recording.clear();
-                if (!write_elevation_file(file, f.editor, sink, f.messages))
-                    std::abort();
-            });
+    compare(
+        state, [&] { raw_write(raw_file, f.raw); },
+        [&] {
+            f.sinks.recording.clear();
+            if (!write_elevation_file(file, f.editor, sink, f.messages))
+                std::abort();
+        });
 }
 
 void memset_cells(EditorState& editor)
@@ -141,29 +149,31 @@ void BM_fill_new_map(benchmark::State& state)
 {
     Fixture f(0);
     ProgressSink& sink = f.sinks.pick(state);
-    compare(state, [&] { memset_cells(f.editor); },
-            [&] {
-                f.sinks.recording.clear();
-                f.editor.fill_new_map(sink);
-                benchmark::ClobberMemory();
-            });
+    compare(
+        state, [&] { memset_cells(f.editor); },
+        [&] {
+            f.sinks.recording.clear();
+            f.editor.fill_new_map(sink);
+            benchmark::ClobberMemory();
+        });
 }
 
 void BM_clear_elevation(benchmark::State& state)
 {
     Fixture f(0);
     ProgressSink& sink = f.sinks.pick(state);
-    compare(state,
-            [&] {
-                auto bytes = f.editor.elevation.bytes();
-                std::memset(bytes.data(), 1, bytes.size());
-                benchmark::ClobberMemory();
-            },
-            [&] {
-                f.sinks.recording.clear();
-                f.editor.clear_elevation(sink);
-                benchmark::ClobberMemory();
-            });
+    compare(
+        state,
+        [&] {
+            auto bytes = f.editor.elevation.bytes();
+            std::memset(bytes.data(), 1, bytes.size());
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            f.sinks.recording.clear();
+            f.editor.clear_elevation(sink);
+            benchmark::ClobberMemory();
+        });
 }
 
 // "Apply element" over the whole map: the element facing a direction into every cell.
@@ -171,20 +181,30 @@ void BM_apply_element_to_every_cell(benchmark::State& state)
 {
     Fixture f(0);
     int element = 1;
-    compare(state, [&] { memset_cells(f.editor); },
-            [&] {
-                element = element % ElementCatalogue::element_count + 1;
-                f.editor.apply_element_to_rectangle(1, 1, TerrainMap::width, TerrainMap::height, 2, element);
-                benchmark::ClobberMemory();
-            });
+    compare(
+        state, [&] { memset_cells(f.editor); },
+        [&] {
+            element = element % ElementCatalogue::element_count + 1;
+            f.editor.apply_element_to_rectangle(1, 1, TerrainMap::width, TerrainMap::height, 2, element);
+            benchmark::ClobberMemory();
+        });
 }
 
 }  // namespace
 
-BENCHMARK(BM_read_map_file)->ArgNames({"recording", "unknown_codes"})->ArgsProduct({{0, 1}, {0, 1}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_read_map_file)
+    ->ArgNames({"recording", "unknown_codes"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_write_map_file)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_read_elevation_file)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_write_elevation_file)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_write_elevation_file)
+    ->ArgName("recording")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_new_map)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_clear_elevation)->ArgName("recording")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_apply_element_to_every_cell)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -13,8 +13,6 @@
 #include "ui/main/RectanglePanel.h"
 #include "ui/main/TilePalette.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -27,15 +25,14 @@
 #include <memory>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 using namespace quarnel;
 
 namespace {
 
 // The tile set the editor itself would use: the one bundled beside the executables.
-TilePictureSet tiles()
-{
-    return TilePictureSet::for_this_system(QCoreApplication::applicationDirPath().toStdString());
-}
+TilePictureSet tiles() { return TilePictureSet::for_this_system(QCoreApplication::applicationDirPath().toStdString()); }
 
 // One started window shared by the operation benchmarks; main ends it before the application.
 std::unique_ptr<MainWindow> shared_window;
@@ -150,8 +147,7 @@ void BM_SetPixelsLoop(benchmark::State& state)
 }
 BENCHMARK(BM_SetPixelsLoop)->Unit(benchmark::kMicrosecond);
 
-template <bool real_bar>
-void BM_FillNewMap(benchmark::State& state)
+template <bool real_bar> void BM_FillNewMap(benchmark::State& state)
 {
     MainWindow& w = window();
     NullProgressSink null;
@@ -165,8 +161,7 @@ void BM_FillNewMap(benchmark::State& state)
 BENCHMARK(BM_FillNewMap<true>)->Name("BM_FillNewMap/bar")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillNewMap<false>)->Name("BM_FillNewMap/null")->Unit(benchmark::kMicrosecond);
 
-template <bool real_bar>
-void BM_ClearElevation(benchmark::State& state)
+template <bool real_bar> void BM_ClearElevation(benchmark::State& state)
 {
     MainWindow& w = window();
     NullProgressSink null;
@@ -185,8 +180,7 @@ public:
 };
 
 // Reading a map file: 204,800 codes, a value per cell.
-template <bool real_bar>
-void BM_ReadMap(benchmark::State& state)
+template <bool real_bar> void BM_ReadMap(benchmark::State& state)
 {
     MainWindow& w = window();
     QTemporaryDir folder;
@@ -214,8 +208,9 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
-                                               benchmark::GetTimeUnitMultiplier(run.time_unit);
+                times[run.benchmark_name()] = run.GetAdjustedRealTime()
+                                              * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond)
+                                              / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
     std::map<std::string, double> times;  // microseconds
 };
@@ -226,8 +221,8 @@ void print_ratio(const RatioReporter& r, const char* what, const std::string& a,
     if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0.0)
         return;
     const double ratio = ia->second / ib->second;
-    std::printf("%-44s %9.1f us / %9.1f us = %5.2fx (target <= %.1fx) %s\n", what, ia->second, ib->second, ratio, target,
-                ratio <= target ? "met" : "MISSED");
+    std::printf("%-44s %9.1f us / %9.1f us = %5.2fx (target <= %.1fx) %s\n", what, ia->second, ib->second, ratio,
+                target, ratio <= target ? "met" : "MISSED");
 }
 
 }  // namespace
@@ -243,7 +238,8 @@ int main(int argc, char** argv)
     std::printf("\n");
     print_ratio(reporter, "start-up / empty window", "BM_StartUp", "BM_EmptyWindow", 1.5);
     print_ratio(reporter, "refresh q=1 / set-pixel loop", "BM_RefreshQuality1", "BM_SetPixelsLoop", 3.0);
-    print_ratio(reporter, "apply element, whole map / set-pixel loop", "BM_ApplyElementWholeMap", "BM_SetPixelsLoop", 3.0);
+    print_ratio(reporter, "apply element, whole map / set-pixel loop", "BM_ApplyElementWholeMap", "BM_SetPixelsLoop",
+                3.0);
     print_ratio(reporter, "new map: bar / null sink", "BM_FillNewMap/bar", "BM_FillNewMap/null", 1.2);
     print_ratio(reporter, "clear heights: bar / null sink", "BM_ClearElevation/bar", "BM_ClearElevation/null", 1.2);
     print_ratio(reporter, "read map file: bar / null sink", "BM_ReadMap/bar", "BM_ReadMap/null", 1.2);

@@ -3,22 +3,23 @@
 // time, so the ratio shows what the windows add on top of decoding the files. Baseline and
 // operation alternate within every iteration so that both see the same machine state.
 
+#include "bench/BaselineComparison.h"
 #include "model/TilePictureSet.h"
-#include "ui/main/EditorWindows.h"
+#include "ui/widgets/EditorWindows.h"
+#include "ui/widgets/PictureBox.h"
 #include "ui/zoom/ElementZoom.h"
-#include "ui/main/PictureBox.h"
 #include "ui/zoom/ZoomEditor.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QScrollBar>
-#include "bench/BaselineComparison.h"
 
-#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+
+#include <benchmark/benchmark.h>
 
 using namespace quarnel;
 using quarnel::bench::compare;
@@ -27,15 +28,14 @@ namespace {
 
 class NullTarget final : public ElementTarget {
 public:
-    void select_direction(Direction) override { }
-    void set_element_text(const QString&) override { }
+    void select_direction(Direction) override {}
+    void set_element_text(const QString&) override {}
 };
 
 // The main window's part, over the bundled tile set beside the executable.
 class BenchWindows final : public EditorWindows {
 public:
-    explicit BenchWindows(TilePictureSet pictures)
-        : pictures_(std::move(pictures))
+    explicit BenchWindows(TilePictureSet pictures) : pictures_(std::move(pictures))
     {
         NullProgressSink progress;
         state_.fill_new_map(progress);
@@ -46,10 +46,10 @@ public:
     }
     EditorState& state() override { return state_; }
     const TilePictureSet& pictures() const override { return pictures_; }
-    void fill_box(float, float, float, float, Colour) override { }
+    void fill_box(float, float, float, float, Colour) override {}
     ElementTarget& rectangle_panel() override { return target_; }
     ElementTarget& zoom_editor_for_choice() override { return target_; }
-    void show_element_zoom() override { }
+    void show_element_zoom() override {}
 
 private:
     EditorState state_;
@@ -102,10 +102,10 @@ void BM_show_element_preview(benchmark::State& state)
     zoom.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->setValue(39);
     if (zoom.image().shows_placeholder())
         std::abort();
-    compare(state, read_plainly({ zoom.image().picture_file() }), [&] { zoom.show_element_preview(); });
+    compare(state, read_plainly({zoom.image().picture_file()}), [&] { zoom.show_element_preview(); });
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_refresh_zoom_view)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_show_element_preview)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -41,8 +41,7 @@ const char* height_bytes(const EditorState& state)
 
 }  // namespace
 
-bool read_elevation_file(const QString& path, EditorState& state, ProgressSink& progress,
-                         MessageReporter& messages)
+bool read_elevation_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages)
 {
     progress.set_maximum(elevation_maximum);
     QByteArray bytes;
@@ -63,8 +62,7 @@ bool read_elevation(QIODevice& device, const QString& name, EditorState& state, 
     return true;
 }
 
-bool write_elevation_file(const QString& path, EditorState& state, ProgressSink& progress,
-                          MessageReporter& messages)
+bool write_elevation_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages)
 {
     progress.set_maximum(elevation_maximum);
     if (!save_leading_bytes(path, height_bytes(state), elevation_file_size, messages))

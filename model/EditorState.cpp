@@ -67,10 +67,7 @@ bool EditorState::set_first_height_bytes(int x1, int y1, int x2, int y2, std::ui
     return changed;
 }
 
-bool EditorState::map_is_empty() const
-{
-    return terrain.cell(1, 1).picture == PictureRef::empty_mark();
-}
+bool EditorState::map_is_empty() const { return terrain.cell(1, 1).picture == PictureRef::empty_mark(); }
 
 bool EditorState::map_is_filled() const
 {

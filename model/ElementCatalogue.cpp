@@ -8,6 +8,7 @@ namespace quarnel {
 namespace {
 
 // Element, codes N / E / S / W, pictures N / E / S / W, overview colour, substitute (0 for none).
+// clang-format off
 constexpr std::array<ElementCatalogue::Row, ElementCatalogue::element_count> kRows{{
     { 1, { 10,  74, 138, 202}, {"11.gif", "12.gif", "13.gif", "14.gif"}, 0x000000,  0},
     { 2, { 11,  75, 139, 203}, {"21.gif", "22.gif", "23.gif", "24.gif"}, 0x000000,  0},
@@ -78,6 +79,7 @@ constexpr std::array<ElementCatalogue::Row, ElementCatalogue::element_count> kRo
     {67, { 45, 109, 173, 237}, {"671.gif", "672.gif", "673.gif", "674.gif"}, 0xC0C0C0,  0},
     {68, {  2,  66, 130, 194}, {"681.gif", "682.gif", "683.gif", "684.gif"}, 0xC00000,  0},
 }};
+// clang-format on
 
 std::array<std::string_view, ElementCatalogue::picture_name_count + 2> build_texts()
 {
@@ -129,10 +131,7 @@ std::uint16_t picture_index(std::string_view name)
 
 }  // namespace
 
-Colour ColourRef::value() const
-{
-    return ElementCatalogue::colour_values()[index_];
-}
+Colour ColourRef::value() const { return ElementCatalogue::colour_values()[index_]; }
 
 const std::array<Colour, ElementCatalogue::colour_count>& ElementCatalogue::colour_values()
 {
@@ -140,15 +139,9 @@ const std::array<Colour, ElementCatalogue::colour_count>& ElementCatalogue::colo
     return colours;
 }
 
-std::string_view PictureRef::text() const
-{
-    return ElementCatalogue::picture_texts()[index_];
-}
+std::string_view PictureRef::text() const { return ElementCatalogue::picture_texts()[index_]; }
 
-const std::array<ElementCatalogue::Row, ElementCatalogue::element_count>& ElementCatalogue::rows()
-{
-    return kRows;
-}
+const std::array<ElementCatalogue::Row, ElementCatalogue::element_count>& ElementCatalogue::rows() { return kRows; }
 
 const std::array<std::string_view, ElementCatalogue::picture_name_count + 2>& ElementCatalogue::picture_texts()
 {
@@ -171,9 +164,9 @@ ElementCatalogue::ElementCatalogue()
     for (const Row& row : kRows) {
         for (Direction d = 1; d <= direction_count; ++d) {
             const auto i = static_cast<std::size_t>(d - 1);
-            entries_[static_cast<std::size_t>(d)][static_cast<std::size_t>(row.element)] =
-                CatalogueEntry{row.codes[i], PictureRef::from_index(picture_index(row.pictures[i])), row.colour,
-                               ColourRef::from_index(colour_index(row.colour))};
+            entries_[static_cast<std::size_t>(d)][static_cast<std::size_t>(row.element)]
+                = CatalogueEntry{row.codes[i], PictureRef::from_index(picture_index(row.pictures[i])), row.colour,
+                                 ColourRef::from_index(colour_index(row.colour))};
         }
     }
     // Filled in the linear search's order, keeping the first match, so the table answers as the search would.

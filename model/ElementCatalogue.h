@@ -7,8 +7,8 @@
 
 namespace quarnel {
 
-using ElementId = int;  // 1 to 68; 0 only for the empty entry
-using Direction = int;  // 1 = N, 2 = E, 3 = S, 4 = W; 0 only for the empty entry
+using ElementId = int;        // 1 to 68; 0 only for the empty entry
+using Direction = int;        // 1 = N, 2 = E, 3 = S, 4 = W; 0 only for the empty entry
 using Colour = std::int32_t;  // 0x00BBGGRR
 
 // A picture name held as an index into one table of texts, so that a map cell stays small.
@@ -19,7 +19,12 @@ public:
     static constexpr std::uint16_t empty_mark_index = 1;
 
     constexpr PictureRef() = default;
-    static constexpr PictureRef from_index(std::uint16_t index) { PictureRef r; r.index_ = index; return r; }
+    static constexpr PictureRef from_index(std::uint16_t index)
+    {
+        PictureRef r;
+        r.index_ = index;
+        return r;
+    }
     static constexpr PictureRef empty_mark() { return from_index(empty_mark_index); }
 
     std::string_view text() const;
@@ -36,7 +41,12 @@ private:
 class ColourRef {
 public:
     constexpr ColourRef() = default;
-    static constexpr ColourRef from_index(std::uint8_t index) { ColourRef r; r.index_ = index; return r; }
+    static constexpr ColourRef from_index(std::uint8_t index)
+    {
+        ColourRef r;
+        r.index_ = index;
+        return r;
+    }
 
     Colour value() const;
     constexpr std::uint8_t index() const { return index_; }

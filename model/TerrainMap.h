@@ -34,17 +34,13 @@ public:
         : word_(static_cast<Word>(Word{colour.index()} << shift(offsetof(TerrainCell, colour_ref))
                                   | Word{code} << code_shift
                                   | Word{picture.index()} << shift(offsetof(TerrainCell, picture))))
-    {
-    }
+    {}
     // The word of a cell that takes the entry's values.
     explicit CellWord(const CatalogueEntry& entry) : CellWord(entry.colour_ref, entry.code, entry.picture) {}
     Word value() const { return word_; }
 
     void store(TerrainCell& into) const { store(word_, into); }
-    static void store(Word word, TerrainCell& into)
-    {
-        std::memcpy(static_cast<void*>(&into), &word, sizeof word);
-    }
+    static void store(Word word, TerrainCell& into) { std::memcpy(static_cast<void*>(&into), &word, sizeof word); }
 
 private:
     static_assert(std::endian::native == std::endian::little, "cells are composed as little-endian words");

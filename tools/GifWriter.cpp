@@ -3,9 +3,9 @@
 #include <QHash>
 #include <QSaveFile>
 
-#include <gif_lib.h>
-
 #include <vector>
+
+#include <gif_lib.h>
 
 namespace quarnel::tools {
 
@@ -49,7 +49,8 @@ bool GifWriter::write(const QImage& source, const QString& path, QString& error)
                 }
                 it = index_of.insert(rgb, static_cast<GifByteType>(colours.size()));
                 colours.push_back(GifColorType{static_cast<GifByteType>(qRed(rgb)),
-                    static_cast<GifByteType>(qGreen(rgb)), static_cast<GifByteType>(qBlue(rgb))});
+                                               static_cast<GifByteType>(qGreen(rgb)),
+                                               static_cast<GifByteType>(qBlue(rgb))});
             }
             pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = *it;
         }
@@ -70,18 +71,17 @@ bool GifWriter::write(const QImage& source, const QString& path, QString& error)
     }
     ColorMapObject* map = GifMakeMapObject(kPaletteSize, colours.data());
     bool ok = map != nullptr && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK
-        && EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+              && EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
     for (int y = 0; ok && y < height; ++y)
         ok = EGifPutLine(gif, pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width)
-            == GIF_OK;
+             == GIF_OK;
     const int put_error = gif->Error;
     GifFreeMapObject(map);
     // Closing writes the trailer and frees gif whatever happened before.
     const bool closed = EGifCloseFile(gif, &code) == GIF_OK;
     if (!ok || !closed) {
-        error = QStringLiteral("%1: %2").arg(path, file.error() != QFileDevice::NoError
-                ? file.errorString()
-                : gif_reason(ok ? code : put_error));
+        error = QStringLiteral("%1: %2").arg(
+            path, file.error() != QFileDevice::NoError ? file.errorString() : gif_reason(ok ? code : put_error));
         file.cancelWriting();
         return false;
     }

@@ -38,10 +38,7 @@ const Glyph* glyph_of(char c)
 
 }  // namespace
 
-bool PixelFont::has_glyph(char c)
-{
-    return glyph_of(c) != nullptr;
-}
+bool PixelFont::has_glyph(char c) { return glyph_of(c) != nullptr; }
 
 QSize PixelFont::text_size(std::string_view text, int scale)
 {

@@ -78,7 +78,7 @@ void draw_pattern(QPainter& p, int size, Family family, const QColor& shade)
 
 // Text on a plate of plain ground, so the pattern never runs into the glyphs.
 void draw_label(QPainter& p, QPoint centre, const std::string& text, int scale, int padding, const QColor& ground,
-    const QColor& ink)
+                const QColor& ink)
 {
     const QSize s = PixelFont::text_size(text, scale);
     const QPoint origin(centre.x() - s.width() / 2, centre.y() - s.height() / 2);

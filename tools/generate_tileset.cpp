@@ -47,7 +47,7 @@ bool generate(const QDir& root)
                             .arg(row.element)
                             .arg(row.colour, 6, 16, QLatin1Char('0')));
         if (!write(TilePainter::thumbnail(row.element, row.colour, *family),
-                root.filePath(QStringLiteral("gif32/%1.gif").arg(row.element))))
+                   root.filePath(QStringLiteral("gif32/%1.gif").arg(row.element))))
             return false;
         // A name shared by several elements is drawn once, for the element whose own name it is
         // (391.gif shows element 39 facing N, though 10 and 40 use it too).
@@ -56,7 +56,8 @@ bool generate(const QDir& root)
             if (name != rule_name(row.element, d))
                 continue;
             const QString file = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-            if (!write(TilePainter::tile(row.element, d, row.colour, *family), root.filePath(QStringLiteral("gif64/") + file)))
+            if (!write(TilePainter::tile(row.element, d, row.colour, *family),
+                       root.filePath(QStringLiteral("gif64/") + file)))
                 return false;
             written.insert(file);
         }
@@ -67,7 +68,7 @@ bool generate(const QDir& root)
         if (!written.contains(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))))
             return fail(QStringLiteral("no element draws %1").arg(QLatin1StringView(name.data(), name.size())));
     std::printf("generate_tileset: %d thumbnails and %lld tiles in %s\n", ElementCatalogue::element_count,
-        static_cast<long long>(written.size()), qPrintable(QDir::toNativeSeparators(root.path())));
+                static_cast<long long>(written.size()), qPrintable(QDir::toNativeSeparators(root.path())));
     return true;
 }
 

@@ -15,11 +15,9 @@ public:
     using Seen = quarnel::testing::SeenBox;
 
     explicit MessageBoxWatch(QMessageBox::StandardButton answer = QMessageBox::Ok)
-        : answer_(answer)
-        , watch_([this](QMessageBox& box) { answer_box(box); },
-                 quarnel::testing::ModalWatch<QMessageBox>::Answer::Every)
-    {
-    }
+        : answer_(answer), watch_([this](QMessageBox& box) { answer_box(box); },
+                                  quarnel::testing::ModalWatch<QMessageBox>::Answer::Every)
+    {}
 
     void set_answer(QMessageBox::StandardButton answer) { answer_ = answer; }
 
@@ -31,8 +29,8 @@ public:
     bool only_error_boxes() const
     {
         for (const Seen& s : seen_)
-            if (s.title != QLatin1String("Error") || s.icon != QMessageBox::NoIcon ||
-                s.buttons != QMessageBox::StandardButtons(QMessageBox::Ok))
+            if (s.title != QLatin1String("Error") || s.icon != QMessageBox::NoIcon
+                || s.buttons != QMessageBox::StandardButtons(QMessageBox::Ok))
                 return false;
         return true;
     }
@@ -54,8 +52,7 @@ private:
 };
 
 // The control of that name, or null with a warning, for the caller to QVERIFY.
-template <class T>
-T* child(QObject* parent, const char* name)
+template <class T> T* child(QObject* parent, const char* name)
 {
     T* found = parent->findChild<T*>(QString::fromLatin1(name));
     if (found == nullptr)

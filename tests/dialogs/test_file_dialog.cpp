@@ -1,7 +1,6 @@
 // The four file dialogs on their own, on temporary folders: listing, navigation, OK and Cancel,
 // the messages and which dialogs stay open after them, the layout and the keys.
 #include "DialogTestSupport.h"
-
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
 #include "model/EditorState.h"
@@ -119,7 +118,10 @@ private:
         return true;
     }
 
-    static void press_ok(FileDialog* dialog) { QTest::mouseClick(child<QPushButton>(dialog, "OKButton"), Qt::LeftButton); }
+    static void press_ok(FileDialog* dialog)
+    {
+        QTest::mouseClick(child<QPushButton>(dialog, "OKButton"), Qt::LeftButton);
+    }
 
     // A start-up state: map marked empty, heights zero, nothing saved.
     void start_up_state()
@@ -153,14 +155,18 @@ private slots:
         QTest::addColumn<QSize>("client");
         QTest::addColumn<QString>("initial_name");
         QTest::addColumn<QString>("prompt");  // empty: no Label1 at all
-        QTest::newRow("dialog") << FileDialogKind::OpenMap << "dialog" << "Open map" << QSize(472, 257) << "EAW.TM"
+        QTest::newRow("dialog") << FileDialogKind::OpenMap << "dialog"
+                                << "Open map" << QSize(472, 257) << "EAW.TM"
                                 << "";
-        QTest::newRow("Dialog1") << FileDialogKind::SaveMap << "Dialog1" << "Save map" << QSize(469, 246) << "EAW.tm"
+        QTest::newRow("Dialog1") << FileDialogKind::SaveMap << "Dialog1"
+                                 << "Save map" << QSize(469, 246) << "EAW.tm"
                                  << "Input map file name";
-        QTest::newRow("Dialog2") << FileDialogKind::OpenElevation << "Dialog2" << "Open elevation" << QSize(466, 250)
-                                 << "EAW16.hm" << "Input elevation file name";
-        QTest::newRow("Dialog3") << FileDialogKind::SaveElevation << "Dialog3" << "Save elevations"
-                                 << QSize(435, 241) << "EAW16.hm" << "Input elevation file name";
+        QTest::newRow("Dialog2") << FileDialogKind::OpenElevation << "Dialog2"
+                                 << "Open elevation" << QSize(466, 250) << "EAW16.hm"
+                                 << "Input elevation file name";
+        QTest::newRow("Dialog3") << FileDialogKind::SaveElevation << "Dialog3"
+                                 << "Save elevations" << QSize(435, 241) << "EAW16.hm"
+                                 << "Input elevation file name";
     }
 
     void frame()
@@ -242,13 +248,17 @@ private slots:
         QTest::addColumn<FileDialogKind>("kind");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("dialog") << FileDialogKind::OpenMap
-                                << QStringList{"OKButton", "CancelButton", "Dir1", "Drive1", "File1", "Text1", "OKButton"};
+                                << QStringList{"OKButton", "CancelButton", "Dir1",    "Drive1",
+                                               "File1",    "Text1",        "OKButton"};
         QTest::newRow("Dialog1") << FileDialogKind::SaveMap
-                                 << QStringList{"OKButton", "CancelButton", "Dir1", "File1", "Drive1", "Text1", "OKButton"};
+                                 << QStringList{"OKButton", "CancelButton", "Dir1",    "File1",
+                                                "Drive1",   "Text1",        "OKButton"};
         QTest::newRow("Dialog2") << FileDialogKind::OpenElevation
-                                 << QStringList{"OKButton", "CancelButton", "Text1", "Drive1", "File1", "Dir1", "OKButton"};
+                                 << QStringList{"OKButton", "CancelButton", "Text1",   "Drive1",
+                                                "File1",    "Dir1",         "OKButton"};
         QTest::newRow("Dialog3") << FileDialogKind::SaveElevation
-                                 << QStringList{"OKButton", "CancelButton", "Text2", "Drive1", "File1", "Dir1", "OKButton"};
+                                 << QStringList{"OKButton", "CancelButton", "Text2",   "Drive1",
+                                                "File1",    "Dir1",         "OKButton"};
     }
 
     // The Tab key walks the controls in this order, starting on OK, which has the focus.
@@ -744,7 +754,8 @@ private slots:
 
         QCOMPARE(boxes.count(), 1);
         QVERIFY(boxes.only_error_boxes());
-        QVERIFY2(boxes.last().text.contains(native(folder()) + QDir::separator() + name), qPrintable(boxes.last().text));
+        QVERIFY2(boxes.last().text.contains(native(folder()) + QDir::separator() + name),
+                 qPrintable(boxes.last().text));
         QCOMPARE(dialog.isNull(), closes);
         QCOMPARE(map_snapshot(*state_), map_before);
         QCOMPARE(elevation_snapshot(*state_), heights_before);
@@ -800,8 +811,8 @@ private slots:
         int other = -1;
         for (int i = 0; i < drives->count() && other < 0; ++i) {
             const QStorageInfo volume(drives->itemData(i).toString());
-            if (i != drives->currentIndex() && volume.isValid() && volume.isReady() && !volume.isReadOnly() &&
-                QDir(volume.rootPath()).isReadable())
+            if (i != drives->currentIndex() && volume.isValid() && volume.isReady() && !volume.isReadOnly()
+                && QDir(volume.rootPath()).isReadable())
                 other = i;
         }
         if (other < 0)

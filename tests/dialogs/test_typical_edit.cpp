@@ -2,7 +2,6 @@
 // mark two corners on the overview with the mouse, apply the element, save the map and the
 // heights through the File menu's dialogs, and leave with Exit.
 #include "DialogTestSupport.h"
-
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
 #include "model/TilePictureSet.h"

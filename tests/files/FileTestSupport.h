@@ -51,10 +51,7 @@ public:
             fractional_ = true;
         append(whole, 0, 1);
     }
-    void set_values(std::int32_t first, std::int32_t step, std::int32_t count) override
-    {
-        append(first, step, count);
-    }
+    void set_values(std::int32_t first, std::int32_t step, std::int32_t count) override { append(first, step, count); }
 
     const std::vector<Operation>& operations() const { return operations_; }
     std::int64_t value_count() const
@@ -129,8 +126,7 @@ private:
 };
 
 // The expected record of an operation: its maximum, then the values first, first + step, ...
-inline RecordingProgressSink expected_progress(float maximum, std::int32_t first, std::int32_t step,
-                                               std::int32_t count)
+inline RecordingProgressSink expected_progress(float maximum, std::int32_t first, std::int32_t step, std::int32_t count)
 {
     RecordingProgressSink sink;
     sink.set_maximum(maximum);

@@ -106,10 +106,10 @@ private slots:
             const qint64 whole = size_of(kind);
             QTest::addRow("%s, empty", k) << kind << qint64(0) << false << "0";
             QTest::addRow("%s, one byte", k) << kind << qint64(1) << false << "1";
-            QTest::addRow("%s, one byte short", k) << kind << whole - 1 << false
-                                                   << (kind == Kind::map ? "204,799" : "409,599");
-            QTest::addRow("%s, half, device", k) << kind << whole / 2 << true
-                                                 << (kind == Kind::map ? "102,400" : "204,800");
+            QTest::addRow("%s, one byte short", k)
+                << kind << whole - 1 << false << (kind == Kind::map ? "204,799" : "409,599");
+            QTest::addRow("%s, half, device", k)
+                << kind << whole / 2 << true << (kind == Kind::map ? "102,400" : "204,800");
         }
     }
     void short_file_is_refused()

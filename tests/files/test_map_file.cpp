@@ -124,8 +124,7 @@ private slots:
         QTest::addColumn<int>("found_direction");
         // The rest of each file is the unknown code 60, so the last match is in `start`.
         QTest::newRow("130 is sea facing S") << QByteArray("\x82") << 1 << 130 << "683.gif" << 0xC00000 << 68 << 3;
-        QTest::newRow("60 first keeps its code, empty entry")
-            << QByteArray("\x3c") << 1 << 60 << "" << 0 << 0 << 0;
+        QTest::newRow("60 first keeps its code, empty entry") << QByteArray("\x3c") << 1 << 60 << "" << 0 << 0 << 0;
         QTest::newRow("251 at position 2 repeats cell 1")
             << QByteArray("\x0a\xfb") << 2 << 251 << "11.gif" << 0x000000 << 1 << 1;
         QTest::newRow("base code 1 facing N is element 10")

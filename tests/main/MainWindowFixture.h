@@ -4,7 +4,6 @@
 // boxes it raises.
 
 #include "ModalWatch.h"
-
 #include "model/TilePictureSet.h"
 #include "ui/main/MainWindow.h"
 
@@ -29,8 +28,7 @@ inline std::unique_ptr<MainWindow> started_window()
     return w;
 }
 
-template <typename T>
-T& child(QObject& parent, const char* name)
+template <typename T> T& child(QObject& parent, const char* name)
 {
     T* found = parent.findChild<T*>(QString::fromLatin1(name));
     if (found == nullptr)
@@ -49,8 +47,7 @@ public:
               else
                   box.reject();
           })
-    {
-    }
+    {}
     SeenBox seen;
 
 private:
@@ -80,8 +77,7 @@ public:
               dialog.setTextValue(answer);
               dialog.accept();
           })
-    {
-    }
+    {}
     SeenInput seen;
 
 private:

@@ -39,8 +39,7 @@ inline SeenBox seen_box(const QMessageBox& box)
 // Watches for modal widgets of type T and lets `act` answer them: the next one only, or every
 // one while the watch lives. A watch ends when the object goes out of scope, so that an
 // unanswered watch cannot catch a box of a later check.
-template <typename T>
-class ModalWatch {
+template <typename T> class ModalWatch {
 public:
     enum class Answer { Next, Every };
 

@@ -3,9 +3,8 @@
 // system resolves for the controls (the Windows bitmap faces are missing here).
 
 #include "MainWindowFixture.h"
-
 #include "ui/dialogs/FileDialog.h"
-#include "ui/main/NumberRowLabel.h"
+#include "ui/widgets/NumberRowLabel.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
 
@@ -42,8 +41,8 @@ QSize text_room(QWidget& control)
     }
     QStyle* style = control.style();
     if (auto* option = qobject_cast<QRadioButton*>(&control)) {
-        const int indicator = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option) +
-                              style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
+        const int indicator = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option)
+                              + style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
         return {option->width() - indicator, option->height()};
     }
     auto* button = qobject_cast<QPushButton*>(&control);
@@ -80,7 +79,8 @@ QStringList numbers_cut(const NumberRowLabel& row)
         else if (!label.contains(drawn))
             cut << where() + QStringLiteral(", out of the label's %1..%2").arg(label.left()).arg(label.right());
         if (i > 0 && drawn.left() <= previous.right())
-            cut << where() + QStringLiteral(", over its neighbour at %1..%2").arg(previous.left()).arg(previous.right());
+            cut << where()
+                       + QStringLiteral(", over its neighbour at %1..%2").arg(previous.left()).arg(previous.right());
         previous = drawn;
     }
     return cut;
@@ -118,7 +118,8 @@ void TestCaptionsFit::captions_fit_their_boxes()
     auto w = started_window();
     QWidget* top = w.get();
     switch (window) {
-    case Window::Form1: break;
+    case Window::Form1:
+        break;
     case Window::Form2:
         w->new_map();
         w->open_zoom_editor();

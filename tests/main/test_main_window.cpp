@@ -1,11 +1,10 @@
 // Form1 as a whole: start-up state, layout, menus, the zoom-editor gate, single windows and exit.
 
 #include "MainWindowFixture.h"
-
 #include "ui/main/OverviewCanvas.h"
-#include "ui/main/PictureBox.h"
 #include "ui/main/ProgressBar.h"
 #include "ui/main/TilePalette.h"
+#include "ui/widgets/PictureBox.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -101,7 +100,9 @@ void TestMainWindow::layout_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twips");
     QTest::addColumn<QString>("text");
-    auto row = [](const char* name, QRect twips, const char* text) { QTest::newRow(name) << QString::fromLatin1(name) << twips << QString::fromLatin1(text); };
+    auto row = [](const char* name, QRect twips, const char* text) {
+        QTest::newRow(name) << QString::fromLatin1(name) << twips << QString::fromLatin1(text);
+    };
     row("Label1", {1800, 0, 3135, 375}, "Terrain's tailes ");
     row("Label28", {5160, 120, 3135, 255}, "Click on the picture to choose the element");
     row("Label3", {1560, 3360, 3255, 375}, "Working area");

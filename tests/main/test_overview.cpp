@@ -2,7 +2,6 @@
 // pointer display.
 
 #include "MainWindowFixture.h"
-
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/ProgressBar.h"
 
@@ -335,11 +334,16 @@ void TestOverview::pointer_display_data()
     QTest::addColumn<QPointF>("at");  // widget position
     QTest::addColumn<QString>("x");
     QTest::addColumn<QString>("y");
-    QTest::newRow("top-left corner") << widget_point(1, 1) << "1" << "1";
-    QTest::newRow("inside a cell") << widget_point(10.7f, 5.2f) << "10" << "5";
-    QTest::newRow("right and bottom edge") << QPointF(2 + 665 - 0.01, 2 + 263 - 0.01) << "640" << "320";
-    QTest::newRow("on the border") << QPointF(0, 0) << "1" << "1";
-    QTest::newRow("past the far border") << QPointF(668.9, 266.9) << "640" << "320";
+    QTest::newRow("top-left corner") << widget_point(1, 1) << "1"
+                                     << "1";
+    QTest::newRow("inside a cell") << widget_point(10.7f, 5.2f) << "10"
+                                   << "5";
+    QTest::newRow("right and bottom edge") << QPointF(2 + 665 - 0.01, 2 + 263 - 0.01) << "640"
+                                           << "320";
+    QTest::newRow("on the border") << QPointF(0, 0) << "1"
+                                   << "1";
+    QTest::newRow("past the far border") << QPointF(668.9, 266.9) << "640"
+                                         << "320";
 }
 
 void TestOverview::pointer_display()

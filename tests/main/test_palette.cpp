@@ -2,13 +2,12 @@
 // whose thumbnail cannot be read.
 
 #include "MainWindowFixture.h"
-
 #include "model/ElementCatalogue.h"
-#include "ui/main/NumberRowLabel.h"
-#include "ui/main/PictureBox.h"
 #include "ui/main/TilePalette.h"
-#include "ui/main/TilePicture.h"
-#include "ui/main/Twips.h"
+#include "ui/widgets/NumberRowLabel.h"
+#include "ui/widgets/PictureBox.h"
+#include "ui/widgets/TilePicture.h"
+#include "ui/widgets/Twips.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +28,7 @@ using namespace quarnel::testing;
 namespace {
 
 // The nine boxes marked "x" and the element each chooses instead of its own.
-const std::map<int, int> kReplaced{{5, 5}, {9, 39}, {24, 27}, {30, 28}, {39, 39},
+const std::map<int, int> kReplaced{{5, 5},   {9, 39},  {24, 27}, {30, 28}, {39, 39},
                                    {46, 48}, {59, 59}, {61, 63}, {63, 65}};
 
 int expected_choice(int k)
@@ -58,8 +57,14 @@ void TestPalette::boxes_snake_through_three_rows()
     auto w = started_window();
     // Row ends and the boxes below each other at the turns.
     const std::array<std::pair<int, QPoint>, 8> places{{
-        {0, {8, 40}}, {22, {888, 40}}, {23, {888, 96}}, {24, {848, 96}},
-        {45, {8, 96}}, {46, {8, 152}}, {47, {48, 152}}, {67, {848, 152}},
+        {0, {8, 40}},
+        {22, {888, 40}},
+        {23, {888, 96}},
+        {24, {848, 96}},
+        {45, {8, 96}},
+        {46, {8, 152}},
+        {47, {48, 152}},
+        {67, {848, 152}},
     }};
     for (const auto& [k, at] : places) {
         const QWidget& box = w->palette().box(k);
@@ -89,7 +94,8 @@ void TestPalette::number_rows_stand_in_their_places()
         const Row& row = rows[r];
         NumberRowLabel& label = child<NumberRowLabel>(*w, row.name);
         QCOMPARE(&label, &w->palette().number_row(static_cast<int>(r)));
-        QCOMPARE(label.geometry(), QRect(row.place.left / 15, row.place.top / 15, row.place.width / 15, row.place.height / 15));
+        QCOMPARE(label.geometry(),
+                 QRect(row.place.left / 15, row.place.top / 15, row.place.width / 15, row.place.height / 15));
         QCOMPARE(label.text(), QString::fromLatin1(row.text));
         QStringList drawn;
         for (int i = 0; i < label.count(); ++i)
@@ -114,7 +120,8 @@ void TestPalette::number_over_each_box()
         QCOMPARE(label.parentWidget(), &client);
         for (int i = 0; i < label.count(); ++i) {
             const int k = label.number(i).box;
-            QVERIFY2(number_of_box.emplace(k, std::pair{&label, i}).second, qPrintable(QStringLiteral("box %1 twice").arg(k)));
+            QVERIFY2(number_of_box.emplace(k, std::pair{&label, i}).second,
+                     qPrintable(QStringLiteral("box %1 twice").arg(k)));
         }
     }
     QCOMPARE(number_of_box.size(), std::size_t{68});
@@ -169,11 +176,14 @@ void TestPalette::numbers_are_drawn_over_their_boxes()
                         first = x;
                     last = x;
                 }
-            QVERIFY2(first >= 0, qPrintable(QStringLiteral("%1: nothing drawn over box %2").arg(label.objectName()).arg(k)));
+            QVERIFY2(first >= 0,
+                     qPrintable(QStringLiteral("%1: nothing drawn over box %2").arg(label.objectName()).arg(k)));
             const double middle = (first + last + 1) / 2.0;
             const double box_middle = box.left() + box.width() / 2.0;
-            QVERIFY2(std::abs(middle - box_middle) <= 1.5,
-                     qPrintable(QStringLiteral("box %1: ink centred at %2, the box at %3").arg(k).arg(middle).arg(box_middle)));
+            QVERIFY2(
+                std::abs(middle - box_middle) <= 1.5,
+                qPrintable(
+                    QStringLiteral("box %1: ink centred at %2, the box at %3").arg(k).arg(middle).arg(box_middle)));
         }
         // No ink between the boxes.
         for (int x = 0; x < shown.width(); ++x) {
@@ -184,7 +194,8 @@ void TestPalette::numbers_are_drawn_over_their_boxes()
                 const QRect box = w->palette().box(label.number(i).box).geometry().translated(-label.x(), 0);
                 over_a_box = over_a_box || (x >= box.left() && x <= box.right());
             }
-            QVERIFY2(over_a_box, qPrintable(QStringLiteral("%1: ink at %2, over no box").arg(label.objectName()).arg(x)));
+            QVERIFY2(over_a_box,
+                     qPrintable(QStringLiteral("%1: ink at %2, over no box").arg(label.objectName()).arg(x)));
         }
     }
 }
@@ -243,7 +254,8 @@ void TestPalette::unreadable_thumbnails_show_the_placeholder()
     // 1.gif is there, 2.gif is no picture, 3.gif is missing, the rest are there.
     for (int n = 1; n <= 68; ++n)
         if (n != 2 && n != 3)
-            QVERIFY(QFile::copy(bundled + QStringLiteral("%1.gif").arg(n), root.path() + QStringLiteral("/gif32/%1.gif").arg(n)));
+            QVERIFY(QFile::copy(bundled + QStringLiteral("%1.gif").arg(n),
+                                root.path() + QStringLiteral("/gif32/%1.gif").arg(n)));
     QFile broken(root.path() + QStringLiteral("/gif32/2.gif"));
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("GIF89a this is not a picture");

@@ -1,7 +1,6 @@
 // ProgressBar1 as the operations' progress sink.
 
 #include "MainWindowFixture.h"
-
 #include "ui/main/ProgressBar.h"
 
 using namespace quarnel;

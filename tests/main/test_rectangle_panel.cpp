@@ -2,10 +2,9 @@
 // apply operations.
 
 #include "MainWindowFixture.h"
-
 #include "ui/main/OverviewCanvas.h"
-#include "ui/main/PictureBox.h"
 #include "ui/main/RectanglePanel.h"
+#include "ui/widgets/PictureBox.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -228,7 +227,8 @@ void TestRectanglePanel::corner_ordering_data()
     QTest::newRow("rows swapped") << QStringList{"5", "8", "300", "10"} << QStringList{"5", "8", "10", "300"};
     QTest::newRow("both swapped") << QStringList{"600", "20", "300", "10"} << QStringList{"20", "600", "10", "300"};
     QTest::newRow("9 before 10, not as text") << QStringList{"9", "10", "9", "10"} << QStringList{"9", "10", "9", "10"};
-    QTest::newRow("100 after 20, not as text") << QStringList{"100", "20", "100", "20"} << QStringList{"20", "100", "20", "100"};
+    QTest::newRow("100 after 20, not as text")
+        << QStringList{"100", "20", "100", "20"} << QStringList{"20", "100", "20", "100"};
     QTest::newRow("equal corners") << QStringList{"7", "7", "4", "4"} << QStringList{"7", "7", "4", "4"};
 }
 
@@ -273,11 +273,16 @@ void TestRectanglePanel::mouse_corners_data()
     QTest::addColumn<QStringList>("corners");  // xm1, ym1, xm2, ym2 afterwards
     QTest::newRow("left") << int(Qt::LeftButton) << widget_point(10.7f, 5.2f) << QStringList{"10", "5", "340", "170"};
     QTest::newRow("right") << int(Qt::RightButton) << widget_point(10.7f, 5.2f) << QStringList{"320", "160", "10", "5"};
-    QTest::newRow("middle") << int(Qt::MiddleButton) << widget_point(10.7f, 5.2f) << QStringList{"320", "160", "340", "170"};
-    QTest::newRow("right, past the right edge") << int(Qt::RightButton) << QPointF(900, 100) << QStringList{"320", "160", "640", "120"};
-    QTest::newRow("left, past the top-left") << int(Qt::LeftButton) << QPointF(-40, -3) << QStringList{"1", "1", "340", "170"};
-    QTest::newRow("left, below the bottom") << int(Qt::LeftButton) << QPointF(50, 400) << QStringList{"47", "320", "340", "170"};
-    QTest::newRow("right, bottom-right corner") << int(Qt::RightButton) << QPointF(666.99, 264.99) << QStringList{"320", "160", "640", "320"};
+    QTest::newRow("middle") << int(Qt::MiddleButton) << widget_point(10.7f, 5.2f)
+                            << QStringList{"320", "160", "340", "170"};
+    QTest::newRow("right, past the right edge")
+        << int(Qt::RightButton) << QPointF(900, 100) << QStringList{"320", "160", "640", "120"};
+    QTest::newRow("left, past the top-left")
+        << int(Qt::LeftButton) << QPointF(-40, -3) << QStringList{"1", "1", "340", "170"};
+    QTest::newRow("left, below the bottom")
+        << int(Qt::LeftButton) << QPointF(50, 400) << QStringList{"47", "320", "340", "170"};
+    QTest::newRow("right, bottom-right corner")
+        << int(Qt::RightButton) << QPointF(666.99, 264.99) << QStringList{"320", "160", "640", "320"};
 }
 
 void TestRectanglePanel::mouse_corners()

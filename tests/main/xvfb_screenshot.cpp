@@ -2,9 +2,8 @@
 // shows the sea on the overview and the palette's first thumbnail at its place.
 
 #include "MainWindowFixture.h"
-
 #include "ui/main/OverviewCanvas.h"
-#include "ui/main/PictureBox.h"
+#include "ui/widgets/PictureBox.h"
 
 #include <QAction>
 #include <QDir>
@@ -36,7 +35,8 @@ void XvfbScreenshot::window_on_screen()
     w->activateWindow();
     QTest::qWait(300);
 
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen
+        = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     const QString file = QDir::current().absoluteFilePath(QStringLiteral("xvfb_main_window.png"));
     QVERIFY(screen.save(file));
     qInfo("screenshot: %s", qPrintable(file));

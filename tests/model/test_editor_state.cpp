@@ -102,10 +102,7 @@ void start_up(EditorState& s)
     s.clear_elevation(none);
 }
 
-bool row_one_is_marked(const EditorState& s, int y)
-{
-    return s.terrain.cell(1, y).picture == std::string_view("0");
-}
+bool row_one_is_marked(const EditorState& s, int y) { return s.terrain.cell(1, y).picture == std::string_view("0"); }
 
 }  // namespace
 

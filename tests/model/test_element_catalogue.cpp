@@ -32,10 +32,7 @@ std::string rule_name(int element, int direction)
     return std::to_string(element) + std::to_string(direction) + ".gif";
 }
 
-QString text(std::string_view s)
-{
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString text(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 
@@ -114,7 +111,7 @@ private slots:
         for (int c = 0; c < 256; ++c) {
             const bool unused = c % 64 >= 59;
             QVERIFY2(catalogue.lookup_code(static_cast<std::uint8_t>(c)).has_value() != unused,
-                qPrintable(QString::number(c)));
+                     qPrintable(QString::number(c)));
             unmatched += unused ? 1 : 0;
         }
         QCOMPARE(unmatched, 20);
@@ -128,7 +125,7 @@ private slots:
             QVERIFY2(base <= 58, qPrintable(QString::number(row.element)));
             for (int d = 1; d <= 4; ++d)
                 QVERIFY2(row.codes[static_cast<std::size_t>(d - 1)] == base + 64 * (d - 1),
-                    qPrintable(QStringLiteral("element %1 direction %2").arg(row.element).arg(d)));
+                         qPrintable(QStringLiteral("element %1 direction %2").arg(row.element).arg(d)));
             bases.insert(base);
         }
         QCOMPARE(bases.size(), 59);  // 0..58, every one taken

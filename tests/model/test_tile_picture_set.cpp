@@ -12,10 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path path_of(const QString& s)
-{
-    return fs::path(s.toStdString());
-}
+fs::path path_of(const QString& s) { return fs::path(s.toStdString()); }
 
 void touch(const QString& file)
 {
@@ -55,9 +52,12 @@ class TestTilePictureSet : public QObject {
 private slots:
     void path_texts()
     {
-        QCOMPARE(QString::fromStdString(TilePictureSet::thumbnail_path(5)), QStringLiteral("c:\\EAW_tailes\\gif32\\5.gif"));
-        QCOMPARE(QString::fromStdString(TilePictureSet::thumbnail_path(68)), QStringLiteral("c:\\EAW_tailes\\gif32\\68.gif"));
-        QCOMPARE(QString::fromStdString(TilePictureSet::tile_path("391.gif")), QStringLiteral("c:\\EAW_tailes\\gif64\\391.gif"));
+        QCOMPARE(QString::fromStdString(TilePictureSet::thumbnail_path(5)),
+                 QStringLiteral("c:\\EAW_tailes\\gif32\\5.gif"));
+        QCOMPARE(QString::fromStdString(TilePictureSet::thumbnail_path(68)),
+                 QStringLiteral("c:\\EAW_tailes\\gif32\\68.gif"));
+        QCOMPARE(QString::fromStdString(TilePictureSet::tile_path("391.gif")),
+                 QStringLiteral("c:\\EAW_tailes\\gif64\\391.gif"));
         QCOMPARE(QString::fromStdString(TilePictureSet::tile_path("")), QStringLiteral("c:\\EAW_tailes\\gif64\\"));
     }
 
@@ -73,16 +73,30 @@ private slots:
         QTest::addColumn<QString>("on_disk");    // file created under the root
         QTest::addColumn<QString>("path_text");  // what the editor asks for
         QTest::addColumn<QString>("expected");   // relative to the root
-        QTest::newRow("exact") << "gif64/391.gif" << "c:\\EAW_tailes\\gif64\\391.gif" << "gif64/391.gif";
-        QTest::newRow("upper-case name") << "gif64/391.GIF" << "c:\\EAW_tailes\\gif64\\391.gif" << "gif64/391.GIF";
-        QTest::newRow("upper-case folder") << "GIF64/391.gif" << "c:\\EAW_tailes\\gif64\\391.gif" << "GIF64/391.gif";
-        QTest::newRow("both") << "Gif32/5.Gif" << "c:\\EAW_tailes\\gif32\\5.gif" << "Gif32/5.Gif";
-        QTest::newRow("root text in other case") << "gif32/5.gif" << "C:\\eaw_TAILES\\gif32\\5.gif" << "gif32/5.gif";
-        QTest::newRow("missing name kept as formed") << "GIF64/391.gif" << "c:\\EAW_tailes\\gif64\\999.gif"
+        QTest::newRow("exact") << "gif64/391.gif"
+                               << "c:\\EAW_tailes\\gif64\\391.gif"
+                               << "gif64/391.gif";
+        QTest::newRow("upper-case name") << "gif64/391.GIF"
+                                         << "c:\\EAW_tailes\\gif64\\391.gif"
+                                         << "gif64/391.GIF";
+        QTest::newRow("upper-case folder") << "GIF64/391.gif"
+                                           << "c:\\EAW_tailes\\gif64\\391.gif"
+                                           << "GIF64/391.gif";
+        QTest::newRow("both") << "Gif32/5.Gif"
+                              << "c:\\EAW_tailes\\gif32\\5.gif"
+                              << "Gif32/5.Gif";
+        QTest::newRow("root text in other case") << "gif32/5.gif"
+                                                 << "C:\\eaw_TAILES\\gif32\\5.gif"
+                                                 << "gif32/5.gif";
+        QTest::newRow("missing name kept as formed") << "GIF64/391.gif"
+                                                     << "c:\\EAW_tailes\\gif64\\999.gif"
                                                      << "GIF64/999.gif";
-        QTest::newRow("missing folder kept as formed") << "gif64/391.gif" << "c:\\EAW_tailes\\gif32\\5.gif"
+        QTest::newRow("missing folder kept as formed") << "gif64/391.gif"
+                                                       << "c:\\EAW_tailes\\gif32\\5.gif"
                                                        << "gif32/5.gif";
-        QTest::newRow("empty picture name is the folder") << "GIF64/391.gif" << "c:\\EAW_tailes\\gif64\\" << "GIF64";
+        QTest::newRow("empty picture name is the folder") << "GIF64/391.gif"
+                                                          << "c:\\EAW_tailes\\gif64\\"
+                                                          << "GIF64";
     }
     void resolve_maps_the_root_ignoring_case()
     {

@@ -22,20 +22,14 @@ namespace {
 const QString kSetDir = QStringLiteral(QUARNEL_TILESET_DIR);
 constexpr int kBand = 16;  // how far in from its edge a direction mark may reach
 
-QString text(std::string_view s)
-{
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString text(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 
 QRgb rgb_of(Colour c)  // 0x00BBGGRR: red is the low byte
 {
     return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-int luma(QRgb c)
-{
-    return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000;
-}
+int luma(QRgb c) { return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000; }
 
 // Reads a picture strictly as a GIF of the given size; a null image when it is anything else.
 QImage read_gif(const QString& path, QSize size)
@@ -44,7 +38,7 @@ QImage read_gif(const QString& path, QSize size)
     reader.setDecideFormatFromContent(true);
     if (reader.format() != "gif" || reader.size() != size) {
         qWarning("%s: format %s, size %dx%d", qPrintable(path), reader.format().constData(), reader.size().width(),
-            reader.size().height());
+                 reader.size().height());
         return {};
     }
     QImage image = reader.read();
@@ -82,10 +76,14 @@ int contrasting_pixels(const QImage& image, QRgb ground)
 bool in_band(int x, int y, Direction d)
 {
     switch (d) {
-    case 1: return y < kBand;
-    case 2: return x >= 64 - kBand;
-    case 3: return y >= 64 - kBand;
-    default: return x < kBand;
+    case 1:
+        return y < kBand;
+    case 2:
+        return x >= 64 - kBand;
+    case 3:
+        return y >= 64 - kBand;
+    default:
+        return x < kBand;
     }
 }
 
@@ -122,7 +120,8 @@ private slots:
         for (int e = 1; e <= ElementCatalogue::element_count; ++e)
             thumbnails[e] = read_gif(QDir(kSetDir).filePath(QStringLiteral("gif32/%1.gif").arg(e)), QSize(32, 32));
         for (std::string_view name : ElementCatalogue::picture_names())
-            tiles[std::string(name)] = read_gif(QDir(kSetDir).filePath(QStringLiteral("gif64/") + text(name)), QSize(64, 64));
+            tiles[std::string(name)]
+                = read_gif(QDir(kSetDir).filePath(QStringLiteral("gif64/") + text(name)), QSize(64, 64));
     }
 
     void every_picture_reads_as_a_gif_of_its_size()
@@ -205,10 +204,10 @@ private slots:
             const auto it = owner_of.find(name);
             QVERIFY2(it != owner_of.end(), name.c_str());
             QVERIFY2(dominant_colour(image) == rgb_of(it->second.colour),
-                qPrintable(QStringLiteral("%1: %2 against %3")
-                               .arg(QString::fromStdString(name))
-                               .arg(dominant_colour(image) & 0xFFFFFF, 6, 16)
-                               .arg(rgb_of(it->second.colour) & 0xFFFFFF, 6, 16)));
+                     qPrintable(QStringLiteral("%1: %2 against %3")
+                                    .arg(QString::fromStdString(name))
+                                    .arg(dominant_colour(image) & 0xFFFFFF, 6, 16)
+                                    .arg(rgb_of(it->second.colour) & 0xFFFFFF, 6, 16)));
         }
         // Spelled out: blue water, dark blue sea, a shared name in its owner's green.
         QCOMPARE(dominant_colour(tiles.at("451.gif")), qRgb(0, 0, 255));
@@ -222,7 +221,7 @@ private slots:
         // Black elements included: their number and mark have to be light.
         for (const auto& row : ElementCatalogue::rows())
             QVERIFY2(contrasting_pixels(thumbnails[row.element], rgb_of(row.colour)) >= 30,
-                qPrintable(QString::number(row.element)));
+                     qPrintable(QString::number(row.element)));
         const auto owner_of = owners();
         for (const auto& [name, image] : tiles) {
             const auto it = owner_of.find(name);
@@ -237,12 +236,12 @@ private slots:
         QVERIFY(home.isValid());
         const QByteArray old_home = qgetenv("HOME");
         qputenv("HOME", home.path().toLocal8Bit());
-        const TilePictureSet set
-            = TilePictureSet::for_this_system(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
+        const TilePictureSet set = TilePictureSet::for_this_system(
+            std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
         qputenv("HOME", old_home);
         std::error_code ec;
         QVERIFY2(std::filesystem::equivalent(set.root(), std::filesystem::path(kSetDir.toStdString()), ec),
-            set.root().c_str());
+                 set.root().c_str());
         const std::filesystem::path tile = set.tile_file("391.gif");
         QVERIFY(!read_gif(QString::fromStdString(tile.string()), QSize(64, 64)).isNull());
         QVERIFY(!read_gif(QString::fromStdString(set.thumbnail_file(68).string()), QSize(32, 32)).isNull());

@@ -5,10 +5,10 @@
 
 #include "model/EditorState.h"
 #include "model/TilePictureSet.h"
-#include "ui/main/EditorWindows.h"
-#include "ui/main/TilePicture.h"
+#include "ui/widgets/EditorWindows.h"
+#include "ui/widgets/PictureBox.h"
+#include "ui/widgets/TilePicture.h"
 #include "ui/zoom/ElementZoom.h"
-#include "ui/main/PictureBox.h"
 #include "ui/zoom/ZoomEditor.h"
 
 #include <QDir>
@@ -20,32 +20,21 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
+
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace quarnel::test {
 
-inline TilePictureSet bundled_tiles()
-{
-    return TilePictureSet(QUARNEL_TILESET_DIR);
-}
+inline TilePictureSet bundled_tiles() { return TilePictureSet(QUARNEL_TILESET_DIR); }
 
-inline QString file_text(const std::filesystem::path& p)
-{
-    return QString::fromStdString(p.string());
-}
+inline QString file_text(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
-inline QString tile_file(const TilePictureSet& set, std::string_view name)
-{
-    return file_text(set.tile_file(name));
-}
+inline QString tile_file(const TilePictureSet& set, std::string_view name) { return file_text(set.tile_file(name)); }
 
 // What a box shows, in one pixel format so that pictures compare whole.
-inline QImage shown(const PictureBox& box)
-{
-    return box.picture().toImage().convertToFormat(QImage::Format_ARGB32);
-}
+inline QImage shown(const PictureBox& box) { return box.picture().toImage().convertToFormat(QImage::Format_ARGB32); }
 
 // The file as a box holding it at its own size would show it.
 inline QImage picture_of(const QString& file)
@@ -123,11 +112,11 @@ public:
     static QByteArray huge_gif_header()
     {
         QByteArray b("GIF89a");
-        b.append("\xFF\xFF\xFF\xFF", 4); // logical screen 65535 x 65535
-        b.append("\x80\x00\x00", 3); // 2-colour global table, background 0, aspect 0
-        b.append("\x00\x00\x00\xFF\xFF\xFF", 6); // the table
-        b.append("\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00", 10); // one image of the same size
-        b.append("\x02\x02\x44\x01\x00", 5); // a few LZW codes
+        b.append("\xFF\xFF\xFF\xFF", 4);                           // logical screen 65535 x 65535
+        b.append("\x80\x00\x00", 3);                               // 2-colour global table, background 0, aspect 0
+        b.append("\x00\x00\x00\xFF\xFF\xFF", 6);                   // the table
+        b.append("\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00", 10);  // one image of the same size
+        b.append("\x02\x02\x44\x01\x00", 5);                       // a few LZW codes
         b.append("\x3B", 1);
         return b;
     }
@@ -139,11 +128,7 @@ private:
 // One of the two windows that the element zoom writes to, recording what reaches it.
 class RecordingTarget final : public ElementTarget {
 public:
-    RecordingTarget(QString who, QStringList& log)
-        : who_(std::move(who))
-        , log_(log)
-    {
-    }
+    RecordingTarget(QString who, QStringList& log) : who_(std::move(who)), log_(log) {}
 
     void select_direction(Direction direction) override
     {
@@ -176,8 +161,7 @@ public:
     };
 
     explicit FakeWindows(TilePictureSet pictures, Form2 form2 = Form2::Double)
-        : pictures_(std::move(pictures))
-        , form2_kind_(form2)
+        : pictures_(std::move(pictures)), form2_kind_(form2)
     {
         NullProgressSink progress;
         state_.fill_new_map(progress);
@@ -192,7 +176,7 @@ public:
     const TilePictureSet& pictures() const override { return pictures_; }
     void fill_box(float x1, float y1, float x2, float y2, Colour colour) override
     {
-        fills.push_back({ x1, y1, x2, y2, colour });
+        fills.push_back({x1, y1, x2, y2, colour});
     }
     ElementTarget& rectangle_panel() override { return panel; }
     ElementTarget& zoom_editor_for_choice() override
@@ -214,8 +198,8 @@ public:
     EditorState state_;
     std::vector<Fill> fills;
     QStringList log;
-    RecordingTarget panel { QStringLiteral("panel"), log };
-    RecordingTarget form2_double { QStringLiteral("form2"), log };
+    RecordingTarget panel{QStringLiteral("panel"), log};
+    RecordingTarget form2_double{QStringLiteral("form2"), log};
     QPointer<ZoomEditor> zoom_editor;
     QPointer<ElementZoom> element_zoom;
     int element_zoom_requests = 0;
@@ -230,8 +214,8 @@ inline void vary_cells(EditorState& state)
 {
     for (int y = 1; y <= TerrainMap::height; ++y)
         for (int x = 1; x <= TerrainMap::width; ++x)
-            state.apply_element_to_cell(
-                x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % ElementCatalogue::element_count);
+            state.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4,
+                                        1 + (x * 5 + y * 11) % ElementCatalogue::element_count);
 }
 
 template <class T> T& child(QWidget& window, const char* name)
@@ -243,14 +227,8 @@ template <class T> T& child(QWidget& window, const char* name)
 }
 
 // A left click at the middle of the control.
-inline void click(QWidget& widget)
-{
-    QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
-}
+inline void click(QWidget& widget) { QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center()); }
 
-inline QString text_of(QWidget& window, const char* name)
-{
-    return child<QLineEdit>(window, name).text();
-}
+inline QString text_of(QWidget& window, const char* name) { return child<QLineEdit>(window, name).text(); }
 
-} // namespace quarnel::test
+}  // namespace quarnel::test

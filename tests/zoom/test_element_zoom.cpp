@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(text_of(zoom(), "EID"), QStringLiteral("1"));
         QVERIFY(!child<QLineEdit>(zoom(), "EID").isEnabled());
         QVERIFY(option(0).isChecked());
-        const QStringList captions { "N", "E", "S", "W" };
+        const QStringList captions{"N", "E", "S", "W"};
         for (int i = 0; i < 4; ++i)
             QCOMPARE(option(i).text(), captions[i]);
         QCOMPARE(child<QGroupBox>(zoom(), "kier").title(), QStringLiteral("Direction"));
@@ -84,9 +84,8 @@ private slots:
         QCOMPARE(w.top(), e.top());
         QVERIFY(w.right() < n.left() && n.right() < e.left());
         auto& hint = child<QLabel>(zoom(), "hint");
-        QCOMPARE(hint.text(),
-            QStringLiteral("Clicking on the element picture you can choose the element together with "
-                           "its current direction."));
+        QCOMPARE(hint.text(), QStringLiteral("Clicking on the element picture you can choose the element together with "
+                                             "its current direction."));
         QVERIFY(hint.alignment() & Qt::AlignHCenter);
         QVERIFY(hint.geometry().top() > frame.bottom());
         QVERIFY(hint.heightForWidth(hint.width()) <= hint.height());
@@ -168,8 +167,8 @@ private slots:
 
         const int d = option + 1;
         QCOMPARE(windows_->log,
-            (QStringList { QStringLiteral("panel direction %1").arg(d), QStringLiteral("form2 direction %1").arg(d),
-                "panel EID " + handed, "form2 EID " + handed }));
+                 (QStringList{QStringLiteral("panel direction %1").arg(d), QStringLiteral("form2 direction %1").arg(d),
+                              "panel EID " + handed, "form2 EID " + handed}));
         QCOMPARE(own_eid_when_panel_got_it, handed);
         QCOMPARE(text_of(zoom(), "EID"), handed);
         // The picture and the scroll bar stay at the browsed element.
@@ -181,8 +180,7 @@ private slots:
     void clickOnTheEmptyPictureHandsOnNAndOne()
     {
         click(image());
-        QCOMPARE(
-            windows_->log, (QStringList { "panel direction 1", "form2 direction 1", "panel EID 1", "form2 EID 1" }));
+        QCOMPARE(windows_->log, (QStringList{"panel direction 1", "form2 direction 1", "panel EID 1", "form2 EID 1"}));
         QVERIFY(image().picture().isNull());
     }
 
@@ -201,7 +199,7 @@ private slots:
         QVERIFY(child<QRadioButton>(*editor, "Option2").isChecked());
         QCOMPARE(text_of(*editor, "EID"), QStringLiteral("39"));
         QCOMPARE(child<QScrollBar>(*editor, "VScroll2").value(), 1);
-        QCOMPARE(windows_->log, (QStringList { "panel direction 2", "panel EID 39" }));
+        QCOMPARE(windows_->log, (QStringList{"panel direction 2", "panel EID 39"}));
 
         // A second click finds the same editor.
         browse(20, 2);
@@ -215,7 +213,7 @@ private slots:
     void pictureThatCannotBeShownGivesThePlaceholder_data()
     {
         QTest::addColumn<QString>("damage");
-        for (const char* kind : { "missing", "garbage", "huge", "truncated", "empty", "folder" })
+        for (const char* kind : {"missing", "garbage", "huge", "truncated", "empty", "folder"})
             QTest::newRow(kind) << kind;
     }
     void pictureThatCannotBeShownGivesThePlaceholder()

@@ -61,7 +61,7 @@ void type_into(QLineEdit& box, const QString& text)
     QCOMPARE(box.text(), text);
 }
 
-} // namespace
+}  // namespace
 
 class ZoomEditorTest : public QObject {
     Q_OBJECT
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(box("ym1").text(), QStringLiteral("160"));
         QCOMPARE(box("EID").text(), QStringLiteral("1"));
         QCOMPARE(box("wys").text(), QStringLiteral("0"));
-        for (const char* name : { "EID", "xm1", "ym1", "wys" })
+        for (const char* name : {"EID", "xm1", "ym1", "wys"})
             QVERIFY(!box(name).isEnabled());
         QVERIFY(child<QRadioButton>(editor(), "Option1").isChecked());
         QCOMPARE(child<QRadioButton>(editor(), "Option1").text(), QStringLiteral("N (default)"));
@@ -147,8 +147,8 @@ private slots:
             const char* name;
             int minimum, maximum, value;
         };
-        for (const Range& r : { Range { "HScroll2", 3, 638, 3 }, Range { "VScroll1", 3, 318, 3 },
-                 Range { "VScroll2", 1, 68, 1 }, Range { "HScroll1", 0, 255, 0 } }) {
+        for (const Range& r : {Range{"HScroll2", 3, 638, 3}, Range{"VScroll1", 3, 318, 3}, Range{"VScroll2", 1, 68, 1},
+                               Range{"HScroll1", 0, 255, 0}}) {
             QScrollBar& b = bar(r.name);
             QCOMPARE(b.minimum(), r.minimum);
             QCOMPARE(b.maximum(), r.maximum);
@@ -217,12 +217,11 @@ private slots:
         QTest::addColumn<int>("h");
         QTest::addColumn<int>("v");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("top left") << 3 << 3 << QStringList { "1", "2", "3", "4", "5", "1", "2", "3", "4", "5" };
-        QTest::newRow("bottom right") << 638 << 318
-                                      << QStringList { "636", "637", "638", "639", "640", "316", "317", "318", "319",
-                                             "320" };
+        QTest::newRow("top left") << 3 << 3 << QStringList{"1", "2", "3", "4", "5", "1", "2", "3", "4", "5"};
+        QTest::newRow("bottom right") << 638 << 318 << QStringList{"636", "637", "638", "639", "640",
+                                                                   "316", "317", "318", "319", "320"};
         QTest::newRow("inside") << 100 << 50
-                                << QStringList { "98", "99", "100", "101", "102", "48", "49", "50", "51", "52" };
+                                << QStringList{"98", "99", "100", "101", "102", "48", "49", "50", "51", "52"};
     }
     void viewShowsTheCellsAroundTheScrollBars()
     {
@@ -233,12 +232,12 @@ private slots:
         scroll_to(bar("VScroll1"), v);
         verify_view(h, v);
         // The corners of the view by name, against the model.
-        QCOMPARE(
-            tile(0).picture_file(), tile_file(windows_->pictures(), state().terrain.cell(h - 2, v - 2).picture.text()));
-        QCOMPARE(
-            tile(4).picture_file(), tile_file(windows_->pictures(), state().terrain.cell(h + 2, v - 2).picture.text()));
+        QCOMPARE(tile(0).picture_file(),
+                 tile_file(windows_->pictures(), state().terrain.cell(h - 2, v - 2).picture.text()));
+        QCOMPARE(tile(4).picture_file(),
+                 tile_file(windows_->pictures(), state().terrain.cell(h + 2, v - 2).picture.text()));
         QCOMPARE(tile(20).picture_file(),
-            tile_file(windows_->pictures(), state().terrain.cell(h - 2, v + 2).picture.text()));
+                 tile_file(windows_->pictures(), state().terrain.cell(h - 2, v + 2).picture.text()));
         for (int i = 0; i < 10; ++i)
             QCOMPARE(coordinate_box(i).text(), texts[i]);
     }
@@ -251,7 +250,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(tile(12).picture_file().isEmpty());
         QCOMPARE(coordinate_box(2).text(), QStringLiteral("3"));
-        h.setSliderDown(false); // the thumb is let go
+        h.setSliderDown(false);  // the thumb is let go
         QCOMPARE(coordinate_box(2).text(), QStringLiteral("200"));
         verify_view(200, 3);
 
@@ -291,7 +290,7 @@ private slots:
         QCOMPARE(box("EID").text(), QStringLiteral("1"));
         QCOMPARE(box("wys").text(), QStringLiteral("0"));
         QVERIFY(child<QRadioButton>(editor(), "Option1").isChecked());
-        QCOMPARE(windows_->fills.size(), std::size_t { 0 });
+        QCOMPARE(windows_->fills.size(), std::size_t{0});
     }
 
     void clickBeforeAnyScrollingCopiesTheInitialBoxes()
@@ -326,18 +325,18 @@ private slots:
         QCOMPARE(cell.code, e.code);
         QCOMPARE(cell.picture.text(), std::string_view("392.gif"));
         QCOMPARE(cell.colour(), e.colour);
-        QCOMPARE(windows_->fills.size(), std::size_t { 1 });
+        QCOMPARE(windows_->fills.size(), std::size_t{1});
         const FakeWindows::Fill& f = windows_->fills[0];
         QCOMPARE(f.x1, 320.0f);
         QCOMPARE(f.y1, 160.0f);
         QCOMPARE(f.x2, 320.0f);
         QCOMPARE(f.y2, 160.0f);
         QCOMPARE(f.colour, e.colour);
-        QCOMPARE(state().map_saved, std::int16_t { 0 });
+        QCOMPARE(state().map_saved, std::int16_t{0});
         // The terrain alone: heights and their flag stay.
-        QCOMPARE(state().elevation_saved, std::int16_t { 1 });
-        QCOMPARE(state().elevation.first(320, 160), std::uint8_t { 7 });
-        QCOMPARE(state().elevation.second(320, 160), std::uint8_t { 9 });
+        QCOMPARE(state().elevation_saved, std::int16_t{1});
+        QCOMPARE(state().elevation.first(320, 160), std::uint8_t{7});
+        QCOMPARE(state().elevation.second(320, 160), std::uint8_t{9});
         QCOMPARE(box("xm1").text(), QStringLiteral("320"));
         QCOMPARE(box("ym1").text(), QStringLiteral("160"));
     }
@@ -385,7 +384,7 @@ private slots:
         QFETCH(int, height);
         scroll_to(bar("HScroll2"), 100);
         scroll_to(bar("VScroll1"), 50);
-        click(tile(18)); // (101, 51)
+        click(tile(18));  // (101, 51)
         bar("HScroll1").setValue(40);
         bar("HScroll1").setValue(scroll);
         QCOMPARE(box("wys").text(), QString::number(scroll));
@@ -400,11 +399,11 @@ private slots:
         QCOMPARE(int(state().elevation.second(101, 51)), height);
         QCOMPARE(int(state().elevation.second(100, 51)), 0);
         QCOMPARE(int(state().elevation.first(102, 51)), 0);
-        QCOMPARE(state().elevation_saved, std::int16_t { 0 });
-        QCOMPARE(state().map_saved, std::int16_t { 1 });
+        QCOMPARE(state().elevation_saved, std::int16_t{0});
+        QCOMPARE(state().map_saved, std::int16_t{1});
         QCOMPARE(state().terrain.cell(101, 51).code, before.code);
         QVERIFY(state().terrain.cell(101, 51).picture == before.picture);
-        QCOMPARE(windows_->fills.size(), std::size_t { 0 });
+        QCOMPARE(windows_->fills.size(), std::size_t{0});
         QCOMPARE(shown_files(), files);
     }
 
@@ -456,7 +455,7 @@ private slots:
         } else {
             QCOMPARE(state().terrain.cell(x, y).colour(), state().catalogue.entry(1, 39).colour);
             QCOMPARE(state().terrain.cell(x, y).code, state().catalogue.entry(1, 39).code);
-            QCOMPARE(windows_->fills.size(), std::size_t { 1 });
+            QCOMPARE(windows_->fills.size(), std::size_t{1});
             QCOMPARE(windows_->fills[0].x1, float(x));
             QCOMPARE(windows_->fills[0].y1, float(y));
         }
@@ -549,9 +548,9 @@ private slots:
         QCOMPARE(box("wys").text(), QStringLiteral("30"));
         QCOMPARE(terrain_sum(state()), terrain);
         QCOMPARE(elevation_sum(state()), heights);
-        QCOMPARE(state().map_saved, std::int16_t { 1 });
-        QCOMPARE(state().elevation_saved, std::int16_t { 1 });
-        QCOMPARE(windows_->fills.size(), std::size_t { 0 });
+        QCOMPARE(state().map_saved, std::int16_t{1});
+        QCOMPARE(state().elevation_saved, std::int16_t{1});
+        QCOMPARE(windows_->fills.size(), std::size_t{0});
         QVERIFY(QApplication::activeModalWidget() == nullptr);
 
         // The window goes on working once the box holds a number again.
@@ -612,7 +611,7 @@ private slots:
         state().apply_element_to_cell(1, 2, 4, 39);
         state().apply_element_to_cell(2, 2, 1, 1);
         state().apply_element_to_cell(3, 2, 2, 1);
-        state().apply_element_to_cell(4, 2, 1, 68); // sound
+        state().apply_element_to_cell(4, 2, 1, 68);  // sound
         scroll_to(bar("HScroll2"), 3);
         scroll_to(bar("VScroll1"), 3);
 
@@ -648,7 +647,7 @@ private slots:
         QCOMPARE(box("EID").text(), QStringLiteral("39"));
         QCOMPARE(bar("VScroll2").value(), 20);
         QCOMPARE(state().terrain.cell(320, 160).code, before.code);
-        QCOMPARE(windows_->fills.size(), std::size_t { 0 });
+        QCOMPARE(windows_->fills.size(), std::size_t{0});
         click(child<QPushButton>(editor(), "app"));
         QCOMPARE(state().terrain.cell(320, 160).colour(), state().catalogue.entry(4, 39).colour);
         QVERIFY(state().terrain.cell(320, 160).picture == std::string_view("394.gif"));

@@ -23,12 +23,9 @@ QRgb overview_rgb(Colour colour)
 }
 
 // Lets the windows that closed delete themselves.
-void let_closed_windows_go()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void let_closed_windows_go() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-} // namespace
+}  // namespace
 
 class ZoomWithMainWindowTest : public QObject {
     Q_OBJECT

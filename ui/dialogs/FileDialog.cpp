@@ -56,8 +56,8 @@ FileDialog::FileDialog(FileDialogKind kind, EditorState& state, ProgressSink& pr
     setAttribute(Qt::WA_DeleteOnClose);
     // A fixed-size window with a close box only; as a dialog of the main window it gets no
     // taskbar entry of its own.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     setObjectName(QString::fromLatin1(layout_.object_name));
     setWindowTitle(QString::fromLatin1(layout_.caption));
     setModal(false);
@@ -78,8 +78,8 @@ void FileDialog::build_controls()
 {
     using Kind = ControlSpec::Kind;
     std::vector<ControlSpec> table{
-        control_row(Kind::TextBox, QString::fromLatin1(layout_.name_box_name), QString::fromLatin1(layout_.initial_name),
-                    layout_.name_box),
+        control_row(Kind::TextBox, QString::fromLatin1(layout_.name_box_name),
+                    QString::fromLatin1(layout_.initial_name), layout_.name_box),
         control_row(Kind::Label, QStringLiteral("pathlabel"), {}, layout_.path_label, {}, ControlSpec::Middle),
         control_row(Kind::Button, QStringLiteral("OKButton"), QStringLiteral("OK"), layout_.ok_button),
         control_row(Kind::Button, QStringLiteral("CancelButton"), QStringLiteral("Cancel"), layout_.cancel_button),
@@ -113,10 +113,18 @@ void FileDialog::build_controls()
     for (FileDialogControl control : layout_.tab_order_after_buttons) {
         QWidget* next = nullptr;
         switch (control) {
-        case FileDialogControl::NameBox: next = name_box_; break;
-        case FileDialogControl::FileList: next = file_list_; break;
-        case FileDialogControl::DirList: next = dir_list_; break;
-        case FileDialogControl::DriveList: next = drive_list_; break;
+        case FileDialogControl::NameBox:
+            next = name_box_;
+            break;
+        case FileDialogControl::FileList:
+            next = file_list_;
+            break;
+        case FileDialogControl::DirList:
+            next = dir_list_;
+            break;
+        case FileDialogControl::DriveList:
+            next = drive_list_;
+            break;
         }
         setTabOrder(previous, next);
         previous = next;
@@ -195,8 +203,8 @@ void FileDialog::list_files()
     const QSignalBlocker quiet(file_list_);
     file_list_->clear();
     // QDir's name filters ignore letter case unless told otherwise: "EAW.TM" matches "*.tm".
-    const QStringList names =
-        QDir(folder_).entryList({QString::fromLatin1(layout_.pattern)}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList names
+        = QDir(folder_).entryList({QString::fromLatin1(layout_.pattern)}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     file_list_->addItems(names);
 }
 

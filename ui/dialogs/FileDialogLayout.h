@@ -14,8 +14,8 @@ namespace quarnel {
 enum class FileDialogKind;
 
 // The file layer's reader or writer that a dialog's OK hands the composed path to.
-using FileOperation = bool (*)(const QString& path, EditorState& state, ProgressSink& progress,
-                               MessageReporter& messages);
+using FileOperation
+    = bool (*)(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages);
 
 // The controls that take part in the tab order after OKButton and CancelButton.
 enum class FileDialogControl { NameBox, FileList, DirList, DriveList };

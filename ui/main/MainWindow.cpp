@@ -1,12 +1,12 @@
 #include "ui/main/MainWindow.h"
 
 #include "ui/dialogs/FileDialog.h"
-#include "ui/widgets/ControlTable.h"
-#include "ui/widgets/ErrorBox.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/ProgressBar.h"
 #include "ui/main/RectanglePanel.h"
 #include "ui/main/TilePalette.h"
+#include "ui/widgets/ControlTable.h"
+#include "ui/widgets/ErrorBox.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
 
@@ -61,9 +61,11 @@ std::vector<ControlSpec> main_window_layout()
         control_row(Kind::Label, "Label27", "Y", {3240, 8160, 255, 255}),
         control_row(Kind::Label, "ymouse", "", {3480, 8160, 615, 255}),
         control_row(Kind::Label, "Label23", "Progress bar ", {120, 8880, 975, 255}),
-        with_font(control_row(Kind::Label, "Label24", kCredit, {120, 9360, 1935, 255}), {"MS Serif", 6.75, false, true}),
+        with_font(control_row(Kind::Label, "Label24", kCredit, {120, 9360, 1935, 255}),
+                  {"MS Serif", 6.75, false, true}),
         // Below the first client area and partly past its right edge: seen only in a larger window.
-        with_font(control_row(Kind::Label, "Label5", kCredit, {13200, 10680, 1695, 135}), {"MS Serif", 6.0, false, false}),
+        with_font(control_row(Kind::Label, "Label5", kCredit, {13200, 10680, 1695, 135}),
+                  {"MS Serif", 6.0, false, false}),
     };
 }
 
@@ -86,9 +88,11 @@ struct MenuItemRow {
 const std::array kMenuItems{
     MenuItemRow{0, "newmap", "New map", [](MainWindow& w) { w.new_map(); }},
     MenuItemRow{0, "open", "Open map", [](MainWindow& w) { w.show_file_dialog(FileDialogKind::OpenMap); }},
-    MenuItemRow{0, "open_el", "Open elevaton", [](MainWindow& w) { w.show_file_dialog(FileDialogKind::OpenElevation); }},
+    MenuItemRow{0, "open_el", "Open elevaton",
+                [](MainWindow& w) { w.show_file_dialog(FileDialogKind::OpenElevation); }},
     MenuItemRow{0, "Save_m", "Save map", [](MainWindow& w) { w.show_file_dialog(FileDialogKind::SaveMap); }},
-    MenuItemRow{0, "save_el", "Save elevation", [](MainWindow& w) { w.show_file_dialog(FileDialogKind::SaveElevation); }},
+    MenuItemRow{0, "save_el", "Save elevation",
+                [](MainWindow& w) { w.show_file_dialog(FileDialogKind::SaveElevation); }},
     MenuItemRow{0, "Exit", "Exit", [](MainWindow& w) { w.exit_program(); }},
     MenuItemRow{1, "mapzoom", "Editor of the zoomed map", [](MainWindow& w) { w.open_zoom_editor(); }},
     MenuItemRow{1, "elzoom", "Element zoom", [](MainWindow& w) { w.show_element_zoom(); }},

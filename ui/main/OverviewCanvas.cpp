@@ -31,8 +31,7 @@ int pixel_index(float units_from_edge, int pixels, int units)
 
 }  // namespace
 
-OverviewCanvas::OverviewCanvas(QWidget* parent)
-    : QFrame(parent), image_(area_width, area_height, QImage::Format_RGB32)
+OverviewCanvas::OverviewCanvas(QWidget* parent) : QFrame(parent), image_(area_width, area_height, QImage::Format_RGB32)
 {
     setObjectName(QStringLiteral("Picture2"));
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);

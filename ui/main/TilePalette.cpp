@@ -70,8 +70,8 @@ TilePalette::TilePalette(QWidget& form, ElementTarget& panel, QObject* parent) :
         for (int k = row.first_box;; k += step) {
             const bool replaced = ElementCatalogue::alias_of(static_cast<std::int16_t>(k + 1)) != 0;
             const QRect box = boxes_[static_cast<std::size_t>(k)]->geometry();
-            numbers.push_back({replaced ? QStringLiteral("x") : QString::number(k + 1), k, box.left() - place.left(),
-                               box.width()});
+            numbers.push_back(
+                {replaced ? QStringLiteral("x") : QString::number(k + 1), k, box.left() - place.left(), box.width()});
             if (k == row.last_box)
                 break;
         }

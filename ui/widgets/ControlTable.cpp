@@ -28,8 +28,8 @@ QWidget* make_control(const ControlSpec& row, QWidget* parent)
         auto* label = new QLabel(row.text, parent);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(has(row, ControlSpec::WordWrap));
-        label->setAlignment((has(row, ControlSpec::Centred) ? Qt::AlignHCenter : Qt::AlignLeft) |
-                            (has(row, ControlSpec::Middle) ? Qt::AlignVCenter : Qt::AlignTop));
+        label->setAlignment((has(row, ControlSpec::Centred) ? Qt::AlignHCenter : Qt::AlignLeft)
+                            | (has(row, ControlSpec::Middle) ? Qt::AlignVCenter : Qt::AlignTop));
         return label;
     }
     case Kind::TextBox: {
@@ -96,10 +96,11 @@ void apply_font(QWidget& widget, const FontSpec& row)
     // fontconfig picks for the kind.
     QStringList families{family};
     if (sans)
-        families << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
-                 << QStringLiteral("Nimbus Sans");
+        families << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("Arial")
+                 << QStringLiteral("Liberation Sans") << QStringLiteral("Nimbus Sans");
     else
-        families << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif") << QStringLiteral("Nimbus Roman");
+        families << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif")
+                 << QStringLiteral("Nimbus Roman");
     font.setFamilies(families);
     font.setStyleHint(sans ? QFont::SansSerif : QFont::Serif);
     // The installed faces only: hasFamily would also ask fontconfig for aliases, a tenth of a

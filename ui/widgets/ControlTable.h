@@ -27,12 +27,12 @@ struct ControlSpec {
         Disabled = 1u << 0,  // text boxes that only code writes
         RightAligned = 1u << 1,
         Centred = 1u << 2,
-        WordWrap = 1u << 3,  // labels of several lines
+        WordWrap = 1u << 3,   // labels of several lines
         LargeFont = 1u << 4,  // half as large again as the window's font, bold
-        Checked = 1u << 5,  // the option selected at start
-        Bordered = 1u << 6,  // picture boxes: a one-pixel line around the box
-        Middle = 1u << 7,  // labels: centred from top to bottom, not at the top
-        Stacked = 1u << 8,  // a one-letter-wide label: each word on a line of its own
+        Checked = 1u << 5,    // the option selected at start
+        Bordered = 1u << 6,   // picture boxes: a one-pixel line around the box
+        Middle = 1u << 7,     // labels: centred from top to bottom, not at the top
+        Stacked = 1u << 8,    // a one-letter-wide label: each word on a line of its own
     };
 
     QString name;

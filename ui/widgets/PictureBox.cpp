@@ -7,8 +7,7 @@
 
 namespace quarnel {
 
-PictureBox::PictureBox(Fit fit, Border border, int index, QWidget* parent)
-    : QFrame(parent), fit_(fit), index_(index)
+PictureBox::PictureBox(Fit fit, Border border, int index, QWidget* parent) : QFrame(parent), fit_(fit), index_(index)
 {
     if (border == Border::Line) {
         setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -47,10 +46,7 @@ void PictureBox::paintEvent(QPaintEvent*)
     drawFrame(&painter);
 }
 
-void PictureBox::mousePressEvent(QMouseEvent* event)
-{
-    pressed_ = event->button() == Qt::LeftButton;
-}
+void PictureBox::mousePressEvent(QMouseEvent* event) { pressed_ = event->button() == Qt::LeftButton; }
 
 // A click is a left press and release over the same box, as buttons behave.
 void PictureBox::mouseReleaseEvent(QMouseEvent* event)

@@ -37,8 +37,8 @@ void StackedLabel::paintEvent(QPaintEvent*)
     const int line = fontMetrics().lineSpacing();
     int top = inside.top();
     for (const QString& word : words()) {
-        style()->drawItemText(&painter, QRect(inside.left(), top, inside.width(), line), Qt::AlignHCenter | Qt::AlignTop,
-                              palette(), isEnabled(), word, foregroundRole());
+        style()->drawItemText(&painter, QRect(inside.left(), top, inside.width(), line),
+                              Qt::AlignHCenter | Qt::AlignTop, palette(), isEnabled(), word, foregroundRole());
         top += line;
     }
 }

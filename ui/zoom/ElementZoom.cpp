@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+
 #include <vector>
 
 namespace quarnel {
@@ -16,7 +17,7 @@ namespace {
 
 using Kind = ControlSpec::Kind;
 
-constexpr TwipsRect kImageRect { 120, 120, 1935, 1935 };
+constexpr TwipsRect kImageRect{120, 120, 1935, 1935};
 constexpr int kClientWidth = 4830;
 constexpr int kClientHeight = 2940;
 
@@ -25,33 +26,31 @@ std::vector<ControlSpec> element_zoom_layout()
     const QString frame = QStringLiteral("kier");
     return {
         picture_row(Kind::StretchedPicture, "Image1", kImageRect, -1, ControlSpec::Bordered),
-        scroll_row(Kind::VScrollBar, "VScroll1", { kImageRect.left + kImageRect.width, 120, 255, kImageRect.height }, 1,
-            68, 1),
-        control_row(Kind::Frame, "kier", "Direction", { 2460, 120, 2250, 1440 }),
+        scroll_row(Kind::VScrollBar, "VScroll1", {kImageRect.left + kImageRect.width, 120, 255, kImageRect.height}, 1,
+                   68, 1),
+        control_row(Kind::Frame, "kier", "Direction", {2460, 120, 2250, 1440}),
         // A compass: N on top, W left, E right, S below.
-        control_row(Kind::Option, "Option1_0", "N", { 870, 300, 600, 300 }, frame, ControlSpec::Checked),
-        control_row(Kind::Option, "Option1_3", "W", { 210, 660, 600, 300 }, frame),
-        control_row(Kind::Option, "Option1_1", "E", { 1500, 660, 600, 300 }, frame),
-        control_row(Kind::Option, "Option1_2", "S", { 870, 1020, 600, 300 }, frame),
+        control_row(Kind::Option, "Option1_0", "N", {870, 300, 600, 300}, frame, ControlSpec::Checked),
+        control_row(Kind::Option, "Option1_3", "W", {210, 660, 600, 300}, frame),
+        control_row(Kind::Option, "Option1_1", "E", {1500, 660, 600, 300}, frame),
+        control_row(Kind::Option, "Option1_2", "S", {870, 1020, 600, 300}, frame),
         control_row(Kind::Label, "hint",
-            "Clicking on the element picture you can choose the element together with its current direction.",
-            { 2460, 1650, 2250, 1200 }, {}, ControlSpec::Centred | ControlSpec::WordWrap),
-        control_row(Kind::Label, "eidlabel", "Element ID", { 120, 2190, 1050, 300 }),
-        control_row(Kind::TextBox, "EID", "1", { 1200, 2160, 855, 330 }, {}, ControlSpec::Disabled),
+                    "Clicking on the element picture you can choose the element together with its current direction.",
+                    {2460, 1650, 2250, 1200}, {}, ControlSpec::Centred | ControlSpec::WordWrap),
+        control_row(Kind::Label, "eidlabel", "Element ID", {120, 2190, 1050, 300}),
+        control_row(Kind::TextBox, "EID", "1", {1200, 2160, 855, 330}, {}, ControlSpec::Disabled),
     };
 }
 
-} // namespace
+}  // namespace
 
 ElementZoom::ElementZoom(EditorWindows& windows, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , windows_(windows)
-    , placeholder_(placeholder_picture(kImageRect.pixels().size()))
+    : QWidget(parent, Qt::Window), windows_(windows), placeholder_(placeholder_picture(kImageRect.pixels().size()))
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Element zoom"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(TwipsRect { 0, 0, kClientWidth, kClientHeight }.pixels().size());
+    resize(TwipsRect{0, 0, kClientWidth, kClientHeight}.pixels().size());
     apply_window_font(*this);
 
     const std::vector<ControlSpec> table = element_zoom_layout();
@@ -60,7 +59,7 @@ ElementZoom::ElementZoom(EditorWindows& windows, QWidget* parent)
     image_ = findChild<PictureBox*>(QStringLiteral("Image1"));
     vscroll1_ = findChild<QScrollBar*>(QStringLiteral("VScroll1"));
     eid_ = findChild<QLineEdit*>(QStringLiteral("EID"));
-    directions_.emplace(*this, std::array<const char*, 4> { "Option1_0", "Option1_1", "Option1_2", "Option1_3" });
+    directions_.emplace(*this, std::array<const char*, 4>{"Option1_0", "Option1_1", "Option1_2", "Option1_3"});
     for (QRadioButton* option : directions_->options())
         connect(option, &QRadioButton::clicked, this, &ElementZoom::show_element_preview);
     connect(vscroll1_, &QScrollBar::valueChanged, this, &ElementZoom::show_element_preview);
@@ -98,4 +97,4 @@ void ElementZoom::hand_on_choice()
     windows_.zoom_editor_for_choice().set_element_text(text);
 }
 
-} // namespace quarnel
+}  // namespace quarnel

@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+
 #include <optional>
 
 class QLineEdit;
@@ -38,4 +39,4 @@ private:
     QPixmap placeholder_;
 };
 
-} // namespace quarnel
+}  // namespace quarnel

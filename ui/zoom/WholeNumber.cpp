@@ -7,7 +7,7 @@ namespace quarnel {
 namespace {
 // Larger than every bound a box is clamped to, small enough that v * 10 + 9 cannot overflow.
 constexpr long long kSaturation = 1'000'000'000'000LL;
-} // namespace
+}  // namespace
 
 std::optional<long long> read_whole_number(const QString& text)
 {
@@ -30,4 +30,4 @@ std::optional<long long> read_whole_number(const QString& text)
     return negative ? -value : value;
 }
 
-} // namespace quarnel
+}  // namespace quarnel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <optional>
 
 namespace quarnel {
@@ -10,4 +11,4 @@ namespace quarnel {
 // beyond any map bound saturate instead of overflowing, so "99999999999" still clamps.
 std::optional<long long> read_whole_number(const QString& text);
 
-} // namespace quarnel
+}  // namespace quarnel

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+
 #include <vector>
 
 namespace quarnel {
@@ -33,48 +34,48 @@ std::vector<ControlSpec> zoom_editor_layout()
     constexpr unsigned kReadOnlyNumber = ControlSpec::Disabled | ControlSpec::RightAligned;
     const QString frame = QStringLiteral("Frame1");
     std::vector<ControlSpec> t = {
-        control_row(Kind::Label, "xcaption", "X c o o r d i n a t e s", { kGridLeft, 30, kGridSpan, 360 }, {},
-            ControlSpec::Centred | ControlSpec::LargeFont),
+        control_row(Kind::Label, "xcaption", "X c o o r d i n a t e s", {kGridLeft, 30, kGridSpan, 360}, {},
+                    ControlSpec::Centred | ControlSpec::LargeFont),
         // One letter wide, so that every letter stands on a line of its own.
-        control_row(Kind::Label, "ycaption", "Y c o o r d i n a t e s", { 60, kGridTop, 300, kGridSpan }, {},
-            ControlSpec::Stacked | ControlSpec::LargeFont),
-        scroll_row(Kind::HScrollBar, "HScroll2", { kGridLeft, kGridTop + kGridSpan, kGridSpan, 255 }, 3, 638, 3),
-        scroll_row(Kind::VScrollBar, "VScroll1", { kGridLeft + kGridSpan, kGridTop, 255, kGridSpan }, 3, 318, 3),
-        control_row(Kind::Label, "paneltitle", "This panel serves for the precision design ", { 6360, 120, 4500, 300 }),
-        control_row(Kind::Frame, "Frame1", "Element's data", { 6360, 450, 4500, 5190 }),
-        control_row(Kind::Label, "eidlabel", "Element's ID", { 150, 390, 1200, 300 }, frame),
-        control_row(Kind::TextBox, "EID", "1", { 1425, 390, 750, 300 }, frame, kReadOnlyNumber),
-        scroll_row(Kind::VScrollBar, "VScroll2", { 2250, 270, 255, 540 }, 1, 68, 1, frame),
-        control_row(Kind::Label, "directionlabel", "Element's direction", { 150, 930, 3000, 270 }, frame),
+        control_row(Kind::Label, "ycaption", "Y c o o r d i n a t e s", {60, kGridTop, 300, kGridSpan}, {},
+                    ControlSpec::Stacked | ControlSpec::LargeFont),
+        scroll_row(Kind::HScrollBar, "HScroll2", {kGridLeft, kGridTop + kGridSpan, kGridSpan, 255}, 3, 638, 3),
+        scroll_row(Kind::VScrollBar, "VScroll1", {kGridLeft + kGridSpan, kGridTop, 255, kGridSpan}, 3, 318, 3),
+        control_row(Kind::Label, "paneltitle", "This panel serves for the precision design ", {6360, 120, 4500, 300}),
+        control_row(Kind::Frame, "Frame1", "Element's data", {6360, 450, 4500, 5190}),
+        control_row(Kind::Label, "eidlabel", "Element's ID", {150, 390, 1200, 300}, frame),
+        control_row(Kind::TextBox, "EID", "1", {1425, 390, 750, 300}, frame, kReadOnlyNumber),
+        scroll_row(Kind::VScrollBar, "VScroll2", {2250, 270, 255, 540}, 1, 68, 1, frame),
+        control_row(Kind::Label, "directionlabel", "Element's direction", {150, 930, 3000, 270}, frame),
         // A compass: N on top, W left, E right, S below.
-        control_row(Kind::Option, "Option1", "N (default)", { 1755, 1230, 1500, 300 }, frame, ControlSpec::Checked),
-        control_row(Kind::Option, "Option4", "W", { 930, 1560, 750, 300 }, frame),
-        control_row(Kind::Option, "Option2", "E", { 2580, 1560, 750, 300 }, frame),
-        control_row(Kind::Option, "Option3", "S", { 1755, 1890, 750, 300 }, frame),
-        control_row(Kind::Label, "coordinateslabel", "Element's coordinates", { 150, 2340, 3150, 270 }, frame),
-        control_row(Kind::Label, "clicklabel", "(click on the map)", { 150, 2610, 3150, 270 }, frame),
-        control_row(Kind::Label, "xlabel", "X", { 150, 2970, 210, 300 }, frame),
-        control_row(Kind::TextBox, "xm1", "320", { 390, 2940, 840, 330 }, frame, kReadOnlyNumber),
-        control_row(Kind::Label, "ylabel", "Y", { 1500, 2970, 210, 300 }, frame),
-        control_row(Kind::TextBox, "ym1", "160", { 1740, 2940, 840, 330 }, frame, kReadOnlyNumber),
-        control_row(Kind::Label, "heightlabel", "Element's height <0 to 255>", { 150, 3480, 3240, 270 }, frame),
-        control_row(Kind::TextBox, "wys", "0", { 150, 3780, 840, 330 }, frame, ControlSpec::Disabled),
-        scroll_row(Kind::HScrollBar, "HScroll1", { 150, 4200, 4200, 255 }, 0, 255, 0, frame),
-        control_row(Kind::Button, "app", "Apply element", { 150, 4620, 2040, 420 }, frame),
-        control_row(Kind::Button, "aphill", "Apply height", { 2310, 4620, 2040, 420 }, frame),
+        control_row(Kind::Option, "Option1", "N (default)", {1755, 1230, 1500, 300}, frame, ControlSpec::Checked),
+        control_row(Kind::Option, "Option4", "W", {930, 1560, 750, 300}, frame),
+        control_row(Kind::Option, "Option2", "E", {2580, 1560, 750, 300}, frame),
+        control_row(Kind::Option, "Option3", "S", {1755, 1890, 750, 300}, frame),
+        control_row(Kind::Label, "coordinateslabel", "Element's coordinates", {150, 2340, 3150, 270}, frame),
+        control_row(Kind::Label, "clicklabel", "(click on the map)", {150, 2610, 3150, 270}, frame),
+        control_row(Kind::Label, "xlabel", "X", {150, 2970, 210, 300}, frame),
+        control_row(Kind::TextBox, "xm1", "320", {390, 2940, 840, 330}, frame, kReadOnlyNumber),
+        control_row(Kind::Label, "ylabel", "Y", {1500, 2970, 210, 300}, frame),
+        control_row(Kind::TextBox, "ym1", "160", {1740, 2940, 840, 330}, frame, kReadOnlyNumber),
+        control_row(Kind::Label, "heightlabel", "Element's height <0 to 255>", {150, 3480, 3240, 270}, frame),
+        control_row(Kind::TextBox, "wys", "0", {150, 3780, 840, 330}, frame, ControlSpec::Disabled),
+        scroll_row(Kind::HScrollBar, "HScroll1", {150, 4200, 4200, 255}, 0, 255, 0, frame),
+        control_row(Kind::Button, "app", "Apply element", {150, 4620, 2040, 420}, frame),
+        control_row(Kind::Button, "aphill", "Apply height", {2310, 4620, 2040, 420}, frame),
     };
     // Column boxes above their columns, row boxes left of their rows, "1" to "5" each.
     for (int c = 0; c < ZoomEditor::view_side; ++c)
         t.push_back(control_row(Kind::TextBox, QStringLiteral("Text1_%1").arg(c), QString::number(c + 1),
-            { kGridLeft + 180 + kBoxPitch * c, 390, 615, 300 }));
+                                {kGridLeft + 180 + kBoxPitch * c, 390, 615, 300}));
     for (int r = 0; r < ZoomEditor::view_side; ++r)
         t.push_back(control_row(Kind::TextBox, QStringLiteral("Text1_%1").arg(ZoomEditor::view_side + r),
-            QString::number(r + 1), { 420, kGridTop + 330 + kBoxPitch * r, 600, 300 }));
+                                QString::number(r + 1), {420, kGridTop + 330 + kBoxPitch * r, 600, 300}));
     for (int k = 0; k < ZoomEditor::box_count; ++k)
         t.push_back(picture_row(Kind::Picture, QStringLiteral("Picture1_%1").arg(k),
-            { kGridLeft + kBoxPitch * (k % ZoomEditor::view_side), kGridTop + kBoxPitch * (k / ZoomEditor::view_side),
-                kBoxSide, kBoxSide },
-            k, ControlSpec::Bordered));
+                                {kGridLeft + kBoxPitch * (k % ZoomEditor::view_side),
+                                 kGridTop + kBoxPitch * (k / ZoomEditor::view_side), kBoxSide, kBoxSide},
+                                k, ControlSpec::Bordered));
     return t;
 }
 
@@ -92,17 +93,15 @@ int clamp_box(QLineEdit& box, long long number, int low, int high)
     return static_cast<int>(number);
 }
 
-} // namespace
+}  // namespace
 
 ZoomEditor::ZoomEditor(EditorWindows& windows, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , windows_(windows)
-    , placeholder_(placeholder_picture(kTileSize))
+    : QWidget(parent, Qt::Window), windows_(windows), placeholder_(placeholder_picture(kTileSize))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Editor of the zoomed map"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(TwipsRect { 0, 0, kClientWidth, kClientHeight }.pixels().size());
+    resize(TwipsRect{0, 0, kClientWidth, kClientHeight}.pixels().size());
     apply_window_font(*this);
 
     const std::vector<ControlSpec> table = zoom_editor_layout();
@@ -114,7 +113,7 @@ ZoomEditor::ZoomEditor(EditorWindows& windows, QWidget* parent)
     }
     for (std::size_t i = 0; i < coordinates_.size(); ++i)
         coordinates_[i] = findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(i));
-    directions_.emplace(*this, std::array<const char*, 4> { "Option1", "Option2", "Option3", "Option4" });
+    directions_.emplace(*this, std::array<const char*, 4>{"Option1", "Option2", "Option3", "Option4"});
     hscroll2_ = findChild<QScrollBar*>(QStringLiteral("HScroll2"));
     vscroll1_ = findChild<QScrollBar*>(QStringLiteral("VScroll1"));
     vscroll2_ = findChild<QScrollBar*>(QStringLiteral("VScroll2"));
@@ -135,15 +134,9 @@ ZoomEditor::ZoomEditor(EditorWindows& windows, QWidget* parent)
     windows_.show_element_zoom();
 }
 
-void ZoomEditor::select_direction(Direction direction)
-{
-    directions_->select(direction);
-}
+void ZoomEditor::select_direction(Direction direction) { directions_->select(direction); }
 
-void ZoomEditor::set_element_text(const QString& text)
-{
-    eid_->setText(text);
-}
+void ZoomEditor::set_element_text(const QString& text) { eid_->setText(text); }
 
 void ZoomEditor::refresh_zoom_view()
 {
@@ -166,8 +159,8 @@ void ZoomEditor::load_tiles(int h, int v)
         const std::string_view name = state.terrain.cell(x, y).picture.text();
         // An empty name (no element applied yet) or the empty mark "0" names no tile file.
         const bool no_tile = name.empty() || name == "0";
-        boxes_[static_cast<std::size_t>(k)]->load(
-            no_tile ? std::filesystem::path() : pictures.tile_file(name), placeholder_);
+        boxes_[static_cast<std::size_t>(k)]->load(no_tile ? std::filesystem::path() : pictures.tile_file(name),
+                                                  placeholder_);
     }
 }
 
@@ -219,4 +212,4 @@ void ZoomEditor::apply_height()
     state.set_cell_height(x, y, static_cast<std::uint8_t>(height));
 }
 
-} // namespace quarnel
+}  // namespace quarnel

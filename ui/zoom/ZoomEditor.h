@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+
 #include <array>
 #include <optional>
 
@@ -46,8 +47,8 @@ private:
     void load_tiles(int h, int v);
 
     EditorWindows& windows_;
-    std::array<PictureBox*, box_count> boxes_ {};
-    std::array<QLineEdit*, 2 * view_side> coordinates_ {}; // Text1_0..4 columns, Text1_5..9 rows
+    std::array<PictureBox*, box_count> boxes_{};
+    std::array<QLineEdit*, 2 * view_side> coordinates_{};  // Text1_0..4 columns, Text1_5..9 rows
     std::optional<DirectionOptions> directions_;
     QScrollBar* hscroll2_ = nullptr;
     QScrollBar* vscroll1_ = nullptr;
@@ -60,4 +61,4 @@ private:
     QPixmap placeholder_;
 };
 
-} // namespace quarnel
+}  // namespace quarnel
