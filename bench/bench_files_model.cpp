@@ -6,7 +6,9 @@
 #include "bench/BaselineComparison.h"
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
-#include "tests/files/FileTestSupport.h"
+#include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ProgressRecorder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,7 +32,7 @@ public:
 // The sink under test: Arg 0 does nothing, Arg 1 records every value (compactly, as the tests do).
 struct Sinks {
     NullProgressSink none;
-    test::RecordingProgressSink recording;
+    test::ProgressRecorder recording;
     ProgressSink& pick(const benchmark::State& state)
     {
         return state.range(0) == 0 ? static_cast<ProgressSink&>(none) : recording;

@@ -5,6 +5,7 @@
 
 #include "bench/BaselineComparison.h"
 #include "model/TilePictureSet.h"
+#include "tests/support/Fixtures.h"
 #include "ui/widgets/EditorWindows.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/zoom/ElementZoom.h"
@@ -57,11 +58,6 @@ private:
     NullTarget target_;
 };
 
-TilePictureSet bundled_tiles()
-{
-    return TilePictureSet(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "EAW_tailes");
-}
-
 // Reads every file whole into an image, as plainly as Qt allows.
 std::function<void()> read_plainly(QStringList files)
 {
@@ -78,7 +74,7 @@ std::function<void()> read_plainly(QStringList files)
 
 void BM_refresh_zoom_view(benchmark::State& state)
 {
-    BenchWindows windows(bundled_tiles());
+    BenchWindows windows(test::bundled_tiles());
     ZoomEditor editor(windows);
     editor.show();
     auto* h = editor.findChild<QScrollBar*>(QStringLiteral("HScroll2"));
@@ -96,7 +92,7 @@ void BM_refresh_zoom_view(benchmark::State& state)
 
 void BM_show_element_preview(benchmark::State& state)
 {
-    BenchWindows windows(bundled_tiles());
+    BenchWindows windows(test::bundled_tiles());
     ElementZoom zoom(windows);
     zoom.show();
     zoom.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->setValue(39);

@@ -4,6 +4,7 @@
 
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
+#include "tests/support/ProgressRecorder.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -33,15 +34,6 @@ public:
         ++count;
     }
     int count = 0;
-};
-
-class CountingSink final : public ProgressSink {
-public:
-    void set_maximum(float) override { ++maxima; }
-    void set_value(float) override { ++values; }
-    void set_values(std::int32_t, std::int32_t, std::int32_t count) override { values += count; }
-    int maxima = 0;
-    long values = 0;
 };
 
 struct CellCopy {
@@ -86,22 +78,22 @@ void check_map(const QByteArray& input)
     QBuffer in(&bytes);
     FUZZ_CHECK(in.open(QIODevice::ReadOnly));
     CountingReporter messages;
-    CountingSink progress;
+    test::ProgressRecorder progress;
     const bool ok = read_map(in, QStringLiteral("input"), state, progress, messages);
-    FUZZ_CHECK(progress.maxima == 1);
+    FUZZ_CHECK(progress.maximum_count() == 1);
     FUZZ_CHECK(state.map_saved == 0);
 
     if (input.size() < map_file_size) {
         FUZZ_CHECK(!ok);
         FUZZ_CHECK(messages.count == 1);
-        FUZZ_CHECK(progress.values == 0);
+        FUZZ_CHECK(progress.value_count() == 0);
         FUZZ_CHECK(cells_of(state) == before);
         FUZZ_CHECK(state.found_element == element_before && state.found_direction == direction_before);
         return;
     }
     FUZZ_CHECK(ok);
     FUZZ_CHECK(messages.count == 0);
-    FUZZ_CHECK(progress.values == map_file_size);
+    FUZZ_CHECK(progress.value_count() == map_file_size);
 
     // Each cell: its byte, and the entry of the last known byte so far (or the earlier match).
     const CatalogueEntry* entry = &state.catalogue.entry(direction_before, element_before);
@@ -144,20 +136,20 @@ void check_elevation(const QByteArray& input)
     QBuffer in(&bytes);
     FUZZ_CHECK(in.open(QIODevice::ReadOnly));
     CountingReporter messages;
-    CountingSink progress;
+    test::ProgressRecorder progress;
     const bool ok = read_elevation(in, QStringLiteral("input"), state, progress, messages);
-    FUZZ_CHECK(progress.maxima == 1);
+    FUZZ_CHECK(progress.maximum_count() == 1);
 
     if (input.size() < elevation_file_size) {
         FUZZ_CHECK(!ok);
         FUZZ_CHECK(messages.count == 1);
-        FUZZ_CHECK(progress.values == 0);
+        FUZZ_CHECK(progress.value_count() == 0);
         FUZZ_CHECK(std::equal(before.begin(), before.end(), heights.begin()));
         return;
     }
     FUZZ_CHECK(ok);
     FUZZ_CHECK(messages.count == 0);
-    FUZZ_CHECK(progress.values == elevation_file_size);
+    FUZZ_CHECK(progress.value_count() == elevation_file_size);
 
     QByteArray saved;
     QBuffer out(&saved);

@@ -1,9 +1,9 @@
 // The four file dialogs on their own, on temporary folders: listing, navigation, OK and Cancel,
 // the messages and which dialogs stay open after them, the layout and the keys.
-#include "DialogTestSupport.h"
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
 #include "model/EditorState.h"
+#include "tests/support/Windows.h"
 #include "ui/dialogs/FileDialog.h"
 
 #include <QComboBox>
@@ -21,6 +21,7 @@
 #include <memory>
 
 using namespace quarnel;
+using namespace quarnel::test;
 
 Q_DECLARE_METATYPE(quarnel::FileDialogKind)
 

@@ -1,7 +1,7 @@
 // The four dialogs as the main window's File menu opens them: one of each kind, shown again
 // unchanged when chosen again, all four open at once, each starting in the program's start folder.
-#include "DialogTestSupport.h"
 #include "model/TilePictureSet.h"
+#include "tests/support/Windows.h"
 #include "ui/dialogs/FileDialog.h"
 #include "ui/main/MainWindow.h"
 
@@ -18,6 +18,7 @@
 #include <memory>
 
 using namespace quarnel;
+using namespace quarnel::test;
 
 namespace {
 

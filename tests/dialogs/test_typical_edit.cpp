@@ -1,10 +1,10 @@
 // The typical edit, start to saved files, through the real windows: pick palette box 38 and "E",
 // mark two corners on the overview with the mouse, apply the element, save the map and the
 // heights through the File menu's dialogs, and leave with Exit.
-#include "DialogTestSupport.h"
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
 #include "model/TilePictureSet.h"
+#include "tests/support/Windows.h"
 #include "ui/dialogs/FileDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OverviewCanvas.h"
@@ -25,6 +25,7 @@
 #include <memory>
 
 using namespace quarnel;
+using namespace quarnel::test;
 
 namespace {
 

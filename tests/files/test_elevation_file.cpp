@@ -1,7 +1,9 @@
 // Reading and saving the height file: layout, round trips, progress and the saved flag.
 
-#include "FileTestSupport.h"
 #include "files/ElevationFile.h"
+#include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ProgressRecorder.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -93,7 +95,7 @@ private slots:
         EditorState state;
         start_up(state);
         RecordingReporter messages;
-        RecordingProgressSink sink;
+        ProgressRecorder sink;
         QByteArray bytes = random_bytes(9, elevation_file_size);
         QByteArray saved;
         bool read_ok = false;

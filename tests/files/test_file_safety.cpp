@@ -1,9 +1,11 @@
 // What both game files do when things go wrong: short files, failing reads and writes, saves that
 // fail part-way, files in the way, permissions, and saving over a longer file.
 
-#include "FileTestSupport.h"
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
+#include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ProgressRecorder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -126,7 +128,7 @@ private slots:
 
         QByteArray bytes = random_bytes(3, size);
         RecordingReporter messages;
-        RecordingProgressSink sink;
+        ProgressRecorder sink;
         bool ok = true;
         QString name = QStringLiteral("device");
         if (through_device) {

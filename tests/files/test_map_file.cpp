@@ -1,7 +1,9 @@
 // Reading and saving the tile map: what each byte becomes, round trips, progress and the saved flag.
 
-#include "FileTestSupport.h"
 #include "files/MapFile.h"
+#include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ProgressRecorder.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -41,19 +43,6 @@ private:
 
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
-
-    void recording_sink_is_independent_of_how_values_are_split()
-    {
-        RecordingProgressSink one_by_one;
-        for (float v : {1.0f, 2.0f, 3.0f, 3.0f, 3.0f, 7.0f})
-            one_by_one.set_value(v);
-        RecordingProgressSink in_runs;
-        in_runs.set_values(1, 1, 2);
-        in_runs.set_values(3, 0, 3);
-        in_runs.set_values(7, 5, 1);
-        QCOMPARE(in_runs.text(), one_by_one.text());
-        QCOMPARE(one_by_one.text(), QStringLiteral("no max: 1..3 step 1, 3..3 step 0, 7"));
-    }
 
     // Every cell takes its byte as its code and the entry of the last byte so far that the table
     // knows; bytes before any known one take the entry the previous file ended with.
@@ -251,7 +240,7 @@ private slots:
         EditorState state;
         start_up(state);
         RecordingReporter messages;
-        RecordingProgressSink sink;
+        ProgressRecorder sink;
         QByteArray bytes = random_bytes(21, map_file_size);
         QByteArray saved;
         bool read_ok = false;
@@ -316,7 +305,7 @@ private slots:
         if (file_exists)
             QVERIFY(write_file(target, old));
         RecordingReporter messages;
-        RecordingProgressSink sink;
+        ProgressRecorder sink;
         QVERIFY(!write_map_file(target, state, sink, messages));
         QCOMPARE(messages.messages, QStringList{QStringLiteral("There is nothing to save")});
         QCOMPARE(sink.text(), QStringLiteral("max 206000"));
@@ -366,7 +355,7 @@ private slots:
         EditorState state;
         start_up(state);
         RecordingReporter messages;
-        RecordingProgressSink sink;
+        ProgressRecorder sink;
         QVERIFY(read_map_file(path("long.tm"), state, sink, messages));
         QCOMPARE(messages.messages, QStringList());
         QCOMPARE(sink.text(), expected_progress(205000.0f, 1, 1, 204800).text());

@@ -2,7 +2,8 @@
 // and every number of the palette's number rows fits the column of its box, in the font this
 // system resolves for the controls (the Windows bitmap faces are missing here).
 
-#include "MainWindowFixture.h"
+#include "tests/support/ProgressRecorder.h"
+#include "tests/support/Windows.h"
 #include "ui/dialogs/FileDialog.h"
 #include "ui/widgets/NumberRowLabel.h"
 #include "ui/zoom/ElementZoom.h"
@@ -20,7 +21,7 @@
 #include <map>
 
 using namespace quarnel;
-using namespace quarnel::testing;
+using namespace quarnel::test;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Form1 as a whole: start-up state, layout, menus, the zoom-editor gate, single windows and exit.
 
-#include "MainWindowFixture.h"
+#include "tests/support/ProgressRecorder.h"
+#include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/ProgressBar.h"
 #include "ui/main/TilePalette.h"
@@ -19,7 +20,7 @@
 #include <QWindow>
 
 using namespace quarnel;
-using namespace quarnel::testing;
+using namespace quarnel::test;
 
 class TestMainWindow : public QObject {
     Q_OBJECT

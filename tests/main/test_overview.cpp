@@ -1,7 +1,8 @@
 // Picture2: the user scale, fill_box, "Clear area", "Refresh area" with its input box, and the
 // pointer display.
 
-#include "MainWindowFixture.h"
+#include "tests/support/ProgressRecorder.h"
+#include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/ProgressBar.h"
 
@@ -11,7 +12,7 @@
 #include <cmath>
 
 using namespace quarnel;
-using namespace quarnel::testing;
+using namespace quarnel::test;
 
 namespace {
 
@@ -198,16 +199,16 @@ void TestOverview::refresh_progress()
     QFETCH(int, dots);
     QFETCH(float, last);
     auto w = started_window();
-    RecordingSink sink;
+    ProgressRecorder sink;
     w->refresh(q, sink);
-    const auto& r = sink.reports;
+    const auto r = sink.reports();
     QCOMPARE(static_cast<int>(r.size()), dots + 3);
-    QCOMPARE(r.front(), (RecordingSink::Report{true, maximum}));
+    QCOMPARE(r.front(), (ProgressRecorder::Report{true, maximum}));
     for (int i = 0; i < dots; ++i)
-        QCOMPARE(r[static_cast<std::size_t>(i) + 1], (RecordingSink::Report{false, static_cast<float>(1 + i * q)}));
+        QCOMPARE(r[static_cast<std::size_t>(i) + 1], (ProgressRecorder::Report{false, static_cast<float>(1 + i * q)}));
     QCOMPARE(r[static_cast<std::size_t>(dots)].number, last);
-    QCOMPARE(r[r.size() - 2], (RecordingSink::Report{true, 205000.0f}));
-    QCOMPARE(r.back(), (RecordingSink::Report{false, 1.0f}));
+    QCOMPARE(r[r.size() - 2], (ProgressRecorder::Report{true, 205000.0f}));
+    QCOMPARE(r.back(), (ProgressRecorder::Report{false, 1.0f}));
 }
 
 void TestOverview::refresh_after_start_up_paints_black()

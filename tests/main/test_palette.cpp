@@ -1,8 +1,9 @@
 // The palette: 68 boxes in snaking rows, the number over each box, the click table, and boxes
 // whose thumbnail cannot be read.
 
-#include "MainWindowFixture.h"
 #include "model/ElementCatalogue.h"
+#include "tests/support/ProgressRecorder.h"
+#include "tests/support/Windows.h"
 #include "ui/main/TilePalette.h"
 #include "ui/widgets/NumberRowLabel.h"
 #include "ui/widgets/PictureBox.h"
@@ -23,7 +24,7 @@
 #include <vector>
 
 using namespace quarnel;
-using namespace quarnel::testing;
+using namespace quarnel::test;
 
 namespace {
 

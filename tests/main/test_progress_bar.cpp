@@ -1,10 +1,11 @@
 // ProgressBar1 as the operations' progress sink.
 
-#include "MainWindowFixture.h"
+#include "tests/support/ProgressRecorder.h"
+#include "tests/support/Windows.h"
 #include "ui/main/ProgressBar.h"
 
 using namespace quarnel;
-using namespace quarnel::testing;
+using namespace quarnel::test;
 
 namespace {
 

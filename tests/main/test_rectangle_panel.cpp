@@ -1,7 +1,8 @@
 // Frame1: the typical edit end to end, mouse corners, scroll bars, corner ordering and the two
 // apply operations.
 
-#include "MainWindowFixture.h"
+#include "tests/support/ProgressRecorder.h"
+#include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/RectanglePanel.h"
 #include "ui/widgets/PictureBox.h"
@@ -13,7 +14,7 @@
 #include <QStyleOptionSlider>
 
 using namespace quarnel;
-using namespace quarnel::testing;
+using namespace quarnel::test;
 
 namespace {
 

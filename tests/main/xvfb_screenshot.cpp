@@ -1,7 +1,8 @@
 // The main window on a real X server: after "New map" and "Refresh area" with 1, the screen
 // shows the sea on the overview and the palette's first thumbnail at its place.
 
-#include "MainWindowFixture.h"
+#include "tests/support/ProgressRecorder.h"
+#include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/widgets/PictureBox.h"
 
@@ -11,7 +12,7 @@
 #include <QScreen>
 
 using namespace quarnel;
-using namespace quarnel::testing;
+using namespace quarnel::test;
 
 class XvfbScreenshot : public QObject {
     Q_OBJECT

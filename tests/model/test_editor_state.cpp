@@ -1,4 +1,6 @@
 #include "model/EditorState.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ProgressRecorder.h"
 
 #include <QTest>
 
@@ -8,99 +10,11 @@
 #include <vector>
 
 using namespace quarnel;
+using namespace quarnel::test;
 
 namespace {
 
-// Progress as the sink saw it: maxima and runs of evenly spaced values (first, step, count),
-// joined as they arrive, so that 409,600 values stay a handful of records.
-class RecordedProgress {
-public:
-    struct Run {
-        double first = 0;
-        double step = 0;  // 0 while the run holds a single value
-        long long count = 0;
-        double last() const { return first + step * static_cast<double>(count - 1); }
-    };
-    struct Event {
-        bool is_maximum = false;
-        double maximum = 0;
-        Run run;
-    };
-
-    void maximum(double m) { events_.push_back(Event{true, m, {}}); }
-
-    void values(double first, double step, long long count)
-    {
-        if (count <= 0)
-            return;
-        if (count == 1)
-            step = 0;
-        if (!events_.empty() && !events_.back().is_maximum) {
-            Run& r = events_.back().run;
-            if (r.count == 1 && (count == 1 || first - r.first == step)) {
-                r.step = first - r.first;
-                r.count += count;
-                return;
-            }
-            if (r.count > 1 && first == r.last() + r.step && (count == 1 || step == r.step)) {
-                r.count += count;
-                return;
-            }
-        }
-        events_.push_back(Event{false, 0, Run{first, step, count}});
-    }
-
-    const std::vector<Event>& events() const { return events_; }
-    int maximum_count() const
-    {
-        int n = 0;
-        for (const Event& e : events_)
-            n += e.is_maximum ? 1 : 0;
-        return n;
-    }
-    // Every value set, in order.
-    std::vector<double> expanded_values() const
-    {
-        std::vector<double> out;
-        for (const Event& e : events_)
-            if (!e.is_maximum)
-                for (long long i = 0; i < e.run.count; ++i)
-                    out.push_back(e.run.first + e.run.step * static_cast<double>(i));
-        return out;
-    }
-
-private:
-    std::vector<Event> events_;
-};
-
-// Takes the batched runs whole, as the main window's bar does.
-class BatchRecordingSink final : public ProgressSink {
-public:
-    RecordedProgress recorded;
-    void set_maximum(float m) override { recorded.maximum(m); }
-    void set_value(float v) override { recorded.values(v, 0, 1); }
-    void set_values(std::int32_t first, std::int32_t step, std::int32_t count) override
-    {
-        recorded.values(first, step, count);
-    }
-};
-
-// Sees every value one at a time, through the interface's own batching.
-class ValueRecordingSink final : public ProgressSink {
-public:
-    RecordedProgress recorded;
-    void set_maximum(float m) override { recorded.maximum(m); }
-    void set_value(float v) override { recorded.values(v, 0, 1); }
-};
-
 using Operation = void (EditorState::*)(ProgressSink&);
-
-void start_up(EditorState& s)
-{
-    NullProgressSink none;
-    s.mark_map_empty(none);
-    s.clear_elevation(none);
-}
 
 bool row_one_is_marked(const EditorState& s, int y) { return s.terrain.cell(1, y).picture == std::string_view("0"); }
 
@@ -337,35 +251,24 @@ private slots:
             expected.push_back(rising ? n : 1);
 
         auto s = std::make_unique<EditorState>();
-        BatchRecordingSink batched;
+        ProgressRecorder batched(ProgressRecorder::Takes::Runs);
         ((*s).*operation)(batched);
-        ValueRecordingSink one_by_one;
+        ProgressRecorder one_by_one(ProgressRecorder::Takes::OneByOne);
         ((*s).*operation)(one_by_one);
 
-        for (const RecordedProgress* r : {&batched.recorded, &one_by_one.recorded}) {
+        for (const ProgressRecorder* r : {&batched, &one_by_one}) {
             QCOMPARE(r->maximum_count(), 1);
-            QVERIFY(r->events().front().is_maximum);  // the maximum comes before any value
-            QCOMPARE(r->events().front().maximum, maximum);
-            const std::vector<double> got = r->expanded_values();
+            QVERIFY(!std::isnan(r->operations().front().maximum));  // the maximum comes before any value
+            QCOMPARE(double(r->operations().front().maximum), maximum);
+            std::vector<double> got;
+            for (const ProgressRecorder::Report& report : r->reports())
+                if (!report.maximum)
+                    got.push_back(report.number);
             QCOMPARE(got.size(), expected.size());
             QVERIFY(got == expected);
             // Evenly spaced throughout: one run after the maximum.
-            QCOMPARE(r->events().size(), std::size_t{2});
+            QCOMPARE(r->operations().front().runs.size(), std::size_t{1});
         }
-    }
-
-    void recorded_progress_joins_only_what_continues()
-    {
-        // The recorder itself: a broken sequence must not be merged into a run.
-        RecordedProgress r;
-        r.maximum(10);
-        r.values(1, 1, 3);  // 1 2 3
-        r.values(4, 0, 1);  // 4 continues
-        r.values(6, 0, 1);  // a gap
-        r.values(7, 1, 2);  // 7 8 continues 6? step 1 from a single value
-        r.values(8, 0, 1);  // repeats 8: new run
-        QCOMPARE(r.expanded_values(), (std::vector<double>{1, 2, 3, 4, 6, 7, 8, 8}));
-        QCOMPARE(r.events().size(), std::size_t{4});
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include "model/EditorState.h"
 #include "model/TilePictureSet.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Windows.h"
 #include "ui/widgets/EditorWindows.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/TilePicture.h"
@@ -26,8 +28,6 @@
 #include <vector>
 
 namespace quarnel::test {
-
-inline TilePictureSet bundled_tiles() { return TilePictureSet(QUARNEL_TILESET_DIR); }
 
 inline QString file_text(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
@@ -217,17 +217,6 @@ inline void vary_cells(EditorState& state)
             state.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4,
                                         1 + (x * 5 + y * 11) % ElementCatalogue::element_count);
 }
-
-template <class T> T& child(QWidget& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr)
-        qFatal("no control %s in %s", name, qPrintable(window.objectName()));
-    return *found;
-}
-
-// A left click at the middle of the control.
-inline void click(QWidget& widget) { QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center()); }
 
 inline QString text_of(QWidget& window, const char* name) { return child<QLineEdit>(window, name).text(); }
 

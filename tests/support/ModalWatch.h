@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace quarnel::testing {
+namespace quarnel::test {
 
 // What a message box looked like when it was answered.
 struct SeenBox {
@@ -62,4 +62,4 @@ private:
     QTimer timer_;
 };
 
-}  // namespace quarnel::testing
+}  // namespace quarnel::test

@@ -1,0 +1,110 @@
+#include "tests/support/Files.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstring>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quarnel::test {
+
+QByteArray random_bytes(quint32 seed, qint64 size)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
+bool write_file(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray read_file(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+QString run_in_child(const std::function<QString()>& body)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return QStringLiteral("<pipe failed>");
+    const pid_t pid = fork();
+    if (pid < 0)
+        return QStringLiteral("<fork failed>");
+    if (pid == 0) {
+        close(fds[0]);
+        const QByteArray out = body().toUtf8();
+        qsizetype done = 0;
+        while (done < out.size()) {
+            const ssize_t n = write(fds[1], out.constData() + done, static_cast<size_t>(out.size() - done));
+            if (n <= 0)
+                _exit(3);
+            done += n;
+        }
+        close(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    QByteArray received;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        received.append(buffer, n);
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("<child ended with status %1>").arg(status);
+    return QString::fromUtf8(received);
+}
+
+bool become_nobody()
+{
+    if (geteuid() != 0)
+        return true;  // already an ordinary user
+    constexpr gid_t nobody_group = 65534;
+    constexpr uid_t nobody_user = 65534;
+    return setgroups(0, nullptr) == 0 && setgid(nobody_group) == 0 && setuid(nobody_user) == 0 && geteuid() != 0;
+}
+
+qint64 FailingDevice::readData(char* data, qint64 max)
+{
+    const qint64 left = std::min<qint64>(limit_, contents_.size()) - position_;
+    if (left <= 0) {
+        setErrorString(QStringLiteral("Input/output error"));
+        return -1;
+    }
+    const qint64 n = std::min(left, max);
+    std::memcpy(data, contents_.constData() + position_, static_cast<size_t>(n));
+    position_ += n;
+    return n;
+}
+
+qint64 FailingDevice::writeData(const char* data, qint64 len)
+{
+    const qint64 left = limit_ - written.size();
+    if (left <= 0) {
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
+    const qint64 n = std::min(left, len);
+    written.append(data, n);
+    return n;
+}
+
+}  // namespace quarnel::test

@@ -1,0 +1,43 @@
+#pragma once
+
+// Files and processes for the tests: bytes made and read back, a device that fails part-way, and
+// running a piece of a test in a child process.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+
+namespace quarnel::test {
+
+QByteArray random_bytes(quint32 seed, qint64 size);
+bool write_file(const QString& path, const QByteArray& bytes);
+// The whole file, or "<unreadable>".
+QByteArray read_file(const QString& path);
+
+// Runs `body` in a forked child and gives back the text it returned, or a text that says how the
+// child failed. `body` must not use QTest macros: the parent checks what it returns.
+QString run_in_child(const std::function<QString()>& body);
+
+// In a child: take the identity of user and group nobody, so that file permissions apply even when
+// the tests run as root. Gives false when that is not possible.
+bool become_nobody();
+
+// A device that hands out or takes `limit` bytes and then fails, like a disk that goes bad.
+class FailingDevice final : public QIODevice {
+public:
+    FailingDevice(QByteArray contents, qint64 limit) : contents_(std::move(contents)), limit_(limit) {}
+    QByteArray written;
+
+protected:
+    qint64 readData(char* data, qint64 max) override;
+    qint64 writeData(const char* data, qint64 len) override;
+
+private:
+    QByteArray contents_;
+    qint64 limit_;
+    qint64 position_ = 0;
+};
+
+}  // namespace quarnel::test

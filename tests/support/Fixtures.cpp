@@ -1,0 +1,33 @@
+#include "tests/support/Fixtures.h"
+
+#include <QByteArray>
+
+namespace quarnel::test {
+
+void start_up(EditorState& state)
+{
+    NullProgressSink none;
+    state.mark_map_empty(none);
+    state.clear_elevation(none);
+}
+
+TilePictureSet bundled_tiles() { return TilePictureSet(QUARNEL_TILESET_DIR); }
+
+QByteArray snapshot(const EditorState& state)
+{
+    QByteArray out;
+    for (const TerrainCell& c : state.terrain.cells()) {
+        const Colour colour = c.colour();
+        out.append(reinterpret_cast<const char*>(&colour), sizeof colour);
+        out.append(static_cast<char>(c.code));
+        const std::uint16_t picture = c.picture.index();
+        out.append(reinterpret_cast<const char*>(&picture), sizeof picture);
+    }
+    const auto heights = state.elevation.bytes();
+    out.append(reinterpret_cast<const char*>(heights.data()), static_cast<qsizetype>(heights.size()));
+    for (std::int16_t v : {state.map_saved, state.elevation_saved, state.found_element, state.found_direction})
+        out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return out;
+}
+
+}  // namespace quarnel::test

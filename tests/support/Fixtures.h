@@ -1,0 +1,29 @@
+#pragma once
+
+// What most tests start from: the editor's state after start-up, the bundled tile set, and the
+// file layer's messages kept for the test to read.
+
+#include "files/MessageReporter.h"
+#include "model/EditorState.h"
+#include "model/TilePictureSet.h"
+
+#include <QStringList>
+
+namespace quarnel::test {
+
+// The start-up state: map marked empty, heights zero, no progress shown.
+void start_up(EditorState& state);
+
+// The tile set the build draws beside the executables.
+TilePictureSet bundled_tiles();
+
+// Everything a read may change, as bytes, to show that a refused read changed nothing.
+QByteArray snapshot(const EditorState& state);
+
+class RecordingReporter final : public MessageReporter {
+public:
+    void show_error(const QString& text) override { messages << text; }
+    QStringList messages;
+};
+
+}  // namespace quarnel::test
