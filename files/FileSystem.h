@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace quarnel {
+
+// The one place that talks to the operating system's file interface directly, for what Qt's
+// file classes do not offer: opening without blocking on a FIFO or a device, telling a regular
+// file from everything else, and a file's identity for caches. POSIX systems use open(2) and
+// fstat(2); on Windows, where no FIFO blocks an open, Qt's own file classes stand in.
+
+// What was read, or why nothing was.
+struct FileRead {
+    bool ok = false;
+    QByteArray bytes;  // at most the limit asked for
+    qint64 size = 0;   // the whole file's size
+    QString reason;    // why it failed, in words for the user ("it is not a regular file but a FIFO")
+};
+
+struct ReadLimits {
+    // Read no more than this many bytes from the start; -1 reads the whole file.
+    qint64 leading = -1;
+    // Refuse, before reading anything, a file larger than this; -1 takes any size.
+    qint64 refuse_above = -1;
+};
+
+// Reads a regular file from its start. Anything else (a folder, a FIFO, a device, a socket) is
+// refused without blocking and without reading, with the reason saying what it is.
+FileRead read_regular_file(const QString& path, ReadLimits limits = {});
+
+// What identifies a file's content cheaply: a cache keeps a decoded picture while the stamp of
+// its file stays the same.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    qint64 size = 0;
+    qint64 modified_ns = 0;
+    bool regular = false;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The stamp of whatever the path names (links followed); nullopt when nothing is there.
+std::optional<FileStamp> file_stamp(const QString& path);
+
+// "a FIFO", "a folder", "a character device", ... for a file that is not regular.
+QString kind_of_special_file(const QString& path);
+
+}  // namespace quarnel
