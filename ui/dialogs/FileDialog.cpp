@@ -78,21 +78,26 @@ void FileDialog::build_controls()
 {
     using Kind = ControlSpec::Kind;
     std::vector<ControlSpec> table{
-        control_row(Kind::TextBox, QString::fromLatin1(layout_.name_box_name),
-                    QString::fromLatin1(layout_.initial_name), layout_.name_box),
-        control_row(Kind::Label, QStringLiteral("pathlabel"), {}, layout_.path_label, {}, ControlSpec::Middle),
-        control_row(Kind::Button, QStringLiteral("OKButton"), QStringLiteral("OK"), layout_.ok_button),
-        control_row(Kind::Button, QStringLiteral("CancelButton"), QStringLiteral("Cancel"), layout_.cancel_button),
+        {.name = QString::fromLatin1(layout_.name_box_name),
+         .kind = Kind::TextBox,
+         .text = QString::fromLatin1(layout_.initial_name),
+         .rect = layout_.name_box},
+        {.name = "pathlabel", .kind = Kind::Label, .rect = layout_.path_label, .flags = ControlSpec::Middle},
+        {.name = "OKButton", .kind = Kind::Button, .text = "OK", .rect = layout_.ok_button},
+        {.name = "CancelButton", .kind = Kind::Button, .text = "Cancel", .rect = layout_.cancel_button},
     };
     if (layout_.prompt != nullptr)
-        table.push_back(control_row(Kind::Label, QStringLiteral("Label1"), QString::fromLatin1(layout_.prompt),
-                                    layout_.label, {}, ControlSpec::Middle));
-    const std::vector<QWidget*> made = quarnel::build_controls(*this, table);
-    name_box_ = static_cast<QLineEdit*>(made[0]);
-    path_label_ = static_cast<QLabel*>(made[1]);
+        table.push_back({.name = "Label1",
+                         .kind = Kind::Label,
+                         .text = QString::fromLatin1(layout_.prompt),
+                         .rect = layout_.label,
+                         .flags = ControlSpec::Middle});
+    const ControlLookup controls = quarnel::build_controls(*this, table);
+    name_box_ = controls.get<QLineEdit>(QString::fromLatin1(layout_.name_box_name));
+    path_label_ = controls.get<QLabel>("pathlabel");
     // Neither button is a default: Enter presses one only while it has the focus (keyPressEvent).
-    ok_button_ = static_cast<QPushButton*>(made[2]);
-    cancel_button_ = static_cast<QPushButton*>(made[3]);
+    ok_button_ = controls.get<QPushButton>("OKButton");
+    cancel_button_ = controls.get<QPushButton>("CancelButton");
 
     file_list_ = new QListWidget(this);
     file_list_->setObjectName(QStringLiteral("File1"));

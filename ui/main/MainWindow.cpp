@@ -46,26 +46,46 @@ std::vector<ControlSpec> main_window_layout()
 {
     constexpr unsigned kCentred = ControlSpec::Centred;
     return {
-        with_font(control_row(Kind::Label, "Label1", "Terrain's tailes ", {1800, 0, 3135, 375}, {}, kCentred),
-                  kHeadingFont),
-        control_row(Kind::Label, "Label28", "Click on the picture to choose the element", {5160, 120, 3135, 255}),
-        with_font(control_row(Kind::Label, "Label3", "Working area", {1560, 3360, 3255, 375}, {}, kCentred),
-                  kHeadingFont),
-        control_row(Kind::Label, "Label29", "Working area serves only for the rough design", {5040, 3480, 3735, 255}),
-        control_row(Kind::Label, "Label15", "1,1", {240, 3600, 255, 255}),
-        control_row(Kind::Label, "Label16", "640,1", {10080, 3600, 495, 255}),
-        control_row(Kind::Label, "Label17", "1,320", {120, 8040, 495, 255}),
-        control_row(Kind::Label, "Label18", "640,320", {9840, 8160, 615, 255}),
-        control_row(Kind::Label, "Label25", "X", {1920, 8160, 135, 255}),
-        control_row(Kind::Label, "xmouse", "", {2280, 8160, 615, 255}),
-        control_row(Kind::Label, "Label27", "Y", {3240, 8160, 255, 255}),
-        control_row(Kind::Label, "ymouse", "", {3480, 8160, 615, 255}),
-        control_row(Kind::Label, "Label23", "Progress bar ", {120, 8880, 975, 255}),
-        with_font(control_row(Kind::Label, "Label24", kCredit, {120, 9360, 1935, 255}),
-                  {"MS Serif", 6.75, false, true}),
+        {.name = "Label1",
+         .kind = Kind::Label,
+         .text = "Terrain's tailes ",
+         .rect = {1800, 0, 3135, 375},
+         .flags = kCentred,
+         .font = kHeadingFont},
+        {.name = "Label28",
+         .kind = Kind::Label,
+         .text = "Click on the picture to choose the element",
+         .rect = {5160, 120, 3135, 255}},
+        {.name = "Label3",
+         .kind = Kind::Label,
+         .text = "Working area",
+         .rect = {1560, 3360, 3255, 375},
+         .flags = kCentred,
+         .font = kHeadingFont},
+        {.name = "Label29",
+         .kind = Kind::Label,
+         .text = "Working area serves only for the rough design",
+         .rect = {5040, 3480, 3735, 255}},
+        {.name = "Label15", .kind = Kind::Label, .text = "1,1", .rect = {240, 3600, 255, 255}},
+        {.name = "Label16", .kind = Kind::Label, .text = "640,1", .rect = {10080, 3600, 495, 255}},
+        {.name = "Label17", .kind = Kind::Label, .text = "1,320", .rect = {120, 8040, 495, 255}},
+        {.name = "Label18", .kind = Kind::Label, .text = "640,320", .rect = {9840, 8160, 615, 255}},
+        {.name = "Label25", .kind = Kind::Label, .text = "X", .rect = {1920, 8160, 135, 255}},
+        {.name = "xmouse", .kind = Kind::Label, .text = "", .rect = {2280, 8160, 615, 255}},
+        {.name = "Label27", .kind = Kind::Label, .text = "Y", .rect = {3240, 8160, 255, 255}},
+        {.name = "ymouse", .kind = Kind::Label, .text = "", .rect = {3480, 8160, 615, 255}},
+        {.name = "Label23", .kind = Kind::Label, .text = "Progress bar ", .rect = {120, 8880, 975, 255}},
+        {.name = "Label24",
+         .kind = Kind::Label,
+         .text = kCredit,
+         .rect = {120, 9360, 1935, 255},
+         .font = {"MS Serif", 6.75, false, true}},
         // Below the first client area and partly past its right edge: seen only in a larger window.
-        with_font(control_row(Kind::Label, "Label5", kCredit, {13200, 10680, 1695, 135}),
-                  {"MS Serif", 6.0, false, false}),
+        {.name = "Label5",
+         .kind = Kind::Label,
+         .text = kCredit,
+         .rect = {13200, 10680, 1695, 135},
+         .font = {"MS Serif", 6.0, false, false}},
     };
 }
 
@@ -132,9 +152,9 @@ void MainWindow::build_layout()
     form_->setMinimumSize(0, 0);
     setCentralWidget(form_);
 
-    build_controls(*form_, main_window_layout());
-    xmouse_ = form_->findChild<QLabel*>(QStringLiteral("xmouse"));
-    ymouse_ = form_->findChild<QLabel*>(QStringLiteral("ymouse"));
+    const ControlLookup controls = build_controls(*form_, main_window_layout());
+    pointer_column_label_ = controls.get<QLabel>("xmouse");
+    pointer_row_label_ = controls.get<QLabel>("ymouse");
 
     canvas_ = new OverviewCanvas(form_);
     canvas_->setGeometry(kCanvasRect.pixels());
@@ -264,8 +284,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::set_pointer_display(int x, int y)
 {
-    xmouse_->setText(QString::number(x));
-    ymouse_->setText(QString::number(y));
+    pointer_column_label_->setText(QString::number(x));
+    pointer_row_label_->setText(QString::number(y));
 }
 
 void MainWindow::clear_area() { canvas_->fill_box(1.0f, 1.0f, 640.0f, 320.0f, kClearGrey); }

@@ -100,8 +100,8 @@ private:
     ProgressBar* bar_ = nullptr;
     RectanglePanel* panel_ = nullptr;
     TilePalette* palette_ = nullptr;
-    QLabel* xmouse_ = nullptr;
-    QLabel* ymouse_ = nullptr;
+    QLabel* pointer_column_label_ = nullptr;  // xmouse
+    QLabel* pointer_row_label_ = nullptr;     // ymouse
     QPointer<ZoomEditor> zoom_editor_;
     QPointer<ElementZoom> element_zoom_;
     std::array<QPointer<FileDialog>, 4> dialogs_;

@@ -23,37 +23,74 @@ using Kind = ControlSpec::Kind;
 std::vector<ControlSpec> rectangle_panel_layout()
 {
     constexpr unsigned kReadOnlyNumber = ControlSpec::Disabled | ControlSpec::RightAligned;
+    constexpr unsigned kCentred = ControlSpec::Centred;
     return {
-        control_row(Kind::Label, "Label6", "Element's ID", {840, 360, 975, 255}),
-        control_row(Kind::Label, "Label7", "Element's direction", {720, 1080, 1335, 255}),
-        control_row(Kind::Label, "Label2", "Element's coordinates", {240, 2640, 1575, 255}),
-        control_row(Kind::Label, "Label9", "X", {120, 3000, 135, 255}),
-        control_row(Kind::Label, "Label11", "from", {240, 3240, 375, 255}),
-        control_row(Kind::Label, "Label13", "to", {1560, 3240, 255, 255}, {}, ControlSpec::Centred),
-        control_row(Kind::Label, "Label10", "Y", {120, 4080, 135, 255}),
-        control_row(Kind::Label, "Label12", "from", {240, 4320, 375, 255}),
-        control_row(Kind::Label, "Label14", "to", {1560, 4320, 255, 255}, {}, ControlSpec::Centred),
-        control_row(Kind::Label, "Label26", "Element's height <0 to 255>", {120, 4920, 1215, 495}, {},
-                    ControlSpec::Centred | ControlSpec::WordWrap),
-        control_row(Kind::TextBox, "EID", "1", {960, 600, 735, 285}, {}, kReadOnlyNumber),
-        control_row(Kind::TextBox, "xm1", "320", {600, 3240, 495, 285}, {}, kReadOnlyNumber),
-        control_row(Kind::TextBox, "xm2", "340", {1800, 3240, 495, 285}, {}, kReadOnlyNumber),
-        control_row(Kind::TextBox, "ym1", "160", {600, 4320, 495, 285}, {}, kReadOnlyNumber),
-        control_row(Kind::TextBox, "ym2", "170", {1800, 4320, 495, 285}, {}, kReadOnlyNumber),
-        control_row(Kind::TextBox, "wys", "0", {1560, 5040, 615, 285}, {}, ControlSpec::Disabled),
-        scroll_row(Kind::VScrollBar, "VScroll1", {1200, 2880, 255, 975}, 1, 640, 320),
-        scroll_row(Kind::VScrollBar, "VScroll2", {2400, 2880, 255, 975}, 1, 640, 320),
-        scroll_row(Kind::VScrollBar, "VScroll3", {1200, 3960, 255, 975}, 1, 320, 160),
-        scroll_row(Kind::VScrollBar, "VScroll4", {2400, 3960, 255, 975}, 1, 320, 170),
-        scroll_row(Kind::HScrollBar, "HScroll1", {240, 5400, 2535, 255}, 0, 255, 0),
-        control_row(Kind::Option, "Option1", "N (default)", {1200, 1440, 1095, 375}, {}, ControlSpec::Checked),
-        control_row(Kind::Option, "Option4", "W", {600, 1800, 495, 375}),
-        control_row(Kind::Option, "Option2", "E", {1560, 1800, 495, 375}),
-        control_row(Kind::Option, "Option3", "S", {1200, 2160, 615, 375}),
-        control_row(Kind::Button, "apply", "Apply element", {240, 5760, 1215, 375}),
-        control_row(Kind::Button, "applyhill", "Apply height", {1560, 5760, 1215, 375}),
-        control_row(Kind::Button, "refresh", "Refresh area", {240, 6240, 1215, 375}),
-        control_row(Kind::Button, "clear", "Clear area", {1560, 6240, 1215, 375}),
+        {.name = "Label6", .kind = Kind::Label, .text = "Element's ID", .rect = {840, 360, 975, 255}},
+        {.name = "Label7", .kind = Kind::Label, .text = "Element's direction", .rect = {720, 1080, 1335, 255}},
+        {.name = "Label2", .kind = Kind::Label, .text = "Element's coordinates", .rect = {240, 2640, 1575, 255}},
+        {.name = "Label9", .kind = Kind::Label, .text = "X", .rect = {120, 3000, 135, 255}},
+        {.name = "Label11", .kind = Kind::Label, .text = "from", .rect = {240, 3240, 375, 255}},
+        {.name = "Label13", .kind = Kind::Label, .text = "to", .rect = {1560, 3240, 255, 255}, .flags = kCentred},
+        {.name = "Label10", .kind = Kind::Label, .text = "Y", .rect = {120, 4080, 135, 255}},
+        {.name = "Label12", .kind = Kind::Label, .text = "from", .rect = {240, 4320, 375, 255}},
+        {.name = "Label14", .kind = Kind::Label, .text = "to", .rect = {1560, 4320, 255, 255}, .flags = kCentred},
+        {.name = "Label26",
+         .kind = Kind::Label,
+         .text = "Element's height <0 to 255>",
+         .rect = {120, 4920, 1215, 495},
+         .flags = kCentred | ControlSpec::WordWrap},
+        {.name = "EID", .kind = Kind::TextBox, .text = "1", .rect = {960, 600, 735, 285}, .flags = kReadOnlyNumber},
+        {.name = "xm1", .kind = Kind::TextBox, .text = "320", .rect = {600, 3240, 495, 285}, .flags = kReadOnlyNumber},
+        {.name = "xm2", .kind = Kind::TextBox, .text = "340", .rect = {1800, 3240, 495, 285}, .flags = kReadOnlyNumber},
+        {.name = "ym1", .kind = Kind::TextBox, .text = "160", .rect = {600, 4320, 495, 285}, .flags = kReadOnlyNumber},
+        {.name = "ym2", .kind = Kind::TextBox, .text = "170", .rect = {1800, 4320, 495, 285}, .flags = kReadOnlyNumber},
+        {.name = "wys",
+         .kind = Kind::TextBox,
+         .text = "0",
+         .rect = {1560, 5040, 615, 285},
+         .flags = ControlSpec::Disabled},
+        {.name = "VScroll1",
+         .kind = Kind::VScrollBar,
+         .rect = {1200, 2880, 255, 975},
+         .minimum = 1,
+         .maximum = 640,
+         .value = 320},
+        {.name = "VScroll2",
+         .kind = Kind::VScrollBar,
+         .rect = {2400, 2880, 255, 975},
+         .minimum = 1,
+         .maximum = 640,
+         .value = 320},
+        {.name = "VScroll3",
+         .kind = Kind::VScrollBar,
+         .rect = {1200, 3960, 255, 975},
+         .minimum = 1,
+         .maximum = 320,
+         .value = 160},
+        {.name = "VScroll4",
+         .kind = Kind::VScrollBar,
+         .rect = {2400, 3960, 255, 975},
+         .minimum = 1,
+         .maximum = 320,
+         .value = 170},
+        {.name = "HScroll1",
+         .kind = Kind::HScrollBar,
+         .rect = {240, 5400, 2535, 255},
+         .minimum = 0,
+         .maximum = 255,
+         .value = 0},
+        {.name = "Option1",
+         .kind = Kind::Option,
+         .text = "N (default)",
+         .rect = {1200, 1440, 1095, 375},
+         .flags = ControlSpec::Checked},
+        {.name = "Option4", .kind = Kind::Option, .text = "W", .rect = {600, 1800, 495, 375}},
+        {.name = "Option2", .kind = Kind::Option, .text = "E", .rect = {1560, 1800, 495, 375}},
+        {.name = "Option3", .kind = Kind::Option, .text = "S", .rect = {1200, 2160, 615, 375}},
+        {.name = "apply", .kind = Kind::Button, .text = "Apply element", .rect = {240, 5760, 1215, 375}},
+        {.name = "applyhill", .kind = Kind::Button, .text = "Apply height", .rect = {1560, 5760, 1215, 375}},
+        {.name = "refresh", .kind = Kind::Button, .text = "Refresh area", .rect = {240, 6240, 1215, 375}},
+        {.name = "clear", .kind = Kind::Button, .text = "Clear area", .rect = {1560, 6240, 1215, 375}},
     };
 }
 
@@ -100,34 +137,32 @@ RectanglePanel::RectanglePanel(EditorWindows& windows, QWidget* parent)
     setGeometry(kFrameRect.pixels());
     setFlat(false);
 
-    build_controls(*this, rectangle_panel_layout());
-    eid_ = findChild<QLineEdit*>(QStringLiteral("EID"));
-    xm1_ = findChild<QLineEdit*>(QStringLiteral("xm1"));
-    xm2_ = findChild<QLineEdit*>(QStringLiteral("xm2"));
-    ym1_ = findChild<QLineEdit*>(QStringLiteral("ym1"));
-    ym2_ = findChild<QLineEdit*>(QStringLiteral("ym2"));
-    wys_ = findChild<QLineEdit*>(QStringLiteral("wys"));
-    refresh_ = findChild<QPushButton*>(QStringLiteral("refresh"));
-    clear_ = findChild<QPushButton*>(QStringLiteral("clear"));
+    const ControlLookup controls = build_controls(*this, rectangle_panel_layout());
+    element_box_ = controls.get<QLineEdit>("EID");
+    from_column_box_ = controls.get<QLineEdit>("xm1");
+    to_column_box_ = controls.get<QLineEdit>("xm2");
+    from_row_box_ = controls.get<QLineEdit>("ym1");
+    to_row_box_ = controls.get<QLineEdit>("ym2");
+    height_box_ = controls.get<QLineEdit>("wys");
+    refresh_button_ = controls.get<QPushButton>("refresh");
+    clear_button_ = controls.get<QPushButton>("clear");
 
     for (const BarAndBox& row : kBarsAndBoxes) {
-        auto* bar = findChild<QScrollBar*>(QString::fromLatin1(row.bar));
-        auto* box = findChild<QLineEdit*>(QString::fromLatin1(row.box));
+        auto* bar = controls.get<QScrollBar>(QString::fromLatin1(row.bar));
+        auto* box = controls.get<QLineEdit>(QString::fromLatin1(row.box));
         // Without tracking, valueChanged comes on arrows, pages, keys and the thumb's release only.
         connect(bar, &QScrollBar::valueChanged, box, [box](int value) { box->setText(QString::number(value)); });
     }
 
-    directions_.emplace(*this, kDirectionOptions);
+    directions_.emplace(controls, kDirectionOptions);
 
-    connect(findChild<QPushButton*>(QStringLiteral("apply")), &QPushButton::clicked, this,
-            &RectanglePanel::apply_element);
-    connect(findChild<QPushButton*>(QStringLiteral("applyhill")), &QPushButton::clicked, this,
-            &RectanglePanel::apply_height);
+    connect(controls.get<QPushButton>("apply"), &QPushButton::clicked, this, &RectanglePanel::apply_element);
+    connect(controls.get<QPushButton>("applyhill"), &QPushButton::clicked, this, &RectanglePanel::apply_height);
 }
 
 void RectanglePanel::select_direction(Direction direction) { directions_->select(direction); }
 
-void RectanglePanel::set_element_text(const QString& text) { eid_->setText(text); }
+void RectanglePanel::set_element_text(const QString& text) { element_box_->setText(text); }
 
 Direction RectanglePanel::selected_direction() const { return directions_->selected(); }
 
@@ -136,18 +171,18 @@ void RectanglePanel::set_corner_from_mouse(Qt::MouseButton button, float x, floa
     const QString column = QString::number(mouse_cell(x, 640));
     const QString row = QString::number(mouse_cell(y, 320));
     if (button == Qt::RightButton) {
-        xm2_->setText(column);
-        ym2_->setText(row);
+        to_column_box_->setText(column);
+        to_row_box_->setText(row);
     } else if (button == Qt::LeftButton) {
-        xm1_->setText(column);
-        ym1_->setText(row);
+        from_column_box_->setText(column);
+        from_row_box_->setText(row);
     }
 }
 
 void RectanglePanel::put_corners_in_order()
 {
-    exchange_if_greater(*ym1_, *ym2_);
-    exchange_if_greater(*xm1_, *xm2_);
+    exchange_if_greater(*from_row_box_, *to_row_box_);
+    exchange_if_greater(*from_column_box_, *to_column_box_);
 }
 
 void RectanglePanel::apply_element()
@@ -156,14 +191,14 @@ void RectanglePanel::apply_element()
     state.map_saved = 0;
     const Direction d = selected_direction();
     put_corners_in_order();
-    const ElementId e = number_in(*eid_);
+    const ElementId e = number_in(*element_box_);
     // The boxes are written by this program only; a value outside the catalogue would index
     // past it, so such a box applies nothing.
     if (d < 1 || d > ElementCatalogue::direction_count || e < 1 || e > ElementCatalogue::element_count)
         return;
-    const auto h = static_cast<std::uint8_t>(number_in(*wys_));
-    const int x1 = number_in(*xm1_), x2 = number_in(*xm2_);
-    const int y1 = number_in(*ym1_), y2 = number_in(*ym2_);
+    const auto h = static_cast<std::uint8_t>(number_in(*height_box_));
+    const int x1 = number_in(*from_column_box_), x2 = number_in(*to_column_box_);
+    const int y1 = number_in(*from_row_box_), y2 = number_in(*to_row_box_);
     state.apply_element_to_rectangle(x1, y1, x2, y2, d, e);
     // The first height bytes are part of the heights file: a change there is unsaved work.
     if (state.set_first_height_bytes(x1, y1, x2, y2, h))
@@ -176,12 +211,12 @@ void RectanglePanel::apply_height()
 {
     EditorState& state = windows_.state();
     state.elevation_saved = 0;
-    if (number_in(*wys_) < 1)
-        wys_->setText(QStringLiteral("1"));
+    if (number_in(*height_box_) < 1)
+        height_box_->setText(QStringLiteral("1"));
     put_corners_in_order();
-    const auto h = static_cast<std::uint8_t>(number_in(*wys_));
-    const int x1 = number_in(*xm1_), x2 = number_in(*xm2_);
-    const int y1 = number_in(*ym1_), y2 = number_in(*ym2_);
+    const auto h = static_cast<std::uint8_t>(number_in(*height_box_));
+    const int x1 = number_in(*from_column_box_), x2 = number_in(*to_column_box_);
+    const int y1 = number_in(*from_row_box_), y2 = number_in(*to_row_box_);
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x)
             state.set_cell_height(x, y, h);

@@ -9,7 +9,6 @@
 
 class QLineEdit;
 class QPushButton;
-class QScrollBar;
 
 namespace quarnel {
 
@@ -31,22 +30,22 @@ public:
 
     Direction selected_direction() const;
 
-    QPushButton& refresh_button() const { return *refresh_; }
-    QPushButton& clear_button() const { return *clear_; }
+    QPushButton& refresh_button() const { return *refresh_button_; }
+    QPushButton& clear_button() const { return *clear_button_; }
 
 private:
     void put_corners_in_order();
 
     EditorWindows& windows_;
-    QLineEdit* eid_ = nullptr;
-    QLineEdit* xm1_ = nullptr;
-    QLineEdit* xm2_ = nullptr;
-    QLineEdit* ym1_ = nullptr;
-    QLineEdit* ym2_ = nullptr;
-    QLineEdit* wys_ = nullptr;
+    QLineEdit* element_box_ = nullptr;      // EID
+    QLineEdit* from_column_box_ = nullptr;  // xm1
+    QLineEdit* to_column_box_ = nullptr;    // xm2
+    QLineEdit* from_row_box_ = nullptr;     // ym1
+    QLineEdit* to_row_box_ = nullptr;       // ym2
+    QLineEdit* height_box_ = nullptr;       // wys
     std::optional<DirectionOptions> directions_;
-    QPushButton* refresh_ = nullptr;
-    QPushButton* clear_ = nullptr;
+    QPushButton* refresh_button_ = nullptr;
+    QPushButton* clear_button_ = nullptr;
 };
 
 }  // namespace quarnel

@@ -30,6 +30,8 @@ constexpr std::array kNumberRows{
 };
 static_assert(kNumberRows.size() == TilePalette::number_row_count);
 
+QString box_name(int k) { return QStringLiteral("Picture1_%1").arg(k); }
+
 }  // namespace
 
 int TilePalette::box_left_twips(int k)
@@ -54,12 +56,15 @@ TilePalette::TilePalette(QWidget& form, ElementTarget& panel, QObject* parent) :
 {
     std::vector<ControlSpec> boxes;
     for (int k = 0; k < box_count; ++k)
-        boxes.push_back(picture_row(ControlSpec::Kind::Picture, QStringLiteral("Picture1_%1").arg(k),
-                                    {box_left_twips(k), box_top_twips(k), kBoxSide, kBoxSide}, k));
-    const std::vector<QWidget*> made = build_controls(form, boxes);
-    for (std::size_t k = 0; k < made.size(); ++k) {
-        boxes_[k] = static_cast<PictureBox*>(made[k]);
-        connect(boxes_[k], &PictureBox::clicked, this, &TilePalette::choose);
+        boxes.push_back({.name = box_name(k),
+                         .kind = ControlSpec::Kind::Picture,
+                         .rect = {box_left_twips(k), box_top_twips(k), kBoxSide, kBoxSide},
+                         .value = k});
+    const ControlLookup controls = build_controls(form, boxes);
+    for (int k = 0; k < box_count; ++k) {
+        PictureBox* box = controls.get<PictureBox>(box_name(k));
+        boxes_[static_cast<std::size_t>(k)] = box;
+        connect(box, &PictureBox::clicked, this, &TilePalette::choose);
     }
 
     for (std::size_t r = 0; r < kNumberRows.size(); ++r) {

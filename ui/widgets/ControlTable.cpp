@@ -114,25 +114,19 @@ void apply_font(QWidget& widget, const FontSpec& row)
 
 void apply_window_font(QWidget& window) { apply_font(window, kWindowFont); }
 
-std::vector<QWidget*> build_controls(QWidget& window, std::span<const ControlSpec> table)
+ControlLookup build_controls(QWidget& window, std::span<const ControlSpec> table)
 {
-    std::vector<QWidget*> controls;
-    controls.reserve(table.size());
+    ControlLookup controls;
     for (const ControlSpec& row : table) {
-        QWidget* parent = &window;
-        if (!row.parent.isEmpty()) {
-            parent = window.findChild<QWidget*>(row.parent);
-            Q_ASSERT_X(parent != nullptr, "build_controls", "a frame comes before its controls");
-            if (parent == nullptr)
-                parent = &window;
-        }
+        // A frame comes before its controls, so it is in the lookup by then.
+        QWidget* parent = row.parent.isEmpty() ? &window : controls.get<QGroupBox>(row.parent);
         QWidget* control = make_control(row, parent);
         control->setObjectName(row.name);
         control->setGeometry(row.rect.pixels());
         apply_font(*control, row.font);
         if (has(row, ControlSpec::LargeFont))
             enlarge_font(*control);
-        controls.push_back(control);
+        controls.add(*control);
     }
     return controls;
 }

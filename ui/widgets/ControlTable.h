@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/widgets/ControlLookup.h"
 #include "ui/widgets/Twips.h"
 
 #include <QString>
 
 #include <span>
-#include <vector>
 
 class QWidget;
 
@@ -35,11 +35,13 @@ struct ControlSpec {
         Stacked = 1u << 8,    // a one-letter-wide label: each word on a line of its own
     };
 
-    QString name;
+    // Every member has a default, so that a row written with designated initialisers names only
+    // what matters for its control.
+    QString name = {};
     Kind kind = Kind::Label;
-    QString text;
-    TwipsRect rect;
-    QString parent;  // empty: the window itself
+    QString text = {};
+    TwipsRect rect = {};
+    QString parent = {};  // empty: the window itself
     unsigned flags = 0;
     // Scroll bars: range and start value (arrow step 1, page step 10). Picture boxes: value is
     // the box's index in its control array, handed on with its clicks.
@@ -48,43 +50,6 @@ struct ControlSpec {
     int value = 0;
     FontSpec font = {};
 };
-
-// Table rows, one maker per shape of row, so that a row names only what matters for its control.
-inline ControlSpec control_row(ControlSpec::Kind kind, QString name, QString text, TwipsRect rect, QString parent = {},
-                               unsigned flags = 0)
-{
-    ControlSpec row;
-    row.name = std::move(name);
-    row.kind = kind;
-    row.text = std::move(text);
-    row.rect = rect;
-    row.parent = std::move(parent);
-    row.flags = flags;
-    return row;
-}
-
-inline ControlSpec scroll_row(ControlSpec::Kind kind, QString name, TwipsRect rect, int minimum, int maximum, int value,
-                              QString parent = {})
-{
-    ControlSpec row = control_row(kind, std::move(name), {}, rect, std::move(parent));
-    row.minimum = minimum;
-    row.maximum = maximum;
-    row.value = value;
-    return row;
-}
-
-inline ControlSpec picture_row(ControlSpec::Kind kind, QString name, TwipsRect rect, int index, unsigned flags = 0)
-{
-    ControlSpec row = control_row(kind, std::move(name), {}, rect, {}, flags);
-    row.value = index;
-    return row;
-}
-
-inline ControlSpec with_font(ControlSpec row, FontSpec font)
-{
-    row.font = font;
-    return row;
-}
 
 // A named font, falling back to a face of the same kind where this system lacks it. The
 // fallback faces (Arial's metrics) run wider than the Windows bitmap faces the layouts were
@@ -96,9 +61,9 @@ void apply_font(QWidget& widget, const FontSpec& font);
 void apply_window_font(QWidget& window);
 
 // Creates the controls of a layout table in the window, in table order (a frame before the
-// controls it holds), and returns them in that order. Labels show plain text; buttons are never
+// controls it holds), and returns them by name. Labels show plain text; buttons are never
 // pressed by Enter unless they have the focus; scroll bars report changes only on arrow, page
 // and keyboard steps and on the release of a dragged thumb, never while it is dragged.
-std::vector<QWidget*> build_controls(QWidget& window, std::span<const ControlSpec> table);
+ControlLookup build_controls(QWidget& window, std::span<const ControlSpec> table);
 
 }  // namespace quarnel

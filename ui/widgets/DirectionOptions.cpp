@@ -1,15 +1,15 @@
 #include "ui/widgets/DirectionOptions.h"
 
+#include "ui/widgets/ControlLookup.h"
+
 #include <QRadioButton>
 
 namespace quarnel {
 
-DirectionOptions::DirectionOptions(QWidget& window, const std::array<const char*, 4>& names)
+DirectionOptions::DirectionOptions(const ControlLookup& controls, const std::array<const char*, 4>& names)
 {
-    for (std::size_t i = 0; i < options_.size(); ++i) {
-        options_[i] = window.findChild<QRadioButton*>(QString::fromLatin1(names[i]));
-        Q_ASSERT_X(options_[i] != nullptr, "DirectionOptions", "every direction has its option");
-    }
+    for (std::size_t i = 0; i < options_.size(); ++i)
+        options_[i] = controls.get<QRadioButton>(QString::fromLatin1(names[i]));
 }
 
 void DirectionOptions::select(Direction direction)

@@ -25,20 +25,39 @@ std::vector<ControlSpec> element_zoom_layout()
 {
     const QString frame = QStringLiteral("kier");
     return {
-        picture_row(Kind::StretchedPicture, "Image1", kImageRect, -1, ControlSpec::Bordered),
-        scroll_row(Kind::VScrollBar, "VScroll1", {kImageRect.left + kImageRect.width, 120, 255, kImageRect.height}, 1,
-                   68, 1),
-        control_row(Kind::Frame, "kier", "Direction", {2460, 120, 2250, 1440}),
+        {.name = "Image1",
+         .kind = Kind::StretchedPicture,
+         .rect = kImageRect,
+         .flags = ControlSpec::Bordered,
+         .value = -1},
+        {.name = "VScroll1",
+         .kind = Kind::VScrollBar,
+         .rect = {kImageRect.left + kImageRect.width, 120, 255, kImageRect.height},
+         .minimum = 1,
+         .maximum = 68,
+         .value = 1},
+        {.name = "kier", .kind = Kind::Frame, .text = "Direction", .rect = {2460, 120, 2250, 1440}},
         // A compass: N on top, W left, E right, S below.
-        control_row(Kind::Option, "Option1_0", "N", {870, 300, 600, 300}, frame, ControlSpec::Checked),
-        control_row(Kind::Option, "Option1_3", "W", {210, 660, 600, 300}, frame),
-        control_row(Kind::Option, "Option1_1", "E", {1500, 660, 600, 300}, frame),
-        control_row(Kind::Option, "Option1_2", "S", {870, 1020, 600, 300}, frame),
-        control_row(Kind::Label, "hint",
-                    "Clicking on the element picture you can choose the element together with its current direction.",
-                    {2460, 1650, 2250, 1200}, {}, ControlSpec::Centred | ControlSpec::WordWrap),
-        control_row(Kind::Label, "eidlabel", "Element ID", {120, 2190, 1050, 300}),
-        control_row(Kind::TextBox, "EID", "1", {1200, 2160, 855, 330}, {}, ControlSpec::Disabled),
+        {.name = "Option1_0",
+         .kind = Kind::Option,
+         .text = "N",
+         .rect = {870, 300, 600, 300},
+         .parent = frame,
+         .flags = ControlSpec::Checked},
+        {.name = "Option1_3", .kind = Kind::Option, .text = "W", .rect = {210, 660, 600, 300}, .parent = frame},
+        {.name = "Option1_1", .kind = Kind::Option, .text = "E", .rect = {1500, 660, 600, 300}, .parent = frame},
+        {.name = "Option1_2", .kind = Kind::Option, .text = "S", .rect = {870, 1020, 600, 300}, .parent = frame},
+        {.name = "hint",
+         .kind = Kind::Label,
+         .text = "Clicking on the element picture you can choose the element together with its current direction.",
+         .rect = {2460, 1650, 2250, 1200},
+         .flags = ControlSpec::Centred | ControlSpec::WordWrap},
+        {.name = "eidlabel", .kind = Kind::Label, .text = "Element ID", .rect = {120, 2190, 1050, 300}},
+        {.name = "EID",
+         .kind = Kind::TextBox,
+         .text = "1",
+         .rect = {1200, 2160, 855, 330},
+         .flags = ControlSpec::Disabled},
     };
 }
 
@@ -53,27 +72,25 @@ ElementZoom::ElementZoom(EditorWindows& windows, QWidget* parent)
     resize(TwipsRect{0, 0, kClientWidth, kClientHeight}.pixels().size());
     apply_window_font(*this);
 
-    const std::vector<ControlSpec> table = element_zoom_layout();
-    build_controls(*this, table);
-
-    image_ = findChild<PictureBox*>(QStringLiteral("Image1"));
-    vscroll1_ = findChild<QScrollBar*>(QStringLiteral("VScroll1"));
-    eid_ = findChild<QLineEdit*>(QStringLiteral("EID"));
-    directions_.emplace(*this, std::array<const char*, 4>{"Option1_0", "Option1_1", "Option1_2", "Option1_3"});
+    const ControlLookup controls = build_controls(*this, element_zoom_layout());
+    image_ = controls.get<PictureBox>("Image1");
+    element_bar_ = controls.get<QScrollBar>("VScroll1");
+    element_box_ = controls.get<QLineEdit>("EID");
+    directions_.emplace(controls, std::array<const char*, 4>{"Option1_0", "Option1_1", "Option1_2", "Option1_3"});
     for (QRadioButton* option : directions_->options())
         connect(option, &QRadioButton::clicked, this, &ElementZoom::show_element_preview);
-    connect(vscroll1_, &QScrollBar::valueChanged, this, &ElementZoom::show_element_preview);
+    connect(element_bar_, &QScrollBar::valueChanged, this, &ElementZoom::show_element_preview);
     connect(image_, &PictureBox::clicked, this, &ElementZoom::hand_on_choice);
 }
 
 void ElementZoom::show_element_preview()
 {
-    const ElementId e = vscroll1_->value();
+    const ElementId e = element_bar_->value();
     const Direction d = directions_->selected();
     const std::string_view name = windows_.state().catalogue.entry(d, e).picture.text();
     image_->load(windows_.pictures().tile_file(name), placeholder_);
     // The browsed element itself, also for the numbers that have a substitute.
-    eid_->setText(QString::number(e));
+    element_box_->setText(QString::number(e));
 }
 
 void ElementZoom::hand_on_choice()
@@ -85,14 +102,14 @@ void ElementZoom::hand_on_choice()
 
     // EID only ever holds the scroll bar's element; keep whatever else it might hold from
     // reaching the other windows.
-    const std::optional<long long> number = read_whole_number(eid_->text());
+    const std::optional<long long> number = read_whole_number(element_box_->text());
     if (!number || *number < 1 || *number > ElementCatalogue::element_count)
         return;
     ElementId e = static_cast<ElementId>(*number);
     if (const std::int16_t substitute = ElementCatalogue::alias_of(static_cast<std::int16_t>(e)); substitute != 0)
         e = substitute;
     const QString text = QString::number(e);
-    eid_->setText(text);
+    element_box_->setText(text);
     windows_.rectangle_panel().set_element_text(text);
     windows_.zoom_editor_for_choice().set_element_text(text);
 }

@@ -15,8 +15,8 @@ namespace quarnel {
 
 class PictureBox;
 
-// Form4, "Element zoom": browses the catalogue's tiles and hands an element and a direction to
-// both editors. It deletes itself on close.
+// Form4, "Element zoom": browses the catalogue's tiles and hands an element and a direction on
+// to both editors. It deletes itself on close.
 class ElementZoom : public QWidget {
     Q_OBJECT
 public:
@@ -32,10 +32,10 @@ public:
 
 private:
     EditorWindows& windows_;
-    PictureBox* image_ = nullptr;
-    QScrollBar* vscroll1_ = nullptr;
+    PictureBox* image_ = nullptr;        // Image1
+    QScrollBar* element_bar_ = nullptr;  // VScroll1
+    QLineEdit* element_box_ = nullptr;   // EID
     std::optional<DirectionOptions> directions_;
-    QLineEdit* eid_ = nullptr;
     QPixmap placeholder_;
 };
 

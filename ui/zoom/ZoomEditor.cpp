@@ -29,53 +29,142 @@ constexpr int kGridSpan = 4 * kBoxPitch + kBoxSide;
 constexpr int kClientWidth = 10980;
 constexpr int kClientHeight = 5910;
 
+QString coordinate_box_name(int i) { return QStringLiteral("Text1_%1").arg(i); }
+QString tile_box_name(int k) { return QStringLiteral("Picture1_%1").arg(k); }
+
 std::vector<ControlSpec> zoom_editor_layout()
 {
     constexpr unsigned kReadOnlyNumber = ControlSpec::Disabled | ControlSpec::RightAligned;
     const QString frame = QStringLiteral("Frame1");
     std::vector<ControlSpec> t = {
-        control_row(Kind::Label, "xcaption", "X c o o r d i n a t e s", {kGridLeft, 30, kGridSpan, 360}, {},
-                    ControlSpec::Centred | ControlSpec::LargeFont),
+        {.name = "xcaption",
+         .kind = Kind::Label,
+         .text = "X c o o r d i n a t e s",
+         .rect = {kGridLeft, 30, kGridSpan, 360},
+         .flags = ControlSpec::Centred | ControlSpec::LargeFont},
         // One letter wide, so that every letter stands on a line of its own.
-        control_row(Kind::Label, "ycaption", "Y c o o r d i n a t e s", {60, kGridTop, 300, kGridSpan}, {},
-                    ControlSpec::Stacked | ControlSpec::LargeFont),
-        scroll_row(Kind::HScrollBar, "HScroll2", {kGridLeft, kGridTop + kGridSpan, kGridSpan, 255}, 3, 638, 3),
-        scroll_row(Kind::VScrollBar, "VScroll1", {kGridLeft + kGridSpan, kGridTop, 255, kGridSpan}, 3, 318, 3),
-        control_row(Kind::Label, "paneltitle", "This panel serves for the precision design ", {6360, 120, 4500, 300}),
-        control_row(Kind::Frame, "Frame1", "Element's data", {6360, 450, 4500, 5190}),
-        control_row(Kind::Label, "eidlabel", "Element's ID", {150, 390, 1200, 300}, frame),
-        control_row(Kind::TextBox, "EID", "1", {1425, 390, 750, 300}, frame, kReadOnlyNumber),
-        scroll_row(Kind::VScrollBar, "VScroll2", {2250, 270, 255, 540}, 1, 68, 1, frame),
-        control_row(Kind::Label, "directionlabel", "Element's direction", {150, 930, 3000, 270}, frame),
+        {.name = "ycaption",
+         .kind = Kind::Label,
+         .text = "Y c o o r d i n a t e s",
+         .rect = {60, kGridTop, 300, kGridSpan},
+         .flags = ControlSpec::Stacked | ControlSpec::LargeFont},
+        {.name = "HScroll2",
+         .kind = Kind::HScrollBar,
+         .rect = {kGridLeft, kGridTop + kGridSpan, kGridSpan, 255},
+         .minimum = 3,
+         .maximum = 638,
+         .value = 3},
+        {.name = "VScroll1",
+         .kind = Kind::VScrollBar,
+         .rect = {kGridLeft + kGridSpan, kGridTop, 255, kGridSpan},
+         .minimum = 3,
+         .maximum = 318,
+         .value = 3},
+        {.name = "paneltitle",
+         .kind = Kind::Label,
+         .text = "This panel serves for the precision design ",
+         .rect = {6360, 120, 4500, 300}},
+        {.name = "Frame1", .kind = Kind::Frame, .text = "Element's data", .rect = {6360, 450, 4500, 5190}},
+        {.name = "eidlabel",
+         .kind = Kind::Label,
+         .text = "Element's ID",
+         .rect = {150, 390, 1200, 300},
+         .parent = frame},
+        {.name = "EID",
+         .kind = Kind::TextBox,
+         .text = "1",
+         .rect = {1425, 390, 750, 300},
+         .parent = frame,
+         .flags = kReadOnlyNumber},
+        {.name = "VScroll2",
+         .kind = Kind::VScrollBar,
+         .rect = {2250, 270, 255, 540},
+         .parent = frame,
+         .minimum = 1,
+         .maximum = 68,
+         .value = 1},
+        {.name = "directionlabel",
+         .kind = Kind::Label,
+         .text = "Element's direction",
+         .rect = {150, 930, 3000, 270},
+         .parent = frame},
         // A compass: N on top, W left, E right, S below.
-        control_row(Kind::Option, "Option1", "N (default)", {1755, 1230, 1500, 300}, frame, ControlSpec::Checked),
-        control_row(Kind::Option, "Option4", "W", {930, 1560, 750, 300}, frame),
-        control_row(Kind::Option, "Option2", "E", {2580, 1560, 750, 300}, frame),
-        control_row(Kind::Option, "Option3", "S", {1755, 1890, 750, 300}, frame),
-        control_row(Kind::Label, "coordinateslabel", "Element's coordinates", {150, 2340, 3150, 270}, frame),
-        control_row(Kind::Label, "clicklabel", "(click on the map)", {150, 2610, 3150, 270}, frame),
-        control_row(Kind::Label, "xlabel", "X", {150, 2970, 210, 300}, frame),
-        control_row(Kind::TextBox, "xm1", "320", {390, 2940, 840, 330}, frame, kReadOnlyNumber),
-        control_row(Kind::Label, "ylabel", "Y", {1500, 2970, 210, 300}, frame),
-        control_row(Kind::TextBox, "ym1", "160", {1740, 2940, 840, 330}, frame, kReadOnlyNumber),
-        control_row(Kind::Label, "heightlabel", "Element's height <0 to 255>", {150, 3480, 3240, 270}, frame),
-        control_row(Kind::TextBox, "wys", "0", {150, 3780, 840, 330}, frame, ControlSpec::Disabled),
-        scroll_row(Kind::HScrollBar, "HScroll1", {150, 4200, 4200, 255}, 0, 255, 0, frame),
-        control_row(Kind::Button, "app", "Apply element", {150, 4620, 2040, 420}, frame),
-        control_row(Kind::Button, "aphill", "Apply height", {2310, 4620, 2040, 420}, frame),
+        {.name = "Option1",
+         .kind = Kind::Option,
+         .text = "N (default)",
+         .rect = {1755, 1230, 1500, 300},
+         .parent = frame,
+         .flags = ControlSpec::Checked},
+        {.name = "Option4", .kind = Kind::Option, .text = "W", .rect = {930, 1560, 750, 300}, .parent = frame},
+        {.name = "Option2", .kind = Kind::Option, .text = "E", .rect = {2580, 1560, 750, 300}, .parent = frame},
+        {.name = "Option3", .kind = Kind::Option, .text = "S", .rect = {1755, 1890, 750, 300}, .parent = frame},
+        {.name = "coordinateslabel",
+         .kind = Kind::Label,
+         .text = "Element's coordinates",
+         .rect = {150, 2340, 3150, 270},
+         .parent = frame},
+        {.name = "clicklabel",
+         .kind = Kind::Label,
+         .text = "(click on the map)",
+         .rect = {150, 2610, 3150, 270},
+         .parent = frame},
+        {.name = "xlabel", .kind = Kind::Label, .text = "X", .rect = {150, 2970, 210, 300}, .parent = frame},
+        {.name = "xm1",
+         .kind = Kind::TextBox,
+         .text = "320",
+         .rect = {390, 2940, 840, 330},
+         .parent = frame,
+         .flags = kReadOnlyNumber},
+        {.name = "ylabel", .kind = Kind::Label, .text = "Y", .rect = {1500, 2970, 210, 300}, .parent = frame},
+        {.name = "ym1",
+         .kind = Kind::TextBox,
+         .text = "160",
+         .rect = {1740, 2940, 840, 330},
+         .parent = frame,
+         .flags = kReadOnlyNumber},
+        {.name = "heightlabel",
+         .kind = Kind::Label,
+         .text = "Element's height <0 to 255>",
+         .rect = {150, 3480, 3240, 270},
+         .parent = frame},
+        {.name = "wys",
+         .kind = Kind::TextBox,
+         .text = "0",
+         .rect = {150, 3780, 840, 330},
+         .parent = frame,
+         .flags = ControlSpec::Disabled},
+        {.name = "HScroll1",
+         .kind = Kind::HScrollBar,
+         .rect = {150, 4200, 4200, 255},
+         .parent = frame,
+         .minimum = 0,
+         .maximum = 255,
+         .value = 0},
+        {.name = "app", .kind = Kind::Button, .text = "Apply element", .rect = {150, 4620, 2040, 420}, .parent = frame},
+        {.name = "aphill",
+         .kind = Kind::Button,
+         .text = "Apply height",
+         .rect = {2310, 4620, 2040, 420},
+         .parent = frame},
     };
     // Column boxes above their columns, row boxes left of their rows, "1" to "5" each.
     for (int c = 0; c < ZoomEditor::view_side; ++c)
-        t.push_back(control_row(Kind::TextBox, QStringLiteral("Text1_%1").arg(c), QString::number(c + 1),
-                                {kGridLeft + 180 + kBoxPitch * c, 390, 615, 300}));
+        t.push_back({.name = coordinate_box_name(c),
+                     .kind = Kind::TextBox,
+                     .text = QString::number(c + 1),
+                     .rect = {kGridLeft + 180 + kBoxPitch * c, 390, 615, 300}});
     for (int r = 0; r < ZoomEditor::view_side; ++r)
-        t.push_back(control_row(Kind::TextBox, QStringLiteral("Text1_%1").arg(ZoomEditor::view_side + r),
-                                QString::number(r + 1), {420, kGridTop + 330 + kBoxPitch * r, 600, 300}));
+        t.push_back({.name = coordinate_box_name(ZoomEditor::view_side + r),
+                     .kind = Kind::TextBox,
+                     .text = QString::number(r + 1),
+                     .rect = {420, kGridTop + 330 + kBoxPitch * r, 600, 300}});
     for (int k = 0; k < ZoomEditor::box_count; ++k)
-        t.push_back(picture_row(Kind::Picture, QStringLiteral("Picture1_%1").arg(k),
-                                {kGridLeft + kBoxPitch * (k % ZoomEditor::view_side),
-                                 kGridTop + kBoxPitch * (k / ZoomEditor::view_side), kBoxSide, kBoxSide},
-                                k, ControlSpec::Bordered));
+        t.push_back({.name = tile_box_name(k),
+                     .kind = Kind::Picture,
+                     .rect = {kGridLeft + kBoxPitch * (k % ZoomEditor::view_side),
+                              kGridTop + kBoxPitch * (k / ZoomEditor::view_side), kBoxSide, kBoxSide},
+                     .flags = ControlSpec::Bordered,
+                     .value = k});
     return t;
 }
 
@@ -104,31 +193,31 @@ ZoomEditor::ZoomEditor(EditorWindows& windows, QWidget* parent)
     resize(TwipsRect{0, 0, kClientWidth, kClientHeight}.pixels().size());
     apply_window_font(*this);
 
-    const std::vector<ControlSpec> table = zoom_editor_layout();
-    build_controls(*this, table);
-
+    const ControlLookup controls = build_controls(*this, zoom_editor_layout());
     for (int k = 0; k < box_count; ++k) {
-        boxes_[static_cast<std::size_t>(k)] = findChild<PictureBox*>(QStringLiteral("Picture1_%1").arg(k));
+        boxes_[static_cast<std::size_t>(k)] = controls.get<PictureBox>(tile_box_name(k));
         connect(boxes_[static_cast<std::size_t>(k)], &PictureBox::clicked, this, &ZoomEditor::select_cell);
     }
     for (std::size_t i = 0; i < coordinates_.size(); ++i)
-        coordinates_[i] = findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(i));
-    directions_.emplace(*this, std::array<const char*, 4>{"Option1", "Option2", "Option3", "Option4"});
-    hscroll2_ = findChild<QScrollBar*>(QStringLiteral("HScroll2"));
-    vscroll1_ = findChild<QScrollBar*>(QStringLiteral("VScroll1"));
-    vscroll2_ = findChild<QScrollBar*>(QStringLiteral("VScroll2"));
-    hscroll1_ = findChild<QScrollBar*>(QStringLiteral("HScroll1"));
-    eid_ = findChild<QLineEdit*>(QStringLiteral("EID"));
-    xm1_ = findChild<QLineEdit*>(QStringLiteral("xm1"));
-    ym1_ = findChild<QLineEdit*>(QStringLiteral("ym1"));
-    wys_ = findChild<QLineEdit*>(QStringLiteral("wys"));
+        coordinates_[i] = controls.get<QLineEdit>(coordinate_box_name(static_cast<int>(i)));
+    directions_.emplace(controls, std::array<const char*, 4>{"Option1", "Option2", "Option3", "Option4"});
+    view_column_bar_ = controls.get<QScrollBar>("HScroll2");
+    view_row_bar_ = controls.get<QScrollBar>("VScroll1");
+    element_bar_ = controls.get<QScrollBar>("VScroll2");
+    height_bar_ = controls.get<QScrollBar>("HScroll1");
+    element_box_ = controls.get<QLineEdit>("EID");
+    column_box_ = controls.get<QLineEdit>("xm1");
+    row_box_ = controls.get<QLineEdit>("ym1");
+    height_box_ = controls.get<QLineEdit>("wys");
 
-    connect(hscroll2_, &QScrollBar::valueChanged, this, &ZoomEditor::refresh_zoom_view);
-    connect(vscroll1_, &QScrollBar::valueChanged, this, &ZoomEditor::refresh_zoom_view);
-    connect(vscroll2_, &QScrollBar::valueChanged, this, [this](int value) { eid_->setText(QString::number(value)); });
-    connect(hscroll1_, &QScrollBar::valueChanged, this, [this](int value) { wys_->setText(QString::number(value)); });
-    connect(findChild<QPushButton*>(QStringLiteral("app")), &QPushButton::clicked, this, &ZoomEditor::apply_element);
-    connect(findChild<QPushButton*>(QStringLiteral("aphill")), &QPushButton::clicked, this, &ZoomEditor::apply_height);
+    connect(view_column_bar_, &QScrollBar::valueChanged, this, &ZoomEditor::refresh_zoom_view);
+    connect(view_row_bar_, &QScrollBar::valueChanged, this, &ZoomEditor::refresh_zoom_view);
+    connect(element_bar_, &QScrollBar::valueChanged, this,
+            [this](int value) { element_box_->setText(QString::number(value)); });
+    connect(height_bar_, &QScrollBar::valueChanged, this,
+            [this](int value) { height_box_->setText(QString::number(value)); });
+    connect(controls.get<QPushButton>("app"), &QPushButton::clicked, this, &ZoomEditor::apply_element);
+    connect(controls.get<QPushButton>("aphill"), &QPushButton::clicked, this, &ZoomEditor::apply_height);
 
     // The load step: the element zoom opens beside this window. The tile boxes stay empty.
     windows_.show_element_zoom();
@@ -136,12 +225,12 @@ ZoomEditor::ZoomEditor(EditorWindows& windows, QWidget* parent)
 
 void ZoomEditor::select_direction(Direction direction) { directions_->select(direction); }
 
-void ZoomEditor::set_element_text(const QString& text) { eid_->setText(text); }
+void ZoomEditor::set_element_text(const QString& text) { element_box_->setText(text); }
 
 void ZoomEditor::refresh_zoom_view()
 {
-    const int h = hscroll2_->value();
-    const int v = vscroll1_->value();
+    const int h = view_column_bar_->value();
+    const int v = view_row_bar_->value();
     load_tiles(h, v);
     for (int c = 0; c < view_side; ++c)
         coordinates_[static_cast<std::size_t>(c)]->setText(QString::number(h + c - 2));
@@ -166,15 +255,15 @@ void ZoomEditor::load_tiles(int h, int v)
 
 void ZoomEditor::select_cell(int k)
 {
-    xm1_->setText(coordinates_[static_cast<std::size_t>(k % view_side)]->text());
-    ym1_->setText(coordinates_[static_cast<std::size_t>(view_side + k / view_side)]->text());
+    column_box_->setText(coordinates_[static_cast<std::size_t>(k % view_side)]->text());
+    row_box_->setText(coordinates_[static_cast<std::size_t>(view_side + k / view_side)]->text());
 }
 
 void ZoomEditor::apply_element()
 {
-    const std::optional<long long> x_number = read_whole_number(xm1_->text());
-    const std::optional<long long> y_number = read_whole_number(ym1_->text());
-    const std::optional<long long> e_number = read_whole_number(eid_->text());
+    const std::optional<long long> x_number = read_whole_number(column_box_->text());
+    const std::optional<long long> y_number = read_whole_number(row_box_->text());
+    const std::optional<long long> e_number = read_whole_number(element_box_->text());
     // EID is only ever written with an element number; anything else must not index the catalogue.
     if (!x_number || !y_number || !e_number || *e_number < 1 || *e_number > ElementCatalogue::element_count)
         return;
@@ -182,33 +271,33 @@ void ZoomEditor::apply_element()
     EditorState& state = windows_.state();
     state.map_saved = 0;
     const Direction d = directions_->selected();
-    const int x = clamp_box(*xm1_, *x_number, 1, TerrainMap::width);
-    const int y = clamp_box(*ym1_, *y_number, 1, TerrainMap::height);
+    const int x = clamp_box(*column_box_, *x_number, 1, TerrainMap::width);
+    const int y = clamp_box(*row_box_, *y_number, 1, TerrainMap::height);
     ElementId e = static_cast<ElementId>(*e_number);
     if (const std::int16_t substitute = ElementCatalogue::alias_of(static_cast<std::int16_t>(e)); substitute != 0) {
         e = substitute;
-        eid_->setText(QString::number(e));
+        element_box_->setText(QString::number(e));
     }
     state.apply_element_to_cell(x, y, d, e);
     const auto fx = static_cast<float>(x);
     const auto fy = static_cast<float>(y);
     windows_.fill_box(fx, fy, fx, fy, state.catalogue.entry(d, e).colour);
-    load_tiles(hscroll2_->value(), vscroll1_->value());
+    load_tiles(view_column_bar_->value(), view_row_bar_->value());
 }
 
 void ZoomEditor::apply_height()
 {
-    const std::optional<long long> x_number = read_whole_number(xm1_->text());
-    const std::optional<long long> y_number = read_whole_number(ym1_->text());
-    const std::optional<long long> height_number = read_whole_number(wys_->text());
+    const std::optional<long long> x_number = read_whole_number(column_box_->text());
+    const std::optional<long long> y_number = read_whole_number(row_box_->text());
+    const std::optional<long long> height_number = read_whole_number(height_box_->text());
     if (!x_number || !y_number || !height_number)
         return;
 
     EditorState& state = windows_.state();
     state.elevation_saved = 0;
-    const int x = clamp_box(*xm1_, *x_number, 1, TerrainMap::width);
-    const int y = clamp_box(*ym1_, *y_number, 1, TerrainMap::height);
-    const int height = clamp_box(*wys_, *height_number, 1, 255);
+    const int x = clamp_box(*column_box_, *x_number, 1, TerrainMap::width);
+    const int y = clamp_box(*row_box_, *y_number, 1, TerrainMap::height);
+    const int height = clamp_box(*height_box_, *height_number, 1, 255);
     state.set_cell_height(x, y, static_cast<std::uint8_t>(height));
 }
 

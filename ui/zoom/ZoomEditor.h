@@ -10,7 +10,6 @@
 #include <optional>
 
 class QLineEdit;
-class QPushButton;
 class QScrollBar;
 
 namespace quarnel {
@@ -50,14 +49,14 @@ private:
     std::array<PictureBox*, box_count> boxes_{};
     std::array<QLineEdit*, 2 * view_side> coordinates_{};  // Text1_0..4 columns, Text1_5..9 rows
     std::optional<DirectionOptions> directions_;
-    QScrollBar* hscroll2_ = nullptr;
-    QScrollBar* vscroll1_ = nullptr;
-    QScrollBar* vscroll2_ = nullptr;
-    QScrollBar* hscroll1_ = nullptr;
-    QLineEdit* eid_ = nullptr;
-    QLineEdit* xm1_ = nullptr;
-    QLineEdit* ym1_ = nullptr;
-    QLineEdit* wys_ = nullptr;
+    QScrollBar* view_column_bar_ = nullptr;  // HScroll2
+    QScrollBar* view_row_bar_ = nullptr;     // VScroll1
+    QScrollBar* element_bar_ = nullptr;      // VScroll2
+    QScrollBar* height_bar_ = nullptr;       // HScroll1
+    QLineEdit* element_box_ = nullptr;       // EID
+    QLineEdit* column_box_ = nullptr;        // xm1
+    QLineEdit* row_box_ = nullptr;           // ym1
+    QLineEdit* height_box_ = nullptr;        // wys
     QPixmap placeholder_;
 };
 
