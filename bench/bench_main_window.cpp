@@ -123,7 +123,7 @@ void BM_ApplyElementWholeMap(benchmark::State& state)
         panel.findChild<QLineEdit*>(QStringLiteral("ym1"))->setText(QStringLiteral("1"));
         panel.findChild<QLineEdit*>(QStringLiteral("ym2"))->setText(QStringLiteral("320"));
         // Alternate the element so that every pass really writes the cells.
-        panel.set_element_text(QString::number(element++ % 2 == 0 ? 39 : 1));
+        panel.set_element(element++ % 2 == 0 ? 39 : 1);
         state.ResumeTiming();
         panel.apply_element();
         QCoreApplication::processEvents();

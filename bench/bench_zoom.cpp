@@ -6,7 +6,6 @@
 #include "bench/BaselineComparison.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Fixtures.h"
-#include "ui/widgets/EditorWindows.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
@@ -27,35 +26,19 @@ using quarnel::bench::compare;
 
 namespace {
 
-class NullTarget final : public ElementTarget {
-public:
-    void select_direction(Direction) override {}
-    void set_element_text(const QString&) override {}
-};
-
-// The main window's part, over the bundled tile set beside the executable.
-class BenchWindows final : public EditorWindows {
-public:
-    explicit BenchWindows(TilePictureSet pictures) : pictures_(std::move(pictures))
+// The main window's part: the state and the bundled tile set beside the executable.
+struct BenchWindows {
+    explicit BenchWindows(TilePictureSet set) : pictures(std::move(set))
     {
         NullProgressSink progress;
-        state_.fill_new_map(progress);
+        state.fill_new_map(progress);
         // Neighbouring cells name different tiles, so the 25 files are 25 different ones.
         for (int y = 1; y <= TerrainMap::height; ++y)
             for (int x = 1; x <= TerrainMap::width; ++x)
-                state_.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % 68);
+                state.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % 68);
     }
-    EditorState& state() override { return state_; }
-    const TilePictureSet& pictures() const override { return pictures_; }
-    void fill_box(float, float, float, float, Colour) override {}
-    ElementTarget& rectangle_panel() override { return target_; }
-    ElementTarget& zoom_editor_for_choice() override { return target_; }
-    void show_element_zoom() override {}
-
-private:
-    EditorState state_;
-    TilePictureSet pictures_;
-    NullTarget target_;
+    EditorState state;
+    TilePictureSet pictures;
 };
 
 // Reads every file whole into an image, as plainly as Qt allows.
@@ -75,7 +58,7 @@ std::function<void()> read_plainly(QStringList files)
 void BM_refresh_zoom_view(benchmark::State& state)
 {
     BenchWindows windows(test::bundled_tiles());
-    ZoomEditor editor(windows);
+    ZoomEditor editor(windows.state, windows.pictures);
     editor.show();
     auto* h = editor.findChild<QScrollBar*>(QStringLiteral("HScroll2"));
     auto* v = editor.findChild<QScrollBar*>(QStringLiteral("VScroll1"));
@@ -93,7 +76,7 @@ void BM_refresh_zoom_view(benchmark::State& state)
 void BM_show_element_preview(benchmark::State& state)
 {
     BenchWindows windows(test::bundled_tiles());
-    ElementZoom zoom(windows);
+    ElementZoom zoom(windows.state, windows.pictures);
     zoom.show();
     zoom.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->setValue(39);
     if (zoom.image().shows_placeholder())

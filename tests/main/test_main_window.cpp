@@ -307,7 +307,7 @@ void TestMainWindow::windows_are_single()
     child<QAction>(*fresh, "elzoom").trigger();
     QVERIFY(fresh->element_zoom() != nullptr && fresh->element_zoom()->isVisible());
     // Asking for the editor on a choice creates it hidden, once.
-    ElementTarget& target = fresh->zoom_editor_for_choice();
+    ZoomEditor& target = fresh->zoom_editor_for_choice();
     QVERIFY(fresh->zoom_editor() != nullptr);
     QVERIFY(!fresh->zoom_editor()->isVisible());
     QCOMPARE(&fresh->zoom_editor_for_choice(), &target);

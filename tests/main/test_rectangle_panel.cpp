@@ -212,7 +212,7 @@ void TestRectanglePanel::whole_map()
     auto w = started_window();
     set_corners(*w, "1", "640", "1", "320");
     w->panel().select_direction(3);
-    w->panel().set_element_text(QStringLiteral("68"));
+    w->panel().set_element(68);
     w->panel().apply_element();
     const CatalogueEntry& e = w->state().catalogue.entry(3, 68);
     QVERIFY(cells_in_box_only(w->state(), 1, 1, 640, 320, e.code));
@@ -242,7 +242,7 @@ void TestRectanglePanel::corner_ordering()
         w->new_map();
         const int before_bars = child<QScrollBar>(*w, "VScroll1").value();
         set_corners(*w, qPrintable(given[0]), qPrintable(given[1]), qPrintable(given[2]), qPrintable(given[3]));
-        w->panel().set_element_text(QStringLiteral("39"));
+        w->panel().set_element(39);
         if (height)
             w->panel().apply_height();
         else
@@ -387,9 +387,9 @@ void TestRectanglePanel::directions_are_one_group()
 void TestRectanglePanel::choices_from_other_windows()
 {
     auto w = started_window();
-    ElementTarget& panel = w->rectangle_panel();
+    RectanglePanel& panel = w->panel();
     panel.select_direction(4);
-    panel.set_element_text(QStringLiteral("27"));
+    panel.set_element(27);
     QVERIFY(child<QRadioButton>(*w, "Option4").isChecked());
     QCOMPARE(text_of(*w, "EID"), QStringLiteral("27"));
     // Nothing ran: the map is untouched.

@@ -1,13 +1,13 @@
 #pragma once
 
-// Shared pieces of the zoom window tests: a stand-in for the main window, copies of the bundled
-// tile set that a test may damage, and ways to read what a picture box shows.
+// Shared pieces of the zoom window tests: a stand-in for the main window that connects the zoom
+// windows' signals to recorders, copies of the bundled tile set that a test may damage, and ways
+// to read what a picture box shows.
 
 #include "model/EditorState.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Windows.h"
-#include "ui/widgets/EditorWindows.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/TilePicture.h"
 #include "ui/zoom/ElementZoom.h"
@@ -125,34 +125,12 @@ private:
     QTemporaryDir dir_;
 };
 
-// One of the two windows that the element zoom writes to, recording what reaches it.
-class RecordingTarget final : public ElementTarget {
+// Stands in for the main window: owns the state, makes the zoom windows and connects their
+// signals as the main window does, recording what reaches the overview and the panel, and keeps
+// each zoom window single. The element zoom's choices reach the zoomed editor as a record too, or
+// a real, hidden Form2.
+class FakeWindows final : public QObject {
 public:
-    RecordingTarget(QString who, QStringList& log) : who_(std::move(who)), log_(log) {}
-
-    void select_direction(Direction direction) override
-    {
-        log_ << QStringLiteral("%1 direction %2").arg(who_).arg(direction);
-    }
-    void set_element_text(const QString& text) override
-    {
-        log_ << QStringLiteral("%1 EID %2").arg(who_, text);
-        if (on_element_text)
-            on_element_text();
-    }
-
-    std::function<void()> on_element_text;
-
-private:
-    QString who_;
-    QStringList& log_;
-};
-
-// Stands in for the main window: owns the state, records what reaches its overview and its
-// panel, and keeps each zoom window single as the main window does.
-class FakeWindows final : public EditorWindows {
-public:
-    // Whether zoom_editor_for_choice hands out a recording double or a real, hidden Form2.
     enum class Form2 { Double, Real };
 
     struct Fill {
@@ -172,39 +150,58 @@ public:
         delete element_zoom;
     }
 
-    EditorState& state() override { return state_; }
-    const TilePictureSet& pictures() const override { return pictures_; }
-    void fill_box(float x1, float y1, float x2, float y2, Colour colour) override
+    const TilePictureSet& pictures() const { return pictures_; }
+
+    // A Form2 made and connected as the main window makes one, its load step run.
+    ZoomEditor& make_zoom_editor()
     {
-        fills.push_back({x1, y1, x2, y2, colour});
-    }
-    ElementTarget& rectangle_panel() override { return panel; }
-    ElementTarget& zoom_editor_for_choice() override
-    {
-        if (form2_kind_ == Form2::Double)
-            return form2_double;
-        if (!zoom_editor)
-            zoom_editor = new ZoomEditor(*this);
+        zoom_editor = new ZoomEditor(state_, pictures_);
+        connect(zoom_editor, &ZoomEditor::overview_fill_requested, this,
+                [this](float x1, float y1, float x2, float y2, Colour colour) {
+                    fills.push_back({x1, y1, x2, y2, colour});
+                });
+        connect(zoom_editor, &ZoomEditor::element_zoom_requested, this, &FakeWindows::show_element_zoom);
+        zoom_editor->run_load_step();
         return *zoom_editor;
     }
-    void show_element_zoom() override
+
+    void show_element_zoom()
     {
         ++element_zoom_requests;
-        if (!element_zoom)
-            element_zoom = new ElementZoom(*this);
+        if (!element_zoom) {
+            element_zoom = new ElementZoom(state_, pictures_);
+            connect(element_zoom, &ElementZoom::direction_chosen, this, [this](Direction direction) {
+                log << QStringLiteral("panel direction %1").arg(direction);
+                if (form2_kind_ == Form2::Double)
+                    log << QStringLiteral("form2 direction %1").arg(direction);
+                else
+                    zoom_editor_for_choice().select_direction(direction);
+            });
+            connect(element_zoom, &ElementZoom::element_chosen, this, [this](ElementId element) {
+                log << QStringLiteral("panel EID %1").arg(element);
+                if (on_panel_element)
+                    on_panel_element();
+                if (form2_kind_ == Form2::Double)
+                    log << QStringLiteral("form2 EID %1").arg(element);
+                else
+                    zoom_editor_for_choice().set_element(element);
+            });
+        }
         element_zoom->show();
     }
 
     EditorState state_;
     std::vector<Fill> fills;
     QStringList log;
-    RecordingTarget panel{QStringLiteral("panel"), log};
-    RecordingTarget form2_double{QStringLiteral("form2"), log};
+    // Runs when the panel's record of an element is taken, before the zoomed editor's.
+    std::function<void()> on_panel_element;
     QPointer<ZoomEditor> zoom_editor;
     QPointer<ElementZoom> element_zoom;
     int element_zoom_requests = 0;
 
 private:
+    ZoomEditor& zoom_editor_for_choice() { return zoom_editor ? *zoom_editor : make_zoom_editor(); }
+
     TilePictureSet pictures_;
     Form2 form2_kind_;
 };

@@ -162,7 +162,7 @@ private slots:
         QFETCH(QString, picture);
         browse(element, option);
         QString own_eid_when_panel_got_it;
-        windows_->panel.on_element_text = [&] { own_eid_when_panel_got_it = text_of(zoom(), "EID"); };
+        windows_->on_panel_element = [&] { own_eid_when_panel_got_it = text_of(zoom(), "EID"); };
         click(image());
 
         const int d = option + 1;

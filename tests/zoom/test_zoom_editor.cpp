@@ -80,8 +80,7 @@ class ZoomEditorTest : public QObject {
     {
         windows_ = std::make_unique<FakeWindows>(std::move(pictures));
         vary_cells(windows_->state_);
-        editor_ = new ZoomEditor(*windows_);
-        windows_->zoom_editor = editor_;
+        editor_ = &windows_->make_zoom_editor();
         editor_->show();
     }
 
@@ -641,7 +640,7 @@ private slots:
         bar("VScroll2").setValue(20);
         const TerrainCell before = state().terrain.cell(320, 160);
         editor().select_direction(4);
-        editor().set_element_text(QStringLiteral("39"));
+        editor().set_element(39);
         QVERIFY(child<QRadioButton>(editor(), "Option4").isChecked());
         QVERIFY(!child<QRadioButton>(editor(), "Option1").isChecked());
         QCOMPARE(box("EID").text(), QStringLiteral("39"));

@@ -7,6 +7,7 @@
 #include "ui/main/RectanglePanel.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -132,6 +133,38 @@ private slots:
         // What the editor received is what it applies.
         click(child<QPushButton>(editor, "app"));
         QCOMPARE(main().state().terrain.cell(320, 160).colour(), main().state().catalogue.entry(4, 39).colour);
+    }
+
+    void pictureClickReachesTheWindowsInOrder()
+    {
+        menu("mapzoom");
+        ZoomEditor& editor = *main().zoom_editor();
+        ElementZoom& zoom = *main().element_zoom();
+        child<QScrollBar>(zoom, "VScroll1").setValue(10);
+        click(child<QRadioButton>(zoom, "Option1_3"));
+
+        // Each control records when it changes; the guard ends the records with this test.
+        QStringList log;
+        QObject guard;
+        const auto on_selected = [&](QWidget& window, const char* option, const QString& who) {
+            connect(&child<QRadioButton>(window, option), &QRadioButton::toggled, &guard, [&log, who](bool on) {
+                if (on)
+                    log << who + QStringLiteral(" direction");
+            });
+        };
+        const auto on_text = [&](QWidget& window, const QString& who) {
+            connect(&child<QLineEdit>(window, "EID"), &QLineEdit::textChanged, &guard,
+                    [&log, who](const QString& text) { log << who + QStringLiteral(" EID ") + text; });
+        };
+        on_selected(panel(), "Option4", QStringLiteral("panel"));
+        on_selected(editor, "Option4", QStringLiteral("form2"));
+        on_text(zoom, QStringLiteral("zoom"));
+        on_text(panel(), QStringLiteral("panel"));
+        on_text(editor, QStringLiteral("form2"));
+
+        click(child<PictureBox>(zoom, "Image1"));
+        QCOMPARE(log,
+                 (QStringList{"panel direction", "form2 direction", "zoom EID 39", "panel EID 39", "form2 EID 39"}));
     }
 
     void pictureClickBeforeTheZoomedEditorWasOpenedShowsLater()

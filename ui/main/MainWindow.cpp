@@ -92,6 +92,8 @@ std::vector<ControlSpec> main_window_layout()
 constexpr TwipsRect kCanvasRect{360, 3960, 10035, 4005};
 constexpr TwipsRect kBarRect{1200, 8880, 2235, 300};
 
+constexpr Qt::ConnectionType kDirect = Qt::DirectConnection;
+
 struct MenuSpec {
     const char* name;
     const char* title;
@@ -135,6 +137,37 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
     build_layout();
     build_menus();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+
+    // Every route between the windows starts here: the windows only announce, and this window
+    // connects them, the zoom windows, which come and go, in the two functions below as each is
+    // made. Direct connections: every receiver has done its part, in the order connected, before
+    // the sender goes on, which is the order of effects the windows' steps rely on.
+    connect(canvas_, &OverviewCanvas::pointer_moved, this, &MainWindow::set_pointer_display, kDirect);
+    connect(canvas_, &OverviewCanvas::button_released, panel_, &RectanglePanel::set_corner_from_mouse, kDirect);
+    connect(panel_, &RectanglePanel::overview_fill_requested, canvas_, &OverviewCanvas::fill_box, kDirect);
+    connect(&panel_->refresh_button(), &QPushButton::clicked, this, &MainWindow::refresh_area, kDirect);
+    connect(&panel_->clear_button(), &QPushButton::clicked, this, &MainWindow::clear_area, kDirect);
+    connect(palette_, &TilePalette::element_chosen, panel_, &RectanglePanel::set_element, kDirect);
+}
+
+void MainWindow::connect_zoom_editor(ZoomEditor& editor)
+{
+    connect(&editor, &ZoomEditor::overview_fill_requested, canvas_, &OverviewCanvas::fill_box, kDirect);
+    connect(&editor, &ZoomEditor::element_zoom_requested, this, &MainWindow::show_element_zoom, kDirect);
+}
+
+void MainWindow::connect_element_zoom(ElementZoom& zoom)
+{
+    // The direction to the main panel, then to the zoomed editor, which is made hidden when it
+    // does not exist; then the element to both in the same order.
+    connect(&zoom, &ElementZoom::direction_chosen, panel_, &RectanglePanel::select_direction, kDirect);
+    connect(
+        &zoom, &ElementZoom::direction_chosen, this,
+        [this](Direction direction) { zoom_editor_for_choice().select_direction(direction); }, kDirect);
+    connect(&zoom, &ElementZoom::element_chosen, panel_, &RectanglePanel::set_element, kDirect);
+    connect(
+        &zoom, &ElementZoom::element_chosen, this,
+        [this](ElementId element) { zoom_editor_for_choice().set_element(element); }, kDirect);
 }
 
 MainWindow::~MainWindow() = default;
@@ -158,17 +191,12 @@ void MainWindow::build_layout()
 
     canvas_ = new OverviewCanvas(form_);
     canvas_->setGeometry(kCanvasRect.pixels());
-    connect(canvas_, &OverviewCanvas::pointer_moved, this, &MainWindow::set_pointer_display);
 
     bar_ = new ProgressBar(form_);
     bar_->setGeometry(kBarRect.pixels());
 
-    panel_ = new RectanglePanel(*this, form_);
-    connect(canvas_, &OverviewCanvas::button_released, panel_, &RectanglePanel::set_corner_from_mouse);
-    connect(&panel_->refresh_button(), &QPushButton::clicked, this, &MainWindow::refresh_area);
-    connect(&panel_->clear_button(), &QPushButton::clicked, this, &MainWindow::clear_area);
-
-    palette_ = new TilePalette(*form_, *panel_, this);
+    panel_ = new RectanglePanel(state_, form_);
+    palette_ = new TilePalette(*form_, this);
 }
 
 void MainWindow::build_menus()
@@ -203,24 +231,22 @@ ProgressSink& MainWindow::progress() { return *bar_; }
 EditorState& MainWindow::state() { return state_; }
 const TilePictureSet& MainWindow::pictures() const { return pictures_; }
 
-void MainWindow::fill_box(float x1, float y1, float x2, float y2, Colour colour)
+ZoomEditor& MainWindow::zoom_editor_for_choice()
 {
-    canvas_->fill_box(x1, y1, x2, y2, colour);
-}
-
-ElementTarget& MainWindow::rectangle_panel() { return *panel_; }
-
-ElementTarget& MainWindow::zoom_editor_for_choice()
-{
-    if (!zoom_editor_)
-        zoom_editor_ = new ZoomEditor(*this, this);
+    if (!zoom_editor_) {
+        zoom_editor_ = new ZoomEditor(state_, pictures_, this);
+        connect_zoom_editor(*zoom_editor_);
+        zoom_editor_->run_load_step();
+    }
     return *zoom_editor_;
 }
 
 void MainWindow::show_element_zoom()
 {
-    if (!element_zoom_)
-        element_zoom_ = new ElementZoom(*this, this);
+    if (!element_zoom_) {
+        element_zoom_ = new ElementZoom(state_, pictures_, this);
+        connect_element_zoom(*element_zoom_);
+    }
     show_raised(*element_zoom_);
 }
 

@@ -4,7 +4,6 @@
 #include "model/ProgressSink.h"
 #include "model/TilePictureSet.h"
 #include "ui/dialogs/FileDialog.h"
-#include "ui/widgets/EditorWindows.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
 
@@ -28,7 +27,7 @@ class TilePalette;
 
 // Form1: owns the EditorState for the whole run, carries the palette, the overview, the
 // rectangle panel and the progress bar, and opens every other window.
-class MainWindow : public QMainWindow, public EditorWindows {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(TilePictureSet pictures, QWidget* parent = nullptr);
@@ -40,12 +39,12 @@ public:
 
     ProgressSink& progress();
 
-    EditorState& state() override;
-    const TilePictureSet& pictures() const override;
-    void fill_box(float x1, float y1, float x2, float y2, Colour colour) override;
-    ElementTarget& rectangle_panel() override;
-    ElementTarget& zoom_editor_for_choice() override;
-    void show_element_zoom() override;
+    EditorState& state();
+    const TilePictureSet& pictures() const;
+    // The zoomed map editor Form2, made hidden (its load step running) when it does not exist.
+    ZoomEditor& zoom_editor_for_choice();
+    // Shows the element zoom Form4, making it when it does not exist.
+    void show_element_zoom();
 
     // The menu commands, as their items run them.
     void new_map();
@@ -88,6 +87,8 @@ protected:
 private:
     void build_layout();
     void build_menus();
+    void connect_zoom_editor(ZoomEditor& editor);
+    void connect_element_zoom(ElementZoom& zoom);
     void set_pointer_display(int x, int y);
     bool confirm_exit();
     void close_other_windows();

@@ -130,8 +130,8 @@ int mouse_cell(float units, int last)
 
 }  // namespace
 
-RectanglePanel::RectanglePanel(EditorWindows& windows, QWidget* parent)
-    : QGroupBox(QStringLiteral("Element's data"), parent), windows_(windows)
+RectanglePanel::RectanglePanel(EditorState& state, QWidget* parent)
+    : QGroupBox(QStringLiteral("Element's data"), parent), state_(state)
 {
     setObjectName(QStringLiteral("Frame1"));
     setGeometry(kFrameRect.pixels());
@@ -162,7 +162,7 @@ RectanglePanel::RectanglePanel(EditorWindows& windows, QWidget* parent)
 
 void RectanglePanel::select_direction(Direction direction) { directions_->select(direction); }
 
-void RectanglePanel::set_element_text(const QString& text) { element_box_->setText(text); }
+void RectanglePanel::set_element(ElementId element) { element_box_->setText(QString::number(element)); }
 
 Direction RectanglePanel::selected_direction() const { return directions_->selected(); }
 
@@ -187,8 +187,7 @@ void RectanglePanel::put_corners_in_order()
 
 void RectanglePanel::apply_element()
 {
-    EditorState& state = windows_.state();
-    state.map_saved = 0;
+    state_.map_saved = 0;
     const Direction d = selected_direction();
     put_corners_in_order();
     const ElementId e = number_in(*element_box_);
@@ -199,18 +198,17 @@ void RectanglePanel::apply_element()
     const auto h = static_cast<std::uint8_t>(number_in(*height_box_));
     const int x1 = number_in(*from_column_box_), x2 = number_in(*to_column_box_);
     const int y1 = number_in(*from_row_box_), y2 = number_in(*to_row_box_);
-    state.apply_element_to_rectangle(x1, y1, x2, y2, d, e);
+    state_.apply_element_to_rectangle(x1, y1, x2, y2, d, e);
     // The first height bytes are part of the heights file: a change there is unsaved work.
-    if (state.set_first_height_bytes(x1, y1, x2, y2, h))
-        state.elevation_saved = 0;
-    windows_.fill_box(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
-                      state.catalogue.entry(d, e).colour);
+    if (state_.set_first_height_bytes(x1, y1, x2, y2, h))
+        state_.elevation_saved = 0;
+    emit overview_fill_requested(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                                 static_cast<float>(y2), state_.catalogue.entry(d, e).colour);
 }
 
 void RectanglePanel::apply_height()
 {
-    EditorState& state = windows_.state();
-    state.elevation_saved = 0;
+    state_.elevation_saved = 0;
     if (number_in(*height_box_) < 1)
         height_box_->setText(QStringLiteral("1"));
     put_corners_in_order();
@@ -219,7 +217,7 @@ void RectanglePanel::apply_height()
     const int y1 = number_in(*from_row_box_), y2 = number_in(*to_row_box_);
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x)
-            state.set_cell_height(x, y, h);
+            state_.set_cell_height(x, y, h);
 }
 
 }  // namespace quarnel

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/EditorState.h"
 #include "ui/widgets/DirectionOptions.h"
-#include "ui/widgets/EditorWindows.h"
 
 #include <QGroupBox>
 
@@ -14,13 +14,14 @@ namespace quarnel {
 
 // Frame1, "Element's data": an element, its direction, two corners and a height, held as text in
 // disabled boxes, and the two operations that lay them over the rectangle.
-class RectanglePanel final : public QGroupBox, public ElementTarget {
+class RectanglePanel final : public QGroupBox {
     Q_OBJECT
 public:
-    explicit RectanglePanel(EditorWindows& windows, QWidget* parent = nullptr);
+    explicit RectanglePanel(EditorState& state, QWidget* parent = nullptr);
 
-    void select_direction(Direction direction) override;
-    void set_element_text(const QString& text) override;
+    // Set from the palette and the element zoom; nothing runs on this side.
+    void select_direction(Direction direction);
+    void set_element(ElementId element);
 
     // A mouse button let go over the overview, at a map point that may lie beyond its edges.
     void set_corner_from_mouse(Qt::MouseButton button, float x, float y);
@@ -33,10 +34,15 @@ public:
     QPushButton& refresh_button() const { return *refresh_button_; }
     QPushButton& clear_button() const { return *clear_button_; }
 
+signals:
+    // Apply element laid the element over the box between these map points, corners and edges
+    // included: the overview is to show it in the element's colour.
+    void overview_fill_requested(float x1, float y1, float x2, float y2, Colour colour);
+
 private:
     void put_corners_in_order();
 
-    EditorWindows& windows_;
+    EditorState& state_;
     QLineEdit* element_box_ = nullptr;      // EID
     QLineEdit* from_column_box_ = nullptr;  // xm1
     QLineEdit* to_column_box_ = nullptr;    // xm2

@@ -52,7 +52,7 @@ ElementId TilePalette::element_of_box(int k)
     return alias != 0 ? alias : element;
 }
 
-TilePalette::TilePalette(QWidget& form, ElementTarget& panel, QObject* parent) : QObject(parent), panel_(panel)
+TilePalette::TilePalette(QWidget& form, QObject* parent) : QObject(parent)
 {
     std::vector<ControlSpec> boxes;
     for (int k = 0; k < box_count; ++k)
@@ -94,6 +94,6 @@ void TilePalette::load_palette(const TilePictureSet& pictures)
         boxes_[static_cast<std::size_t>(n - 1)]->load(pictures.thumbnail_file(n), placeholder);
 }
 
-void TilePalette::choose(int k) { panel_.set_element_text(QString::number(element_of_box(k))); }
+void TilePalette::choose(int k) { emit element_chosen(element_of_box(k)); }
 
 }  // namespace quarnel

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/ElementCatalogue.h"
 #include "model/TilePictureSet.h"
-#include "ui/widgets/EditorWindows.h"
 
 #include <QObject>
 
@@ -14,7 +14,7 @@ class PictureBox;
 
 // The 68 thumbnail boxes Picture1_0 .. Picture1_67 in three snaking rows, and over each row two
 // number labels that put a number over each box ("x" over the nine replaced elements). A click
-// writes the chosen element into EID.
+// announces the chosen element.
 class TilePalette final : public QObject {
     Q_OBJECT
 public:
@@ -22,7 +22,7 @@ public:
     static constexpr int number_row_count = 6;
 
     // The boxes and number labels are placed on form (twips from its top-left corner).
-    TilePalette(QWidget& form, ElementTarget& panel, QObject* parent = nullptr);
+    explicit TilePalette(QWidget& form, QObject* parent = nullptr);
 
     // Loads the 68 thumbnails, once; a picture that cannot be read shows the placeholder.
     void load_palette(const TilePictureSet& pictures);
@@ -37,10 +37,13 @@ public:
     // The number labels Label4, Label8, Label19, Label20, Label22 and Label21, in this order.
     NumberRowLabel& number_row(int i) const { return *rows_[static_cast<std::size_t>(i)]; }
 
+signals:
+    // A click on a box chose this element, its substitute where it has one.
+    void element_chosen(ElementId element);
+
 private:
     void choose(int k);
 
-    ElementTarget& panel_;
     std::array<PictureBox*, box_count> boxes_{};
     std::array<NumberRowLabel*, number_row_count> rows_{};
 };

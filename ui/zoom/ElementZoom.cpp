@@ -63,8 +63,9 @@ std::vector<ControlSpec> element_zoom_layout()
 
 }  // namespace
 
-ElementZoom::ElementZoom(EditorWindows& windows, QWidget* parent)
-    : QWidget(parent, Qt::Window), windows_(windows), placeholder_(placeholder_picture(kImageRect.pixels().size()))
+ElementZoom::ElementZoom(const EditorState& state, const TilePictureSet& pictures, QWidget* parent)
+    : QWidget(parent, Qt::Window), state_(state), pictures_(pictures),
+      placeholder_(placeholder_picture(kImageRect.pixels().size()))
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Element zoom"));
@@ -87,18 +88,16 @@ void ElementZoom::show_element_preview()
 {
     const ElementId e = element_bar_->value();
     const Direction d = directions_->selected();
-    const std::string_view name = windows_.state().catalogue.entry(d, e).picture.text();
-    image_->load(windows_.pictures().tile_file(name), placeholder_);
+    const std::string_view name = state_.catalogue.entry(d, e).picture.text();
+    image_->load(pictures_.tile_file(name), placeholder_);
     // The browsed element itself, also for the numbers that have a substitute.
     element_box_->setText(QString::number(e));
 }
 
 void ElementZoom::hand_on_choice()
 {
-    const Direction d = directions_->selected();
-    windows_.rectangle_panel().select_direction(d);
-    // Creates the zoomed editor, hidden, when it does not exist yet.
-    windows_.zoom_editor_for_choice().select_direction(d);
+    // The main window, then the zoomed editor (created hidden when it does not exist yet).
+    emit direction_chosen(directions_->selected());
 
     // EID only ever holds the scroll bar's element; keep whatever else it might hold from
     // reaching the other windows.
@@ -108,10 +107,9 @@ void ElementZoom::hand_on_choice()
     ElementId e = static_cast<ElementId>(*number);
     if (const std::int16_t substitute = ElementCatalogue::alias_of(static_cast<std::int16_t>(e)); substitute != 0)
         e = substitute;
-    const QString text = QString::number(e);
-    element_box_->setText(text);
-    windows_.rectangle_panel().set_element_text(text);
-    windows_.zoom_editor_for_choice().set_element_text(text);
+    // This window's EID first, then the main window's and the zoomed editor's.
+    element_box_->setText(QString::number(e));
+    emit element_chosen(e);
 }
 
 }  // namespace quarnel

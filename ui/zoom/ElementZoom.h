@@ -1,7 +1,8 @@
 #pragma once
 
+#include "model/EditorState.h"
+#include "model/TilePictureSet.h"
 #include "ui/widgets/DirectionOptions.h"
-#include "ui/widgets/EditorWindows.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -20,18 +21,25 @@ class PictureBox;
 class ElementZoom : public QWidget {
     Q_OBJECT
 public:
-    explicit ElementZoom(EditorWindows& windows, QWidget* parent = nullptr);
+    ElementZoom(const EditorState& state, const TilePictureSet& pictures, QWidget* parent = nullptr);
 
     // The tile of the scroll bar's element in the selected direction, stretched into Image1.
     void show_element_preview();
-    // A click on Image1: the direction, then the element (substituted), to both editors.
+    // A click on Image1: announces the direction, then writes the element (substituted) into
+    // EID and announces it.
     void hand_on_choice();
 
     // Image1, for what it last loaded.
     const PictureBox& image() const { return *image_; }
 
+signals:
+    // The two halves of a choice, in this order; both editors take them.
+    void direction_chosen(Direction direction);
+    void element_chosen(ElementId element);
+
 private:
-    EditorWindows& windows_;
+    const EditorState& state_;
+    const TilePictureSet& pictures_;
     PictureBox* image_ = nullptr;        // Image1
     QScrollBar* element_bar_ = nullptr;  // VScroll1
     QLineEdit* element_box_ = nullptr;   // EID

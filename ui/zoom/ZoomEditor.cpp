@@ -184,8 +184,8 @@ int clamp_box(QLineEdit& box, long long number, int low, int high)
 
 }  // namespace
 
-ZoomEditor::ZoomEditor(EditorWindows& windows, QWidget* parent)
-    : QWidget(parent, Qt::Window), windows_(windows), placeholder_(placeholder_picture(kTileSize))
+ZoomEditor::ZoomEditor(EditorState& state, const TilePictureSet& pictures, QWidget* parent)
+    : QWidget(parent, Qt::Window), state_(state), pictures_(pictures), placeholder_(placeholder_picture(kTileSize))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Editor of the zoomed map"));
@@ -218,14 +218,13 @@ ZoomEditor::ZoomEditor(EditorWindows& windows, QWidget* parent)
             [this](int value) { height_box_->setText(QString::number(value)); });
     connect(controls.get<QPushButton>("app"), &QPushButton::clicked, this, &ZoomEditor::apply_element);
     connect(controls.get<QPushButton>("aphill"), &QPushButton::clicked, this, &ZoomEditor::apply_height);
-
-    // The load step: the element zoom opens beside this window. The tile boxes stay empty.
-    windows_.show_element_zoom();
 }
+
+void ZoomEditor::run_load_step() { emit element_zoom_requested(); }
 
 void ZoomEditor::select_direction(Direction direction) { directions_->select(direction); }
 
-void ZoomEditor::set_element_text(const QString& text) { element_box_->setText(text); }
+void ZoomEditor::set_element(ElementId element) { element_box_->setText(QString::number(element)); }
 
 void ZoomEditor::refresh_zoom_view()
 {
@@ -240,8 +239,8 @@ void ZoomEditor::refresh_zoom_view()
 
 void ZoomEditor::load_tiles(int h, int v)
 {
-    const EditorState& state = windows_.state();
-    const TilePictureSet& pictures = windows_.pictures();
+    const EditorState& state = state_;
+    const TilePictureSet& pictures = pictures_;
     for (int k = 0; k < box_count; ++k) {
         const int x = h + k % view_side - 2;
         const int y = v + k / view_side - 2;
@@ -268,8 +267,7 @@ void ZoomEditor::apply_element()
     if (!x_number || !y_number || !e_number || *e_number < 1 || *e_number > ElementCatalogue::element_count)
         return;
 
-    EditorState& state = windows_.state();
-    state.map_saved = 0;
+    state_.map_saved = 0;
     const Direction d = directions_->selected();
     const int x = clamp_box(*column_box_, *x_number, 1, TerrainMap::width);
     const int y = clamp_box(*row_box_, *y_number, 1, TerrainMap::height);
@@ -278,10 +276,10 @@ void ZoomEditor::apply_element()
         e = substitute;
         element_box_->setText(QString::number(e));
     }
-    state.apply_element_to_cell(x, y, d, e);
+    state_.apply_element_to_cell(x, y, d, e);
     const auto fx = static_cast<float>(x);
     const auto fy = static_cast<float>(y);
-    windows_.fill_box(fx, fy, fx, fy, state.catalogue.entry(d, e).colour);
+    emit overview_fill_requested(fx, fy, fx, fy, state_.catalogue.entry(d, e).colour);
     load_tiles(view_column_bar_->value(), view_row_bar_->value());
 }
 
@@ -293,12 +291,11 @@ void ZoomEditor::apply_height()
     if (!x_number || !y_number || !height_number)
         return;
 
-    EditorState& state = windows_.state();
-    state.elevation_saved = 0;
+    state_.elevation_saved = 0;
     const int x = clamp_box(*column_box_, *x_number, 1, TerrainMap::width);
     const int y = clamp_box(*row_box_, *y_number, 1, TerrainMap::height);
     const int height = clamp_box(*height_box_, *height_number, 1, 255);
-    state.set_cell_height(x, y, static_cast<std::uint8_t>(height));
+    state_.set_cell_height(x, y, static_cast<std::uint8_t>(height));
 }
 
 }  // namespace quarnel

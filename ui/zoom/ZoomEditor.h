@@ -1,7 +1,8 @@
 #pragma once
 
+#include "model/EditorState.h"
+#include "model/TilePictureSet.h"
 #include "ui/widgets/DirectionOptions.h"
-#include "ui/widgets/EditorWindows.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -16,19 +17,23 @@ namespace quarnel {
 
 class PictureBox;
 
-// Form2, "Editor of the zoomed map": a 5 x 5 view of real tiles for work on single cells.
-// Creating it runs its load step, which shows the element zoom. It deletes itself on close.
-class ZoomEditor : public QWidget, public ElementTarget {
+// Form2, "Editor of the zoomed map": a 5 x 5 view of real tiles for work on single cells. It
+// deletes itself on close.
+class ZoomEditor : public QWidget {
     Q_OBJECT
 public:
     static constexpr int view_side = 5;
     static constexpr int box_count = view_side * view_side;
 
-    explicit ZoomEditor(EditorWindows& windows, QWidget* parent = nullptr);
+    ZoomEditor(EditorState& state, const TilePictureSet& pictures, QWidget* parent = nullptr);
+
+    // The load step, run once by whoever made the window, after connecting it: asks for the
+    // element zoom. The tile boxes stay empty.
+    void run_load_step();
 
     // Set from the element zoom; nothing runs here and VScroll2 keeps its place.
-    void select_direction(Direction direction) override;
-    void set_element_text(const QString& text) override;
+    void select_direction(Direction direction);
+    void set_element(ElementId element);
 
     // Rebuilds the view from HScroll2 and VScroll1: the 25 tiles, then the ten coordinate boxes.
     void refresh_zoom_view();
@@ -41,11 +46,19 @@ public:
     // The tile box k (Picture1_k), for what it last loaded.
     const PictureBox& tile_box(int k) const { return *boxes_[static_cast<std::size_t>(k)]; }
 
+signals:
+    // Apply element gave the cell (x1, y1) = (x2, y2) an element: the overview is to show it in
+    // the element's colour.
+    void overview_fill_requested(float x1, float y1, float x2, float y2, Colour colour);
+    // The load step wants the element zoom shown beside this window.
+    void element_zoom_requested();
+
 private:
     // Step 2 of the view: every box loads its cell's tile from disk again.
     void load_tiles(int h, int v);
 
-    EditorWindows& windows_;
+    EditorState& state_;
+    const TilePictureSet& pictures_;
     std::array<PictureBox*, box_count> boxes_{};
     std::array<QLineEdit*, 2 * view_side> coordinates_{};  // Text1_0..4 columns, Text1_5..9 rows
     std::optional<DirectionOptions> directions_;
