@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/FileDialog.h"
 #include "ui/main/OverviewCanvas.h"
+#include "ui/main/OverviewRenderer.h"
 #include "ui/main/ProgressBar.h"
 #include "ui/main/RectanglePanel.h"
 #include "ui/main/TilePalette.h"
@@ -350,22 +351,7 @@ void MainWindow::refresh(int q) { refresh(q, *bar_); }
 
 void MainWindow::refresh(int q, ProgressSink& progress)
 {
-    if (q >= 1 && q <= 3) {
-        progress.set_maximum(static_cast<float>(206500 / q));
-        const TerrainMap& map = state_.terrain;
-        const int columns = (TerrainMap::width - 1) / q + 1;
-        std::int32_t b = 1;
-        for (int y = 1; y <= TerrainMap::height; y += q) {
-            // One report per row of samples: the values b, b + q, ... that the cells take in turn.
-            progress.set_values(b, q, columns);
-            b += q * columns;
-            for (int x = 1; x <= TerrainMap::width; x += q) {
-                const auto fx = static_cast<float>(x);
-                const auto fy = static_cast<float>(y);
-                canvas_->fill_box(fx, fy, fx, fy, map.cell(x, y).colour());
-            }
-        }
-    }
+    OverviewRenderer(state_.terrain, *canvas_).paint(q, progress);
     progress.set_maximum(205000.0f);
     progress.set_value(1.0f);
 }
