@@ -1,5 +1,5 @@
-# Fails when a source includes from a layer above its own, or when a window looks a control up
-# by its name outside the control lookup. Run as: cmake -DSOURCE_DIR=<project> -P check_layers.cmake
+# Fails when a source includes from a layer above its own, when a window includes the header of
+# another window, or when a window looks a control up by its name outside the control lookup. Run as: cmake -DSOURCE_DIR=<project> -P check_layers.cmake
 #
 # Each folder names the project folders it may include from; everything else of the project is
 # out of bounds for it. Qt and system headers are checked only for the layers that must not use
@@ -47,6 +47,54 @@ foreach(layer IN LISTS layers)
       endforeach()
       if(NOT ok)
         list(APPEND failures "${shown}: includes ${header}, above its layer")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# Windows reach each other through signals that MainWindow connects, so no window, nor any part
+# of the main window, includes another's header; MainWindow makes them all and includes every
+# one. A window header is a header of a window folder that declares a Qt object. A source may
+# include its own window's header, and the parts named here the header of the window they serve.
+set(window_folders ui/zoom ui/dialogs ui/main)
+set(window_parts
+  "FileDialogLayout|FileDialog"
+  "OverviewRenderer|OverviewCanvas"
+)
+set(window_headers "")
+foreach(folder IN LISTS window_folders)
+  file(GLOB headers "${SOURCE_DIR}/${folder}/*.h")
+  foreach(header IN LISTS headers)
+    file(STRINGS "${header}" qt_object REGEX "Q_OBJECT")
+    if(qt_object)
+      file(RELATIVE_PATH shown "${SOURCE_DIR}" "${header}")
+      list(APPEND window_headers "${shown}")
+    endif()
+  endforeach()
+endforeach()
+foreach(folder IN LISTS window_folders)
+  file(GLOB sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+  foreach(source IN LISTS sources)
+    get_filename_component(own "${source}" NAME_WE)
+    if(own STREQUAL "MainWindow")
+      continue()
+    endif()
+    set(serves "${own}")
+    foreach(part IN LISTS window_parts)
+      string(REPLACE "|" ";" pair "${part}")
+      list(GET pair 0 part_name)
+      list(GET pair 1 window_name)
+      if(own STREQUAL part_name)
+        set(serves "${window_name}")
+      endif()
+    endforeach()
+    file(STRINGS "${source}" includes REGEX "^#include \"")
+    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" header "${line}")
+      get_filename_component(included "${header}" NAME_WE)
+      if(header IN_LIST window_headers AND NOT included STREQUAL own AND NOT included STREQUAL serves)
+        list(APPEND failures "${shown}: includes the window header ${header}, which only MainWindow may")
       endif()
     endforeach()
   endforeach()
