@@ -26,6 +26,8 @@
 #include <map>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace quarnel;
 using namespace quarnel::test;
 
@@ -312,6 +314,11 @@ private slots:
         QVERIFY(write_file(path("short.hm"), QByteArray(409599, 0)));
         QVERIFY(write_file(path("bad.png"), QByteArray("not a picture at all")));
         QVERIFY(write_file(path("bomb.png"), picture_bomb()));
+        QImage picture(640, 320, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(path("whole.png"), "PNG"));
+        QVERIFY(write_file(path("cut.png"), read_file(path("whole.png")).left(100)));
+        QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
         // Tiles stored as PNG under their .gif names: the program goes by a file's content.
         for (const auto& [name, colours] : test_tiles())
             QVERIFY(quarter_tile(colours, 64).save(path("tiles/gif64/" + name), "PNG"));
@@ -660,6 +667,17 @@ private slots:
             << "quarnel: Cannot read the picture \"bomb.png\": it is 100000 x 100000 pixels, more than the "
                "33554432 pixels a picture may have\n"
             << "new.hm" << QStringList{"bomb.png"};
+        QTest::newRow("import, a picture cut short")
+            << QStringList{"import-heights", "cut.png", "new.hm"} << 1
+            << "quarnel: Cannot read the picture \"cut.png\": Unable to read image data\n"
+            << "new.hm" << QStringList{"cut.png"};
+        QTest::newRow("import, a FIFO")
+            << QStringList{"import-heights", "fifo", "new.hm"} << 1
+            << "quarnel: Cannot read the picture \"fifo\": it is not a regular file but a FIFO\n"
+            << "new.hm" << QStringList{};
+        QTest::newRow("export into a FIFO") << QStringList{"export", "known.tm", "-o", "fifo"} << 1
+                                            << "quarnel: Cannot save \"fifo\": it is not a regular file but a FIFO\n"
+                                            << "" << QStringList{"known.tm"};
         QTest::newRow("import, a folder")
             << QStringList{"import-heights", "tiles", "new.hm"} << 1
             << "quarnel: Cannot read the picture \"tiles\": it is not a regular file but a folder\n"
@@ -708,7 +726,10 @@ private slots:
         QFETCH(QString, not_written);
         QFETCH(QStringList, inputs);
         const Result r = run(arguments, inputs);
-        QCOMPARE(r.err, message);
+        // libpng prints its own complaint about a broken PNG past Qt, straight to the error stream.
+        QStringList lines = r.err.split(QLatin1Char('\n'));
+        lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("libpng error: ")); });
+        QCOMPARE(lines.join(QLatin1Char('\n')), message);
         QCOMPARE(r.status, status);
         QCOMPARE(r.out, QString());
         QCOMPARE(r.changed, QStringList());
