@@ -47,6 +47,8 @@ PictureRead read_picture(const QString& path, const PictureLimits& limits)
     buffer.open(QIODevice::ReadOnly);
     const AllocationLimit allocation(limits.allocation_mb);
     QImageReader reader(&buffer);
+    // A photo's orientation tag turns it as picture viewers show it.
+    reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > limits.pixels) {
         result.reason = QStringLiteral("it is %1 x %2 pixels, more than the %3 pixels a picture may have")
