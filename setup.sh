@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev xvfb xauth xfonts-base fonts-dejavu-core
-          fonts-liberation clang-format git)
+packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libpng-dev libbenchmark-dev xvfb xauth xfonts-base
+          fonts-dejavu-core fonts-liberation clang-format git help2man desktop-file-utils appstream dpkg-dev)
 
 install_missing() {
     local missing=()
@@ -23,11 +23,15 @@ install_missing() {
 
 jobs=$(nproc)
 
-build() {  # build DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" --parallel "$jobs"
+}
+
+build() {  # build DIR [cmake options...]
+    configure "$@"
+    cmake --build "$1" --parallel "$jobs"
 }
 
 # Every C++ source in the one committed style; a change that is not formatted fails here.
@@ -39,7 +43,9 @@ check_format() {
 case "${1:-}" in
 run)
     install_missing
-    build build
+    # The editor and its tile set only; the tests and benchmarks wait for "test".
+    configure build
+    cmake --build build --parallel "$jobs" --target quarnel
     exec build/bin/quarnel
     ;;
 test)

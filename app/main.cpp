@@ -1,17 +1,31 @@
+#include "cli/CommandLine.h"
 #include "model/TilePictureSet.h"
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <filesystem>
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("quarnel"));
+    quarnel::cli::EditorRequest request;
+    // --help, --version and the commands run before any display is opened, so that they work
+    // where there is none.
+    if (const std::optional<int> status = quarnel::cli::CommandLine::run_without_display(argc, argv, request))
+        return *status;
+
     QApplication app(argc, argv);
+    if (const std::optional<int> status = quarnel::cli::CommandLine::run_with_application(app.arguments(), request))
+        return *status;
     const std::filesystem::path exe_dir(QCoreApplication::applicationDirPath().toStdString());
-    quarnel::MainWindow window(quarnel::TilePictureSet::for_this_system(exe_dir));
+    quarnel::MainWindow window(request.tiles.isEmpty()
+                                   ? quarnel::TilePictureSet::for_this_system(exe_dir)
+                                   : quarnel::TilePictureSet(QDir(request.tiles).absolutePath().toStdString()));
     // Other windows may still be open when the main window closes; the program ends with it.
     QObject::connect(&window, &quarnel::MainWindow::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.start();
+    window.read_files(request.map, request.heights);
     return app.exec();
 }

@@ -61,6 +61,11 @@ TilePictureSet TilePictureSet::for_this_system(const fs::path& executable_dir)
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
         candidates.push_back(fs::path(home) / ".wine" / "drive_c" / "EAW_tailes");
     candidates.push_back(executable_dir / "EAW_tailes");
+#ifdef QUARNEL_TILESET_FROM_EXECUTABLE
+    // The installed set where it lies from the installed executable (bin/../share/...), so that an
+    // installed tree keeps working wherever it is put: a package, an unpacked one, another prefix.
+    candidates.push_back((executable_dir / QUARNEL_TILESET_FROM_EXECUTABLE).lexically_normal());
+#endif
 #ifdef QUARNEL_INSTALL_TILESET_DIR
     candidates.push_back(fs::path(QUARNEL_INSTALL_TILESET_DIR));
 #endif

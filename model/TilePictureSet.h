@@ -21,7 +21,9 @@ public:
     // The first existing folder of the candidates; the last one when none exists.
     static TilePictureSet first_existing(const std::vector<std::filesystem::path>& candidates);
     // This platform's choice: the texts themselves on Windows; elsewhere the Wine C: drive's
-    // EAW_tailes, then the set bundled beside the executable, then the installed one.
+    // EAW_tailes, then the set bundled beside the executable, then the installed one: first where
+    // it lies from the executable's folder (../share/quarnel/EAW_tailes), then at the install
+    // prefix the build was made for.
     static TilePictureSet for_this_system(const std::filesystem::path& executable_dir);
 
     // The full path texts, folder text followed directly by the name.

@@ -10,12 +10,14 @@ cmake_policy(SET CMP0057 NEW)
 set(layers
   "model|model"
   "files|model files"
-  "ui/widgets|model files ui/widgets"
-  "ui/zoom|model files ui/widgets ui/zoom"
-  "ui/dialogs|model files ui/widgets ui/dialogs"
-  "ui/main|model files ui/widgets ui/zoom ui/dialogs ui/main"
+  "render|model files render"
+  "ui/widgets|model files render ui/widgets"
+  "ui/zoom|model files render ui/widgets ui/zoom"
+  "ui/dialogs|model files render ui/widgets ui/dialogs"
+  "ui/main|model files render ui/widgets ui/zoom ui/dialogs ui/main"
+  "cli|model files render cli"
 )
-set(project_folders model files ui tools tests bench fuzz app)
+set(project_folders model files render ui cli tools tests bench fuzz app)
 
 set(failures "")
 foreach(layer IN LISTS layers)

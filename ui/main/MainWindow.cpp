@@ -1,5 +1,7 @@
 #include "ui/main/MainWindow.h"
 
+#include "files/ElevationFile.h"
+#include "files/MapFile.h"
 #include "ui/dialogs/FileDialog.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/OverviewRenderer.h"
@@ -226,6 +228,15 @@ void MainWindow::start()
     palette_->load_palette(pictures_);
     state_.mark_map_empty(*bar_);
     state_.clear_elevation(*bar_);
+}
+
+void MainWindow::read_files(const QString& map_path, const QString& heights_path)
+{
+    ErrorBoxReporter messages(this);
+    if (!map_path.isEmpty())
+        read_map_file(map_path, state_, *bar_, messages);
+    if (!heights_path.isEmpty())
+        read_elevation_file(heights_path, state_, *bar_, messages);
 }
 
 ProgressSink& MainWindow::progress() { return *bar_; }

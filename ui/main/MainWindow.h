@@ -36,6 +36,9 @@ public:
     // The start-up sequence: clears the saved flags, shows the window centred, loads the
     // palette, marks the map empty and zeroes the heights, with progress on the bar.
     void start();
+    // Reads the files named at start-up (either may be empty) as the Open dialogs' OK would, with
+    // what went wrong in the same "Error" boxes.
+    void read_files(const QString& map_path, const QString& heights_path);
 
     ProgressSink& progress();
 

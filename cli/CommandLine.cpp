@@ -1,0 +1,417 @@
+#include "cli/CommandLine.h"
+
+#include "cli/Commands.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace quarnel::cli {
+
+namespace {
+
+using Run = int (*)(const QCommandLineParser&, const QStringList&, Console&);
+
+struct OptionRow {
+    QStringList names;
+    QString value;  // empty for a flag
+    QString help;
+};
+
+struct CommandRow {
+    QString name;
+    QString synopsis;  // what follows the name in the usage line
+    QString files;     // the file arguments alone
+    int least_files;
+    int most_files;
+    QString description;
+    std::vector<OptionRow> options;
+    Run run;
+};
+
+constexpr int kTextWidth = 79;
+constexpr int kOptionColumn = 24;
+
+OptionRow help_option() { return {{"h", "help"}, {}, "Show this help and exit."}; }
+OptionRow version_option() { return {{"v", "version"}, {}, "Show the version and exit."}; }
+OptionRow tiles_option()
+{
+    return {{"tiles"},
+            "DIR",
+            "Read the tile pictures from DIR, the folder that holds gif32 and gif64, in place of the usual places."};
+}
+
+const std::vector<CommandRow>& commands()
+{
+    static const std::vector<CommandRow> rows{
+        {"info",
+         "[--json] [--tiles DIR] MAP [HEIGHTS]",
+         "MAP [HEIGHTS]",
+         1,
+         2,
+         "Show what MAP holds: its size, the cells of each element in each direction, the cells whose code "
+         "no element has and where they are, and whether the tile set can show every picture the map needs; "
+         "with HEIGHTS, the lowest and highest height bytes and the number of cells at each height.",
+         {{{"json"}, {}, "Write the same as JSON, every cell of an unknown code listed."}, tiles_option()},
+         run_info},
+        {"diff",
+         "[--heights] [--png OUT.png] A B",
+         "A B",
+         2,
+         2,
+         "List the cells of map files A and B whose codes differ, or the bytes of height files A and B that "
+         "differ. The exit status is 0 when they are the same, 1 when they differ and 2 on trouble, as "
+         "cmp(1) gives it.",
+         {{{"heights"}, {}, "Compare A and B as height files; the default when both names end in .hm."},
+          {{"png"}, "OUT.png", "Also write a picture of A, one pixel a cell, with the cells that differ in red."}},
+         run_diff},
+        {"export",
+         "[--scale N] [--heights] [--tiles DIR] -o OUT.png MAP [HEIGHTS]",
+         "MAP [HEIGHTS]",
+         1,
+         2,
+         "Write a PNG picture of MAP, one pixel a cell in the overview's colours or N pixels a cell in tiles "
+         "(40,960 x 20,480 pixels at 64), drawn and written a band of rows at a time.",
+         {{{"o", "output"}, "OUT.png", "The picture to write."},
+          {{"scale"}, "N", "Pixels a cell, 1 to 64: 1 draws overview colours, 2 and more the tiles. 1 by default."},
+          {{"heights"},
+           {},
+           "Write the first height bytes of HEIGHTS as an 8-bit grey picture of 640 x 320 instead; HEIGHTS may "
+           "then stand alone."},
+          tiles_option()},
+         run_export},
+        {"import-heights",
+         "PICTURE HEIGHTS",
+         "PICTURE HEIGHTS",
+         2,
+         2,
+         "Write the height file HEIGHTS from a grey picture of any size stretched over the 640 x 320 cells: "
+         "each cell takes the mean brightness of its part of the picture (a colour picture counts by its "
+         "luma, 0.299 R + 0.587 G + 0.114 B) in both of its height bytes. HEIGHTS is saved as the editor "
+         "saves: the new file replaces the old one only once it is whole.",
+         {},
+         run_import_heights},
+    };
+    return rows;
+}
+
+const CommandRow* find_command(const QString& name)
+{
+    for (const CommandRow& row : commands())
+        if (row.name == name)
+            return &row;
+    return nullptr;
+}
+
+void add_options(QCommandLineParser& parser, const std::vector<OptionRow>& options)
+{
+    for (const OptionRow& o : options)
+        parser.addOption(QCommandLineOption(o.names, o.help, o.value));
+}
+
+void set_up(QCommandLineParser& parser)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+}
+
+// Knows every option of every command, to find the command among the arguments.
+void set_up_all(QCommandLineParser& parser)
+{
+    set_up(parser);
+    std::vector<OptionRow> all{help_option(), version_option(), tiles_option()};
+    QStringList seen{"h", "help", "v", "version", "tiles"};
+    for (const CommandRow& row : commands())
+        for (const OptionRow& o : row.options)
+            if (!seen.contains(o.names.first())) {
+                seen << o.names;
+                all.push_back(o);
+            }
+    add_options(parser, all);
+}
+
+// Qt's own options, which QApplication takes out of the arguments once it is made.
+bool only_qt_options(const QStringList& names)
+{
+    static const QStringList qt{"platform",      "platformpluginpath",
+                                "platformtheme", "plugin",
+                                "qmljsdebugger", "qwindowgeometry",
+                                "qwindowicon",   "qwindowtitle",
+                                "reverse",       "session",
+                                "display",       "geometry",
+                                "style",         "stylesheet",
+                                "widgetcount",   "nograb",
+                                "dograb",        "sync",
+                                "name",          "title"};
+    for (const QString& n : names)
+        if (!qt.contains(n))
+            return false;
+    return !names.isEmpty();
+}
+
+// The words of text filled to the width, the first line going on from `column` and the others
+// indented by `indent`.
+QString wrapped(const QString& text, int indent, int column)
+{
+    QString out;
+    bool line_empty = true;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const auto length = static_cast<int>(word.size());
+        if (!line_empty && column + 1 + length > kTextWidth) {
+            out += QLatin1Char('\n') + QString(indent, QLatin1Char(' '));
+            column = indent;
+            line_empty = true;
+        }
+        if (!line_empty) {
+            out += QLatin1Char(' ');
+            ++column;
+        }
+        out += word;
+        column += length;
+        line_empty = false;
+    }
+    return out + QLatin1Char('\n');
+}
+
+// A term and its text, the text in a column of its own as help2man reads it.
+QString entry(const QString& term, const QString& text)
+{
+    const QString head = QStringLiteral("  ") + term;
+    if (head.size() + 2 > kOptionColumn)
+        return head + QLatin1Char('\n') + QString(kOptionColumn, QLatin1Char(' '))
+               + wrapped(text, kOptionColumn, kOptionColumn);
+    return head.leftJustified(kOptionColumn) + wrapped(text, kOptionColumn, kOptionColumn);
+}
+
+QString option_lines(const std::vector<OptionRow>& options)
+{
+    QString out;
+    for (const OptionRow& o : options) {
+        QStringList forms;
+        for (const QString& n : o.names)
+            forms << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+        QString term = forms.join(QStringLiteral(", "));
+        if (!o.value.isEmpty())
+            term += QLatin1Char(' ') + o.value;
+        out += entry(term, o.help);
+    }
+    return out;
+}
+
+QString command_help(const CommandRow& row)
+{
+    std::vector<OptionRow> options = row.options;
+    options.push_back(help_option());
+    return QStringLiteral("Usage: quarnel %1 %2\n").arg(row.name, row.synopsis) + wrapped(row.description, 0, 0)
+           + QStringLiteral("\nOptions:\n") + option_lines(options);
+}
+
+void print(FILE* to, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
+    std::fflush(to);
+}
+
+void usage_error(const QString& text, const QString& help_command)
+{
+    print(stderr, QStringLiteral("quarnel: %1\nTry \"%2 --help\".\n").arg(text, help_command));
+}
+
+// What is wrong with the folder --tiles names, if it was given; empty when nothing is.
+QString tile_folder_error(const QCommandLineParser& parser)
+{
+    // Asked of the options found, since not every command knows --tiles.
+    if (!parser.optionNames().contains(QStringLiteral("tiles")))
+        return {};
+    const QString folder = parser.value(QStringLiteral("tiles"));
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("the tile folder \"%1\" does not exist").arg(QDir::toNativeSeparators(folder));
+    if (!info.isDir())
+        return QStringLiteral("the tile folder \"%1\" is not a folder").arg(QDir::toNativeSeparators(folder));
+    return {};
+}
+
+// The editor's own arguments: [--tiles DIR] [MAP [HEIGHTS]].
+std::optional<int> editor_request(const QStringList& arguments, EditorRequest& request)
+{
+    QCommandLineParser parser;
+    set_up(parser);
+    add_options(parser, {help_option(), version_option(), tiles_option()});
+    if (!parser.parse(arguments)) {
+        usage_error(parser.errorText(), QStringLiteral("quarnel"));
+        return exit_usage;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 2) {
+        usage_error(QStringLiteral("the editor reads at most a map and a height file, not %1 files").arg(files.size()),
+                    QStringLiteral("quarnel"));
+        return exit_usage;
+    }
+    request.tiles = parser.value(QStringLiteral("tiles"));
+    if (const QString wrong = tile_folder_error(parser); !wrong.isEmpty()) {
+        usage_error(wrong, QStringLiteral("quarnel"));
+        return exit_usage;
+    }
+    request.map = files.value(0);
+    request.heights = files.value(1);
+    return std::nullopt;
+}
+
+QStringList arguments_of(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Qt's own complaints (a decoder's "libpng error: Read Error") are left out: the command says what
+// failed, with the file and the reason, itself.
+void quiet(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "quarnel: %s\n", qPrintable(message));
+        std::abort();
+    }
+}
+
+int run_here(const QStringList& arguments)
+{
+    qInstallMessageHandler(quiet);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return CommandLine::run_command(arguments, out, err);
+}
+
+}  // namespace
+
+QString CommandLine::version_text() { return QStringLiteral("quarnel " QUARNEL_VERSION "\n"); }
+
+QString CommandLine::help_text()
+{
+    QString text = QStringLiteral("Usage: quarnel [--tiles DIR] [MAP [HEIGHTS]]\n");
+    for (const CommandRow& row : commands())
+        text += QStringLiteral("  or:  quarnel %1 %2\n").arg(row.name, row.synopsis);
+    text += wrapped(QStringLiteral("Edit the terrain of European Air War: the tile map (EAW.tm, 640 x 320 tiles of "
+                                   "one code byte) and the height map (EAW16.hm, two height bytes a tile)."),
+                    0, 0);
+    text += QLatin1Char('\n');
+    text += wrapped(QStringLiteral("Without a command the editor starts and reads MAP and HEIGHTS as its \"Open "
+                                   "map\" and \"Open elevaton\" dialogs would, telling what went wrong in the same "
+                                   "boxes. The commands need no display; they report errors on standard error "
+                                   "with the file and the reason, and never change a file they read."),
+                    0, 0);
+    text += QStringLiteral("\nOptions:\n") + option_lines({help_option(), version_option(), tiles_option()});
+    text += QStringLiteral("\nCommands:\n");
+    for (const CommandRow& row : commands())
+        text += entry(row.name + QLatin1Char(' ') + row.files, row.description);
+    for (const CommandRow& row : commands())
+        if (!row.options.empty())
+            text += QStringLiteral("\nOptions of %1:\n").arg(row.name) + option_lines(row.options);
+    text += QLatin1Char('\n');
+    text += wrapped(QStringLiteral("\"quarnel COMMAND --help\" shows the help of one command."), 0, 0);
+    text += QStringLiteral("\nTile pictures:\n");
+    text += QStringLiteral("  ")
+            + wrapped(QStringLiteral("Without --tiles, the first of these folders that exists: "
+                                     "~/.wine/drive_c/EAW_tailes (a Wine C: drive), EAW_tailes beside the "
+                                     "executable, the installed set " QUARNEL_TILESET_FROM_EXECUTABLE
+                                     " from the executable's folder, " QUARNEL_INSTALL_TILESET_DIR
+                                     ". Thumbnails are read from its gif32 folder, tiles from gif64; names are "
+                                     "matched without regard to letter case."),
+                      2, 2);
+    text += QStringLiteral("\nExit status:\n");
+    text += QStringLiteral("  0  success; for diff, the files are the same\n"
+                           "  1  a file could not be read or written; for diff, the files differ\n"
+                           "  2  the command line is wrong; for diff, also any other trouble\n");
+    return text;
+}
+
+int CommandLine::run_command(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    Console console{out, err};
+    QCommandLineParser all;
+    set_up_all(all);
+    all.parse(arguments);
+    const CommandRow* row = find_command(all.positionalArguments().value(0));
+    if (row == nullptr) {
+        console.error(QStringLiteral("there is no command \"%1\"").arg(all.positionalArguments().value(0)));
+        return exit_usage;
+    }
+    QCommandLineParser parser;
+    set_up(parser);
+    std::vector<OptionRow> options = row->options;
+    options.push_back(help_option());
+    add_options(parser, options);
+    const QString help_command = QStringLiteral("quarnel ") + row->name;
+    if (!parser.parse(arguments)) {
+        console.error(parser.errorText());
+        err << "Try \"" << help_command << " --help\".\n";
+        err.flush();
+        return exit_usage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out << command_help(*row);
+        out.flush();
+        return exit_success;
+    }
+    if (const QString wrong = tile_folder_error(parser); !wrong.isEmpty()) {
+        console.error(wrong);
+        return exit_usage;
+    }
+    QStringList files = parser.positionalArguments();
+    files.removeFirst();  // the command's name
+    if (files.size() < row->least_files || files.size() > row->most_files) {
+        console.error(QStringLiteral("%1 takes %2, not %3 file names").arg(row->name, row->synopsis).arg(files.size()));
+        err << "Try \"" << help_command << " --help\".\n";
+        err.flush();
+        return exit_usage;
+    }
+    return row->run(parser, files, console);
+}
+
+std::optional<int> CommandLine::run_without_display(int& argc, char** argv, EditorRequest& request)
+{
+    const QStringList arguments = arguments_of(argc, argv);
+    QCommandLineParser all;
+    set_up_all(all);
+    const bool parsed = all.parse(arguments);
+    if (find_command(all.positionalArguments().value(0)) != nullptr) {
+        // No display: the pictures are drawn into images, and Qt needs only its core for that.
+        QCoreApplication app(argc, argv);
+        return run_here(arguments);
+    }
+    if (all.isSet(QStringLiteral("help"))) {
+        print(stdout, help_text());
+        return exit_success;
+    }
+    if (all.isSet(QStringLiteral("version"))) {
+        print(stdout, version_text());
+        return exit_success;
+    }
+    if (!parsed) {
+        if (only_qt_options(all.unknownOptionNames()))
+            return std::nullopt;  // checked again once QApplication has taken its own
+        usage_error(all.errorText(), QStringLiteral("quarnel"));
+        return exit_usage;
+    }
+    return editor_request(arguments, request);
+}
+
+std::optional<int> CommandLine::run_with_application(const QStringList& arguments, EditorRequest& request)
+{
+    QCommandLineParser all;
+    set_up_all(all);
+    all.parse(arguments);
+    if (find_command(all.positionalArguments().value(0)) != nullptr)
+        return run_here(arguments);
+    return editor_request(arguments, request);
+}
+
+}  // namespace quarnel::cli

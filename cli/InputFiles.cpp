@@ -1,0 +1,65 @@
+#include "cli/InputFiles.h"
+
+#include "files/ElevationFile.h"
+#include "files/FileSystem.h"
+#include "files/MapFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace quarnel::cli {
+
+bool read_map(const QString& path, EditorState& state, Console& console)
+{
+    NullProgressSink progress;
+    ConsoleReporter messages(console);
+    return read_map_file(path, state, progress, messages);
+}
+
+bool read_heights(const QString& path, EditorState& state, Console& console)
+{
+    NullProgressSink progress;
+    ConsoleReporter messages(console);
+    return read_elevation_file(path, state, progress, messages);
+}
+
+qint64 size_of(const QString& path)
+{
+    const std::optional<FileStamp> stamp = file_stamp(path);
+    return stamp ? stamp->size : -1;
+}
+
+bool same_file(const QString& a, const QString& b)
+{
+    const std::optional<FileStamp> first = file_stamp(a);
+    const std::optional<FileStamp> second = file_stamp(b);
+    if (!first || !second)
+        return false;
+    // Without inode numbers (Windows), the resolved paths tell.
+    if (first->inode == 0 && second->inode == 0)
+        return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+    return first->device == second->device && first->inode == second->inode;
+}
+
+bool refuse_overwriting_input(const QString& output, const QStringList& inputs, Console& console)
+{
+    for (const QString& input : inputs)
+        if (same_file(output, input)) {
+            console.error(QStringLiteral("Cannot save \"%1\": it is the input file \"%2\", which is only read")
+                              .arg(shown(output), shown(input)));
+            return true;
+        }
+    return false;
+}
+
+TilePictureSet tile_set(const QString& folder)
+{
+    if (!folder.isEmpty())
+        return TilePictureSet(QDir(folder).absolutePath().toStdString());
+    return TilePictureSet::for_this_system(QCoreApplication::applicationDirPath().toStdString());
+}
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+}  // namespace quarnel::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "cli/Console.h"
+#include "model/EditorState.h"
+#include "model/TilePictureSet.h"
+
+#include <QString>
+
+namespace quarnel::cli {
+
+// The game files a command reads, through the editor's own readers, so that a file reads the same
+// here as in the editor: a map or height file shorter than the game's size is refused, bytes past
+// it are ignored, and a FIFO or a device is refused without blocking.
+bool read_map(const QString& path, EditorState& state, Console& console);
+bool read_heights(const QString& path, EditorState& state, Console& console);
+
+// The size of the file as it is now, or -1.
+qint64 size_of(const QString& path);
+
+// True when both paths name one existing file (through links, other names, hard links).
+bool same_file(const QString& a, const QString& b);
+// Refuses, with a message, an output path that names one of the inputs: a command never changes
+// a file it reads.
+bool refuse_overwriting_input(const QString& output, const QStringList& inputs, Console& console);
+
+// The tile set: the folder given with --tiles, or the editor's own lookup.
+TilePictureSet tile_set(const QString& folder);
+
+// A path as the messages show it.
+QString shown(const QString& path);
+
+}  // namespace quarnel::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "files/MessageReporter.h"
+#include "model/ElevationMap.h"
+#include "model/ProgressSink.h"
+#include "render/PictureReader.h"
+
+#include <QImage>
+#include <QString>
+
+namespace quarnel {
+
+// Heights drawn as a grey picture in an image editor, of any size. Each cell takes the mean
+// brightness of the part of the picture it covers (the picture stretched over 640 x 320 cells,
+// pixels shared between cells counted by the share each cell has of them), rounded to the nearest
+// of 0 to 255; a colour picture counts by its luma, (299 R + 587 G + 114 B) / 1000, and
+// transparency is ignored. Both height bytes of a cell take the value.
+
+// What a height picture may be: the file at most 256 MiB, the picture at most 32 Mi pixels
+// (8,192 x 4,096), and no decoded image over 256 MB.
+inline constexpr PictureLimits height_picture_limits{256 * 1024 * 1024, 32 * 1024 * 1024, 256};
+
+// Reads the picture and gives the heights it stands for; heights is left alone on a failure,
+// which is reported as "Cannot read the picture "path": reason". Progress: the maximum is the
+// picture's height in pixels, the value the rows taken so far.
+bool heights_from_picture(const QString& path, ElevationMap& heights, ProgressSink& progress,
+                          MessageReporter& messages);
+
+// The same from a picture already decoded.
+void heights_from_image(const QImage& picture, ElevationMap& heights, ProgressSink& progress);
+
+}  // namespace quarnel

@@ -1,0 +1,136 @@
+#include "render/PictureExport.h"
+
+#include "files/FileBytes.h"
+#include "files/FileSystem.h"
+#include "render/PngBandWriter.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace quarnel {
+
+namespace {
+
+// A band of about this size is drawn and written at a time: one row of cells at 64 pixels a cell,
+// the whole map at a few pixels a cell.
+constexpr qsizetype kBandBytes = 16 * 1024 * 1024;
+
+// The new picture goes to a temporary file that replaces the old one only once it is complete.
+template <typename Write> bool save_with(const QString& path, MessageReporter& messages, Write&& write)
+{
+    if (const std::optional<FileStamp> stamp = file_stamp(path); stamp && !stamp->regular) {
+        report_save_failure(messages, path,
+                            QStringLiteral("it is not a regular file but %1").arg(kind_of_special_file(path)));
+        return false;
+    }
+    QSaveFile out(path);
+    out.setDirectWriteFallback(false);
+    // Unbuffered, so that a full disk shows in the write that met it, with the system's reason.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        report_save_failure(messages, path, failure_reason(out));
+        return false;
+    }
+    if (!write(static_cast<QIODevice&>(out))) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.flush() || out.error() != QFileDevice::NoError || !out.commit()) {
+        report_save_failure(messages, path, failure_reason(out));
+        out.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool write_whole_picture(QIODevice& device, const QString& name, const QImage& picture, MessageReporter& messages)
+{
+    const bool grey = picture.format() == QImage::Format_Grayscale8;
+    const QImage rows = grey ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    PngBandWriter png(device, rows.width(), rows.height(), grey ? PngBandWriter::Kind::Grey : PngBandWriter::Kind::Rgb);
+    if (png.write_rows(rows, rows.height()) && png.finish())
+        return true;
+    report_save_failure(messages, name, png.error());
+    return false;
+}
+
+}  // namespace
+
+bool write_map_picture(QIODevice& device, const QString& name, const TerrainMap& map, MapRenderer& renderer,
+                       int pixels_per_cell, ProgressSink& progress, MessageReporter& messages)
+{
+    if (pixels_per_cell < 1 || pixels_per_cell > MapRenderer::max_pixels_per_cell) {
+        report_save_failure(messages, name,
+                            QStringLiteral("%1 pixels a cell is not within 1 to %2")
+                                .arg(pixels_per_cell)
+                                .arg(MapRenderer::max_pixels_per_cell));
+        return false;
+    }
+    const int width = TerrainMap::width * pixels_per_cell;
+    const int height = TerrainMap::height * pixels_per_cell;
+    const qsizetype cell_row_bytes = static_cast<qsizetype>(width) * pixels_per_cell * 4;
+    const int band_rows = static_cast<int>(std::clamp<qsizetype>(kBandBytes / cell_row_bytes, 1, TerrainMap::height));
+    progress.set_maximum(static_cast<float>(height));
+
+    PngBandWriter png(device, width, height, PngBandWriter::Kind::Rgb);
+    QImage band(width, band_rows * pixels_per_cell, QImage::Format_RGB32);
+    if (band.isNull()) {
+        report_save_failure(messages, name, QStringLiteral("out of memory"));
+        return false;
+    }
+    for (int y = 1; y <= TerrainMap::height; y += band_rows) {
+        const int rows = std::min(band_rows, TerrainMap::height - y + 1);
+        renderer.render(band, QPoint(0, 0), map, QRect(1, y, TerrainMap::width, rows), pixels_per_cell);
+        if (!png.write_rows(band, rows * pixels_per_cell))
+            break;
+        progress.set_value(static_cast<float>((y - 1 + rows) * pixels_per_cell));
+    }
+    if (png.finish())
+        return true;
+    report_save_failure(messages, name, png.error());
+    return false;
+}
+
+bool export_map_picture(const QString& path, const TerrainMap& map, MapRenderer& renderer, int pixels_per_cell,
+                        ProgressSink& progress, MessageReporter& messages)
+{
+    return save_with(path, messages, [&](QIODevice& out) {
+        return write_map_picture(out, path, map, renderer, pixels_per_cell, progress, messages);
+    });
+}
+
+QImage heights_picture(const ElevationMap& heights)
+{
+    QImage picture(TerrainMap::width, TerrainMap::height, QImage::Format_Grayscale8);
+    for (int y = 1; y <= TerrainMap::height; ++y) {
+        uchar* line = picture.scanLine(y - 1);
+        for (int x = 1; x <= TerrainMap::width; ++x)
+            line[x - 1] = heights.first(x, y);
+    }
+    return picture;
+}
+
+bool write_heights_picture(QIODevice& device, const QString& name, const ElevationMap& heights, ProgressSink& progress,
+                           MessageReporter& messages)
+{
+    progress.set_maximum(static_cast<float>(TerrainMap::height));
+    const bool done = write_whole_picture(device, name, heights_picture(heights), messages);
+    if (done)
+        progress.set_value(static_cast<float>(TerrainMap::height));
+    return done;
+}
+
+bool export_heights_picture(const QString& path, const ElevationMap& heights, ProgressSink& progress,
+                            MessageReporter& messages)
+{
+    return save_with(path, messages,
+                     [&](QIODevice& out) { return write_heights_picture(out, path, heights, progress, messages); });
+}
+
+bool export_picture(const QString& path, const QImage& picture, MessageReporter& messages)
+{
+    return save_with(path, messages, [&](QIODevice& out) { return write_whole_picture(out, path, picture, messages); });
+}
+
+}  // namespace quarnel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "files/MessageReporter.h"
+#include "model/ElevationMap.h"
+#include "model/ProgressSink.h"
+#include "model/TerrainMap.h"
+#include "render/MapRenderer.h"
+
+#include <QIODevice>
+#include <QImage>
+#include <QString>
+
+namespace quarnel {
+
+// Pictures of the map and of the heights as PNG files. The picture is drawn and written a band of
+// rows at a time, so that memory stays the same at any scale. Progress: the maximum is the
+// picture's height in pixels, the value the rows written so far. Failures are reported with the
+// file's name and the reason, and a file saved to is either the whole new picture or left as it was.
+
+// The map at pixels_per_cell (1 to 64): 640 x 320 cells, overview colours below the renderer's
+// tile threshold, tiles from it on.
+bool export_map_picture(const QString& path, const TerrainMap& map, MapRenderer& renderer, int pixels_per_cell,
+                        ProgressSink& progress, MessageReporter& messages);
+bool write_map_picture(QIODevice& device, const QString& name, const TerrainMap& map, MapRenderer& renderer,
+                       int pixels_per_cell, ProgressSink& progress, MessageReporter& messages);
+
+// The first height byte of every cell as an 8-bit grey picture of 640 x 320.
+bool export_heights_picture(const QString& path, const ElevationMap& heights, ProgressSink& progress,
+                            MessageReporter& messages);
+bool write_heights_picture(QIODevice& device, const QString& name, const ElevationMap& heights, ProgressSink& progress,
+                           MessageReporter& messages);
+
+// A picture already drawn whole (Format_RGB32 or Format_Grayscale8).
+bool export_picture(const QString& path, const QImage& picture, MessageReporter& messages);
+
+// The height picture itself: row y of the picture is row y + 1 of the map.
+QImage heights_picture(const ElevationMap& heights);
+
+}  // namespace quarnel

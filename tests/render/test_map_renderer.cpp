@@ -1,0 +1,192 @@
+// The map renderer that the picture export and the map view share: any rectangle of cells at any
+// place and scale, into an image or a painter, tiles fetched once per zoom, and the PNG writer
+// failing part-way as a full disk makes it.
+
+#include "model/EditorState.h"
+#include "render/MapRenderer.h"
+#include "render/PictureExport.h"
+#include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <map>
+#include <string>
+
+using namespace quarnel;
+using namespace quarnel::test;
+
+namespace {
+
+// Overview colours from the catalogue's table, as an image holds them: element 68 (0xC00000),
+// element 39 (0x008000), element 45 (0xFF0000) and element 58 (0xC0C0C0).
+constexpr QRgb kSea = 0xFF0000C0;
+constexpr QRgb kForest = 0xFF008000;
+constexpr QRgb kWater = 0xFF0000FF;
+constexpr QRgb kTown = 0xFFC0C0C0;
+constexpr QRgb kUntouched = 0xFF123456;
+
+// A map of four quarters: 68 (sea) top left, 39 top right, 45 bottom left, 58 bottom right.
+EditorState quartered_map()
+{
+    EditorState state;
+    state.apply_element_to_rectangle(1, 1, 320, 160, 3, 68);
+    state.apply_element_to_rectangle(321, 1, 640, 160, 1, 39);
+    state.apply_element_to_rectangle(1, 161, 320, 320, 2, 45);
+    state.apply_element_to_rectangle(321, 161, 640, 320, 4, 58);
+    return state;
+}
+
+QRgb quarter_colour(int x, int y) { return x <= 320 ? (y <= 160 ? kSea : kWater) : (y <= 160 ? kForest : kTown); }
+
+// Tiles made here: each picture a plain colour of its own, and a count of the times each was asked
+// for.
+class CountingTiles final : public TileSource {
+public:
+    QImage tile(std::string_view picture) override
+    {
+        ++asked[std::string(picture)];
+        if (picture == "683.gif")
+            return plain(qRgb(10, 20, 30));
+        if (picture == "391.gif")
+            return plain(qRgb(40, 50, 60));
+        if (picture == "452.gif") {
+            // Transparent on its left half: it shows black there.
+            QImage half(64, 64, QImage::Format_ARGB32);
+            half.fill(qRgba(200, 100, 50, 255));
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 32; ++x)
+                    half.setPixel(x, y, qRgba(255, 255, 255, 0));
+            return half;
+        }
+        return {};  // 584.gif is missing
+    }
+    std::map<std::string, int> asked;
+
+private:
+    static QImage plain(QRgb colour)
+    {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    }
+};
+
+}  // namespace
+
+class MapRendererTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each pixel shows the cell it lies in, wherever the rectangle is put; what lies outside the
+    // map or the image is left alone.
+    void rectangles_land_where_they_are_put_data()
+    {
+        QTest::addColumn<QRect>("cells");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QSize>("image");
+        QTest::newRow("whole map, 1 pixel a cell") << QRect(1, 1, 640, 320) << QPoint(0, 0) << 1 << QSize(640, 320);
+        QTest::newRow("across the quarters, 3 pixels a cell")
+            << QRect(315, 155, 12, 12) << QPoint(5, 7) << 3 << QSize(50, 50);
+        QTest::newRow("cut by the image's top left") << QRect(318, 158, 6, 6) << QPoint(-5, -4) << 4 << QSize(30, 30);
+        QTest::newRow("cut by the image's bottom right")
+            << QRect(300, 150, 40, 30) << QPoint(3, 2) << 2 << QSize(37, 25);
+        QTest::newRow("past the map's corner") << QRect(636, 317, 10, 10) << QPoint(0, 0) << 3 << QSize(30, 30);
+        QTest::newRow("before the map's corner") << QRect(-2, -1, 5, 4) << QPoint(1, 1) << 5 << QSize(30, 30);
+    }
+    void rectangles_land_where_they_are_put()
+    {
+        QFETCH(QRect, cells);
+        QFETCH(QPoint, at);
+        QFETCH(int, scale);
+        QFETCH(QSize, image);
+        const EditorState state = quartered_map();
+        CountingTiles tiles;
+        MapRenderer renderer(tiles, 8);  // colours up to 7 pixels a cell
+        QImage direct(image, QImage::Format_RGB32);
+        direct.fill(kUntouched);
+        renderer.render(direct, at, state.terrain, cells, scale);
+        QImage painted(image, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(kUntouched);
+        {
+            QPainter painter(&painted);
+            renderer.render(painter, at, state.terrain, cells, scale);
+        }
+        for (int py = 0; py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px) {
+                const int dx = px - at.x();
+                const int dy = py - at.y();
+                const int x = cells.left() + (dx >= 0 ? dx / scale : -1 - (-dx - 1) / scale);
+                const int y = cells.top() + (dy >= 0 ? dy / scale : -1 - (-dy - 1) / scale);
+                const bool drawn
+                    = dx >= 0 && dy >= 0 && cells.contains(x, y) && x >= 1 && x <= 640 && y >= 1 && y <= 320;
+                const QRgb want = drawn ? quarter_colour(x, y) : kUntouched;
+                if (direct.pixel(px, py) != want || painted.pixel(px, py) != want)
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2): %3 drawn, %4 painted, not %5")
+                                         .arg(px)
+                                         .arg(py)
+                                         .arg(direct.pixel(px, py), 8, 16)
+                                         .arg(painted.pixel(px, py), 8, 16)
+                                         .arg(want, 8, 16)));
+            }
+        QVERIFY(tiles.asked.empty());  // colours need no tiles
+    }
+
+    // Tiles are fetched once a picture and zoom, whatever the number of cells and calls; a missing
+    // one shows the placeholder and a transparent part shows black.
+    void tiles_are_fetched_once_a_zoom()
+    {
+        const EditorState state = quartered_map();
+        CountingTiles tiles;
+        MapRenderer renderer(tiles);
+        QImage band(640 * 4, 4, QImage::Format_RGB32);
+        for (int y = 1; y <= 320; ++y)
+            renderer.render(band, QPoint(0, 0), state.terrain, QRect(1, y, 640, 1), 4);
+        const std::map<std::string, int> once{{"683.gif", 1}, {"391.gif", 1}, {"452.gif", 1}, {"584.gif", 1}};
+        QCOMPARE(tiles.asked, once);
+
+        QImage cell(16, 16, QImage::Format_RGB32);
+        renderer.render(cell, QPoint(0, 0), state.terrain, QRect(1, 1, 1, 1), 16);  // another zoom
+        QCOMPARE(tiles.asked.at("683.gif"), 2);
+        QCOMPARE(cell.pixel(5, 9), qRgb(10, 20, 30));
+
+        renderer.render(cell, QPoint(0, 0), state.terrain, QRect(1, 320, 1, 1), 16);
+        QCOMPARE(cell.pixel(3, 8), qRgb(0, 0, 0));        // the transparent half
+        QCOMPARE(cell.pixel(12, 8), qRgb(200, 100, 50));  // the opaque half
+        renderer.render(cell, QPoint(0, 0), state.terrain, QRect(640, 320, 1, 1), 16);
+        QCOMPARE(cell, MapRenderer::placeholder(16));
+    }
+
+    // A device that fails part-way through the PNG (a full disk) ends the export with the reason,
+    // through libpng's error path, and nothing is left half done in memory.
+    void a_failing_device_ends_the_export()
+    {
+        const EditorState state = quartered_map();
+        CountingTiles tiles;
+        MapRenderer renderer(tiles);
+        for (const qint64 limit : {0, 50, 5000}) {
+            FailingDevice device({}, limit);
+            QVERIFY(device.open(QIODevice::WriteOnly));
+            NullProgressSink progress;
+            RecordingReporter messages;
+            QVERIFY(!write_map_picture(device, "map.png", state.terrain, renderer, 2, progress, messages));
+            QCOMPARE(messages.messages, QStringList{"Cannot save \"map.png\": No space left on device"});
+        }
+        QBuffer whole;
+        QVERIFY(whole.open(QIODevice::WriteOnly));
+        NullProgressSink progress;
+        RecordingReporter messages;
+        QVERIFY(write_map_picture(whole, "map.png", state.terrain, renderer, 1, progress, messages));
+        QImage read;
+        QVERIFY(read.loadFromData(whole.data(), "PNG"));
+        QCOMPARE(read.pixel(0, 0), kSea);
+        QCOMPARE(read.pixel(639, 319), kTown);
+    }
+};
+
+QTEST_MAIN(MapRendererTest)
+#include "test_map_renderer.moc"
