@@ -1,7 +1,7 @@
-// The zoomed editor's view rebuild and the element zoom's preview, each timed beside a plain loop
-// that reads the same picture files with QImageReader in the same run. Both load from disk every
-// time, so the ratio shows what the windows add on top of decoding the files. Baseline and
-// operation alternate within every iteration so that both see the same machine state.
+// A step of the zoomed editor's view and of the element zoom's preview, each from the change of
+// the scroll bar to the end of the repaint, beside its floor in the same run: the same boxes
+// painting pictures already decoded, in one repaint. Floor and operation alternate within every
+// iteration so that both see the same machine state.
 
 #include "bench/BaselineComparison.h"
 #include "model/TilePictureSet.h"
@@ -12,13 +12,13 @@
 #include "ui/zoom/ZoomEditor.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QImageReader>
+#include <QPainter>
 #include <QScrollBar>
 
+#include <array>
 #include <cstdlib>
-#include <functional>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -58,53 +58,156 @@ private:
     NullTarget target_;
 };
 
-// Reads every file whole into an image, as plainly as Qt allows.
-std::function<void()> read_plainly(QStringList files)
-{
-    return [files = std::move(files)] {
-        for (const QString& file : files) {
-            QImageReader reader(file);
-            QImage image = reader.read();
-            if (image.isNull())
-                std::abort();
-            benchmark::DoNotOptimize(image);
+// A box of the floor: a picture already decoded, at its own size inside a one-pixel line, or
+// filling the box.
+class FloorBox final : public QWidget {
+public:
+    FloorBox(QRect place, bool bordered, QWidget* parent) : QWidget(parent), bordered_(bordered) { setGeometry(place); }
+    void show_picture(const QPixmap& picture)
+    {
+        picture_ = &picture;
+        update();
+    }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter painter(this);
+        if (bordered_) {
+            painter.setClipRect(rect().adjusted(1, 1, -1, -1));
+            painter.drawPixmap(1, 1, *picture_);
+            painter.setClipping(false);
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        } else {
+            painter.drawPixmap(0, 0, *picture_);
         }
-    };
+    }
+
+private:
+    bool bordered_;
+    const QPixmap* picture_ = nullptr;
+};
+
+// A window of the same size as window with a floor box in place of each of its boxes.
+class FloorWindow final : public QWidget {
+public:
+    FloorWindow(const QWidget& window, const std::vector<const PictureBox*>& boxes, bool bordered)
+    {
+        resize(window.size());
+        for (const PictureBox* box : boxes)
+            boxes_.push_back(new FloorBox(box->geometry(), bordered, this));
+    }
+    void show_pictures(const std::vector<QPixmap>& pictures)
+    {
+        for (std::size_t k = 0; k < boxes_.size(); ++k)
+            boxes_[k]->show_picture(pictures[k]);
+    }
+    const std::vector<FloorBox*>& boxes() const { return boxes_; }
+
+private:
+    std::vector<FloorBox*> boxes_;
+};
+
+std::vector<QPixmap> pictures_of(const std::vector<const PictureBox*>& boxes)
+{
+    std::vector<QPixmap> pictures;
+    for (const PictureBox* box : boxes) {
+        if (box->shows_placeholder())
+            std::abort();
+        pictures.push_back(box->picture());
+    }
+    return pictures;
 }
 
-void BM_refresh_zoom_view(benchmark::State& state)
+// One step of a scroll bar, forth and back in turns, as an arrow click makes it.
+void step(QScrollBar& bar, bool forth)
+{
+    bar.triggerAction(forth ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+}
+
+void BM_zoom_view_step(benchmark::State& state)
 {
     BenchWindows windows(test::bundled_tiles());
     ZoomEditor editor(windows);
     editor.show();
     auto* h = editor.findChild<QScrollBar*>(QStringLiteral("HScroll2"));
     auto* v = editor.findChild<QScrollBar*>(QStringLiteral("VScroll1"));
-    h->setValue(100);
     v->setValue(50);
-    QStringList files;
-    for (int k = 0; k < ZoomEditor::box_count; ++k) {
-        if (editor.tile_box(k).shows_placeholder())
-            std::abort();
-        files << editor.tile_box(k).picture_file();
-    }
-    compare(state, read_plainly(files), [&] { editor.refresh_zoom_view(); });
+    std::vector<const PictureBox*> boxes;
+    for (int k = 0; k < ZoomEditor::box_count; ++k)
+        boxes.push_back(&editor.tile_box(k));
+    // The two views the steps go between, as the editor shows them.
+    h->setValue(101);
+    const std::vector<QPixmap> right = pictures_of(boxes);
+    h->setValue(100);
+    const std::vector<QPixmap> left = pictures_of(boxes);
+    QCoreApplication::processEvents();
+
+    FloorWindow floor(editor, boxes, true);
+    floor.show_pictures(left);
+    floor.show();
+    QCoreApplication::processEvents();
+    const int floor_paints = floor.boxes()[0]->paints;
+
+    bool editor_forth = true;
+    bool floor_forth = true;
+    compare(
+        state,
+        [&] {
+            floor.show_pictures(floor_forth ? right : left);
+            floor_forth = !floor_forth;
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            step(*h, editor_forth);
+            editor_forth = !editor_forth;
+            QCoreApplication::processEvents();
+        });
+    // Both sides really painted at every step.
+    if (floor.boxes()[0]->paints - floor_paints < static_cast<int>(state.iterations()))
+        std::abort();
 }
 
-void BM_show_element_preview(benchmark::State& state)
+void BM_element_preview_step(benchmark::State& state)
 {
     BenchWindows windows(test::bundled_tiles());
     ElementZoom zoom(windows);
     zoom.show();
-    zoom.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->setValue(39);
-    if (zoom.image().shows_placeholder())
-        std::abort();
-    compare(state, read_plainly({zoom.image().picture_file()}), [&] { zoom.show_element_preview(); });
+    auto* bar = zoom.findChild<QScrollBar*>(QStringLiteral("VScroll1"));
+    const std::vector<const PictureBox*> boxes{&zoom.image()};
+    bar->setValue(40);
+    const std::vector<QPixmap> next = pictures_of(boxes);
+    bar->setValue(39);
+    const std::vector<QPixmap> first = pictures_of(boxes);
+    QCoreApplication::processEvents();
+
+    FloorWindow floor(zoom, boxes, false);
+    floor.show_pictures(first);
+    floor.show();
+    QCoreApplication::processEvents();
+
+    bool zoom_forth = true;
+    bool floor_forth = true;
+    compare(
+        state,
+        [&] {
+            floor.show_pictures(floor_forth ? next : first);
+            floor_forth = !floor_forth;
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            step(*bar, zoom_forth);
+            zoom_forth = !zoom_forth;
+            QCoreApplication::processEvents();
+        });
 }
 
 }  // namespace
 
-BENCHMARK(BM_refresh_zoom_view)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_show_element_preview)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_zoom_view_step)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_element_preview_step)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
