@@ -157,7 +157,9 @@ void BM_LoadPalette(benchmark::State& state)
 {
     MainWindow w(tiles());
     for (auto _ : state) {
-        w.palette().load_palette(w.pictures());
+        // A cache of its own each time: the 68 thumbnails read and decoded, as at start-up.
+        PictureCache cache;
+        w.palette().load_palette(w.pictures(), cache);
     }
 }
 BENCHMARK(BM_LoadPalette)->Name("BM_StartUpPart/load_palette")->Unit(benchmark::kMillisecond);

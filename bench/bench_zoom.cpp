@@ -1,17 +1,20 @@
 // A step of the zoomed editor's view and of the element zoom's preview, each from the change of
 // the scroll bar to the end of the repaint, beside its floor in the same run: the same boxes
-// painting pictures already decoded, in one repaint. Floor and operation alternate within every
-// iteration so that both see the same machine state.
+// painting the pictures already decoded, in one repaint, with (first) or without (floor_*_only)
+// the moving scroll bar and the changing number boxes that the step also repaints. Floor and
+// operation alternate within every iteration so that both see the same machine state.
 
 #include "bench/BaselineComparison.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Fixtures.h"
 #include "ui/widgets/EditorWindows.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/PictureCache.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -90,17 +93,46 @@ private:
     const QPixmap* picture_ = nullptr;
 };
 
-// A window of the same size as window with a floor box in place of each of its boxes.
+// What a step shows besides the pictures: the scroll bar that moves and the number boxes whose
+// numbers change, as plain copies of the window's own.
+struct StepControls {
+    const QScrollBar* bar = nullptr;
+    std::vector<const QLineEdit*> numbers;
+};
+
+// A window of the same size as window with a floor box in place of each of its boxes, and copies
+// of the step's other controls when there are any.
 class FloorWindow final : public QWidget {
 public:
-    FloorWindow(const QWidget& window, const std::vector<const PictureBox*>& boxes, bool bordered)
+    FloorWindow(const QWidget& window, const std::vector<const PictureBox*>& boxes, bool bordered,
+                const StepControls& controls = {})
     {
         resize(window.size());
+        setFont(window.font());
         for (const PictureBox* box : boxes)
             boxes_.push_back(new FloorBox(box->geometry(), bordered, this));
+        if (controls.bar != nullptr) {
+            bar_ = new QScrollBar(controls.bar->orientation(), this);
+            bar_->setGeometry(controls.bar->geometry());
+            bar_->setRange(controls.bar->minimum(), controls.bar->maximum());
+            bar_->setValue(controls.bar->value());
+        }
+        for (const QLineEdit* number : controls.numbers) {
+            auto* copy = new QLineEdit(number->text(), this);
+            copy->setGeometry(number->geometry());
+            copy->setFont(number->font());
+            copy->setAlignment(number->alignment());
+            copy->setEnabled(number->isEnabled());
+            numbers_.push_back(copy);
+        }
     }
-    void show_pictures(const std::vector<QPixmap>& pictures)
+    // One step: the bar moves, the numbers change, the pictures show.
+    void step(bool forth, const std::vector<QPixmap>& pictures, const QStringList& numbers)
     {
+        if (bar_ != nullptr)
+            bar_->triggerAction(forth ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        for (std::size_t i = 0; i < numbers_.size(); ++i)
+            numbers_[i]->setText(numbers[static_cast<qsizetype>(i)]);
         for (std::size_t k = 0; k < boxes_.size(); ++k)
             boxes_[k]->show_picture(pictures[k]);
     }
@@ -108,17 +140,27 @@ public:
 
 private:
     std::vector<FloorBox*> boxes_;
+    QScrollBar* bar_ = nullptr;
+    std::vector<QLineEdit*> numbers_;
 };
 
-std::vector<QPixmap> pictures_of(const std::vector<const PictureBox*>& boxes)
-{
+// What a window's boxes and number boxes show after a step.
+struct Shown {
     std::vector<QPixmap> pictures;
+    QStringList numbers;
+};
+
+Shown shown(const std::vector<const PictureBox*>& boxes, const std::vector<const QLineEdit*>& numbers)
+{
+    Shown s;
     for (const PictureBox* box : boxes) {
         if (box->shows_placeholder())
             std::abort();
-        pictures.push_back(box->picture());
+        s.pictures.push_back(box->picture());
     }
-    return pictures;
+    for (const QLineEdit* number : numbers)
+        s.numbers << number->text();
+    return s;
 }
 
 // One step of a scroll bar, forth and back in turns, as an arrow click makes it.
@@ -127,87 +169,102 @@ void step(QScrollBar& bar, bool forth)
     bar.triggerAction(forth ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
 }
 
-void BM_zoom_view_step(benchmark::State& state)
+// Steps window's bar forth and back, each step to the end of its repaint, beside the floor doing
+// the same steps from what the two positions show, already decoded.
+void compare_steps(benchmark::State& state, const PictureCache& cache, QWidget& window, QScrollBar& bar,
+                   std::vector<const PictureBox*> boxes, bool bordered, std::vector<const QLineEdit*> numbers,
+                   bool floor_with_controls)
 {
-    BenchWindows windows(test::bundled_tiles());
-    ZoomEditor editor(windows);
-    editor.show();
-    auto* h = editor.findChild<QScrollBar*>(QStringLiteral("HScroll2"));
-    auto* v = editor.findChild<QScrollBar*>(QStringLiteral("VScroll1"));
-    v->setValue(50);
-    std::vector<const PictureBox*> boxes;
-    for (int k = 0; k < ZoomEditor::box_count; ++k)
-        boxes.push_back(&editor.tile_box(k));
-    // The two views the steps go between, as the editor shows them.
-    h->setValue(101);
-    const std::vector<QPixmap> right = pictures_of(boxes);
-    h->setValue(100);
-    const std::vector<QPixmap> left = pictures_of(boxes);
+    // The two positions the steps go between, as the window shows them.
+    const int start = bar.value();
+    step(bar, true);
+    const Shown forth = shown(boxes, numbers);
+    step(bar, false);
+    const Shown back = shown(boxes, numbers);
+    if (bar.value() != start)
+        std::abort();
     QCoreApplication::processEvents();
 
-    FloorWindow floor(editor, boxes, true);
-    floor.show_pictures(left);
+    const StepControls controls = floor_with_controls ? StepControls{&bar, numbers} : StepControls{};
+    FloorWindow floor(window, boxes, bordered, controls);
+    floor.step(false, back.pictures, back.numbers);
     floor.show();
     QCoreApplication::processEvents();
     const int floor_paints = floor.boxes()[0]->paints;
+    const int decodes = cache.decodes();
 
-    bool editor_forth = true;
+    bool window_forth = true;
     bool floor_forth = true;
     compare(
         state,
         [&] {
-            floor.show_pictures(floor_forth ? right : left);
+            const Shown& next = floor_forth ? forth : back;
+            floor.step(floor_forth, next.pictures, next.numbers);
             floor_forth = !floor_forth;
             QCoreApplication::processEvents();
         },
         [&] {
-            step(*h, editor_forth);
-            editor_forth = !editor_forth;
+            step(bar, window_forth);
+            window_forth = !window_forth;
             QCoreApplication::processEvents();
         });
-    // Both sides really painted at every step.
+    // The floor really painted at every step.
     if (floor.boxes()[0]->paints - floor_paints < static_cast<int>(state.iterations()))
         std::abort();
+    // Files read and decoded during the steps: none, once both positions have been seen.
+    state.counters["decodes"] = benchmark::Counter(cache.decodes() - decodes);
 }
 
-void BM_element_preview_step(benchmark::State& state)
+// The zoomed editor over the bundled tiles, at h = 100 and v = 50, steps of HScroll2: every one
+// of the 25 boxes changes its tile, and the five column boxes their numbers.
+template <bool floor_with_controls> void BM_zoom_view_step(benchmark::State& state)
 {
     BenchWindows windows(test::bundled_tiles());
-    ElementZoom zoom(windows);
+    PictureCache cache;
+    ZoomEditor editor(windows, cache);
+    editor.show();
+    auto* h = editor.findChild<QScrollBar*>(QStringLiteral("HScroll2"));
+    editor.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->setValue(50);
+    h->setValue(100);
+    std::vector<const PictureBox*> boxes;
+    for (int k = 0; k < ZoomEditor::box_count; ++k)
+        boxes.push_back(&editor.tile_box(k));
+    std::vector<const QLineEdit*> columns;
+    for (int c = 0; c < ZoomEditor::view_side; ++c)
+        columns.push_back(editor.findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(c)));
+    compare_steps(state, cache, editor, *h, boxes, true, columns, floor_with_controls);
+}
+
+// The element zoom at element 39, steps of VScroll1: the picture and EID change.
+template <bool floor_with_controls> void BM_element_preview_step(benchmark::State& state)
+{
+    BenchWindows windows(test::bundled_tiles());
+    PictureCache cache;
+    ElementZoom zoom(windows, cache);
     zoom.show();
     auto* bar = zoom.findChild<QScrollBar*>(QStringLiteral("VScroll1"));
-    const std::vector<const PictureBox*> boxes{&zoom.image()};
-    bar->setValue(40);
-    const std::vector<QPixmap> next = pictures_of(boxes);
     bar->setValue(39);
-    const std::vector<QPixmap> first = pictures_of(boxes);
-    QCoreApplication::processEvents();
-
-    FloorWindow floor(zoom, boxes, false);
-    floor.show_pictures(first);
-    floor.show();
-    QCoreApplication::processEvents();
-
-    bool zoom_forth = true;
-    bool floor_forth = true;
-    compare(
-        state,
-        [&] {
-            floor.show_pictures(floor_forth ? next : first);
-            floor_forth = !floor_forth;
-            QCoreApplication::processEvents();
-        },
-        [&] {
-            step(*bar, zoom_forth);
-            zoom_forth = !zoom_forth;
-            QCoreApplication::processEvents();
-        });
+    compare_steps(state, cache, zoom, *bar, {&zoom.image()}, false, {zoom.findChild<QLineEdit*>(QStringLiteral("EID"))},
+                  floor_with_controls);
 }
 
 }  // namespace
 
-BENCHMARK(BM_zoom_view_step)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_element_preview_step)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Floor: the same step of the bar and the same new numbers, with the 25 tiles already decoded.
+BENCHMARK(BM_zoom_view_step<true>)->Name("BM_zoom_view_step")->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Floor: the 25 tiles already decoded drawn into the boxes, and nothing else.
+BENCHMARK(BM_zoom_view_step<false>)
+    ->Name("BM_zoom_view_step/floor_tiles_only")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_element_preview_step<true>)
+    ->Name("BM_element_preview_step")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_element_preview_step<false>)
+    ->Name("BM_element_preview_step/floor_picture_only")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -9,6 +9,7 @@
 #include "tests/support/Windows.h"
 #include "ui/widgets/EditorWindows.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,6 +72,17 @@ public:
     }
 
     TilePictureSet pictures() const { return TilePictureSet(dir_.path().toStdString()); }
+    QString root() const { return dir_.path(); }
+
+    // Every file an hour old, as a tile set is that has not just been copied, so that the picture
+    // cache trusts what their stamps say.
+    void age_all() const
+    {
+        namespace fs = std::filesystem;
+        const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(fs::path(dir_.path().toStdString())))
+            fs::last_write_time(e.path(), an_hour_ago);
+    }
     QString gif64() const { return dir_.path() + QStringLiteral("/gif64"); }
     QString path(const QString& name) const { return gif64() + u'/' + name; }
 
@@ -184,18 +198,20 @@ public:
         if (form2_kind_ == Form2::Double)
             return form2_double;
         if (!zoom_editor)
-            zoom_editor = new ZoomEditor(*this);
+            zoom_editor = new ZoomEditor(*this, cache);
         return *zoom_editor;
     }
     void show_element_zoom() override
     {
         ++element_zoom_requests;
         if (!element_zoom)
-            element_zoom = new ElementZoom(*this);
+            element_zoom = new ElementZoom(*this, cache);
         element_zoom->show();
     }
 
     EditorState state_;
+    // The main window's one cache, shared by the zoom windows made here.
+    PictureCache cache;
     std::vector<Fill> fills;
     QStringList log;
     RecordingTarget panel{QStringLiteral("panel"), log};

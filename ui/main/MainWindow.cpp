@@ -174,7 +174,7 @@ void MainWindow::start()
     // The catalogue filled itself when the state was made.
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
     show();
-    palette_->load_palette(pictures_);
+    palette_->load_palette(pictures_, picture_cache_);
     state_.mark_map_empty(*bar_);
     state_.clear_elevation(*bar_);
 }
@@ -193,14 +193,14 @@ ElementTarget& MainWindow::rectangle_panel() { return *panel_; }
 ElementTarget& MainWindow::zoom_editor_for_choice()
 {
     if (!zoom_editor_)
-        zoom_editor_ = new ZoomEditor(*this, this);
+        zoom_editor_ = new ZoomEditor(*this, picture_cache_, this);
     return *zoom_editor_;
 }
 
 void MainWindow::show_element_zoom()
 {
     if (!element_zoom_)
-        element_zoom_ = new ElementZoom(*this, this);
+        element_zoom_ = new ElementZoom(*this, picture_cache_, this);
     show_raised(*element_zoom_);
 }
 

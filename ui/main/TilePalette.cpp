@@ -3,6 +3,7 @@
 #include "ui/widgets/ControlTable.h"
 #include "ui/widgets/NumberRowLabel.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
 
 #include <QWidget>
@@ -82,11 +83,11 @@ TilePalette::TilePalette(QWidget& form, ElementTarget& panel, QObject* parent) :
     }
 }
 
-void TilePalette::load_palette(const TilePictureSet& pictures)
+void TilePalette::load_palette(const TilePictureSet& pictures, PictureCache& cache)
 {
     const QPixmap placeholder = placeholder_picture(QSize(33, 33));
     for (int n = 1; n <= box_count; ++n)
-        boxes_[static_cast<std::size_t>(n - 1)]->load(pictures.thumbnail_file(n), placeholder);
+        boxes_[static_cast<std::size_t>(n - 1)]->load(cache, pictures.thumbnail_file(n), placeholder);
 }
 
 void TilePalette::choose(int k) { panel_.set_element_text(QString::number(element_of_box(k))); }

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/ControlTable.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
 #include "ui/zoom/WholeNumber.h"
 
@@ -44,8 +45,9 @@ std::vector<ControlSpec> element_zoom_layout()
 
 }  // namespace
 
-ElementZoom::ElementZoom(EditorWindows& windows, QWidget* parent)
-    : QWidget(parent, Qt::Window), windows_(windows), placeholder_(placeholder_picture(kImageRect.pixels().size()))
+ElementZoom::ElementZoom(EditorWindows& windows, PictureCache& pictures, QWidget* parent)
+    : QWidget(parent, Qt::Window), windows_(windows), pictures_(pictures),
+      placeholder_(placeholder_picture(kImageRect.pixels().size()))
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Element zoom"));
@@ -71,7 +73,7 @@ void ElementZoom::show_element_preview()
     const ElementId e = vscroll1_->value();
     const Direction d = directions_->selected();
     const std::string_view name = windows_.state().catalogue.entry(d, e).picture.text();
-    image_->load(windows_.pictures().tile_file(name), placeholder_);
+    image_->load(pictures_, windows_.pictures().tile_file(name), placeholder_);
     // The browsed element itself, also for the numbers that have a substitute.
     eid_->setText(QString::number(e));
 }

@@ -14,13 +14,15 @@ class QScrollBar;
 namespace quarnel {
 
 class PictureBox;
+class PictureCache;
 
 // Form4, "Element zoom": browses the catalogue's tiles and hands an element and a direction to
 // both editors. It deletes itself on close.
 class ElementZoom : public QWidget {
     Q_OBJECT
 public:
-    explicit ElementZoom(EditorWindows& windows, QWidget* parent = nullptr);
+    // Its pictures come through pictures, the cache that the main window shares among its windows.
+    ElementZoom(EditorWindows& windows, PictureCache& pictures, QWidget* parent = nullptr);
 
     // The tile of the scroll bar's element in the selected direction, stretched into Image1.
     void show_element_preview();
@@ -32,6 +34,7 @@ public:
 
 private:
     EditorWindows& windows_;
+    PictureCache& pictures_;
     PictureBox* image_ = nullptr;
     QScrollBar* vscroll1_ = nullptr;
     std::optional<DirectionOptions> directions_;

@@ -16,6 +16,7 @@ class QScrollBar;
 namespace quarnel {
 
 class PictureBox;
+class PictureCache;
 
 // Form2, "Editor of the zoomed map": a 5 x 5 view of real tiles for work on single cells.
 // Creating it runs its load step, which shows the element zoom. It deletes itself on close.
@@ -25,7 +26,8 @@ public:
     static constexpr int view_side = 5;
     static constexpr int box_count = view_side * view_side;
 
-    explicit ZoomEditor(EditorWindows& windows, QWidget* parent = nullptr);
+    // Its tiles come through pictures, the cache that the main window shares among its windows.
+    ZoomEditor(EditorWindows& windows, PictureCache& pictures, QWidget* parent = nullptr);
 
     // Set from the element zoom; nothing runs here and VScroll2 keeps its place.
     void select_direction(Direction direction) override;
@@ -43,10 +45,11 @@ public:
     const PictureBox& tile_box(int k) const { return *boxes_[static_cast<std::size_t>(k)]; }
 
 private:
-    // Step 2 of the view: every box loads its cell's tile from disk again.
+    // Step 2 of the view: every box shows its cell's tile as the file now stands on disk.
     void load_tiles(int h, int v);
 
     EditorWindows& windows_;
+    PictureCache& pictures_;
     std::array<PictureBox*, box_count> boxes_{};
     std::array<QLineEdit*, 2 * view_side> coordinates_{};  // Text1_0..4 columns, Text1_5..9 rows
     std::optional<DirectionOptions> directions_;
