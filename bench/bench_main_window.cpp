@@ -1,5 +1,6 @@
 // The main window's costs beside baselines measured in the same run: start-up beside an empty
-// window of the same size, the overview's full repaint and a whole-map "Apply element" beside a
+// main window of the same size in a program of its own, both started as processes and timed from
+// outside to their first paint; the overview's full repaint and a whole-map "Apply element" beside a
 // plain loop over the same 204,800 pixels, and operations through the real progress bar beside
 // a sink that does nothing. The ratios are printed at the end.
 
@@ -20,12 +21,19 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quarnel;
 
@@ -48,16 +56,83 @@ MainWindow& window()
     return *shared_window;
 }
 
+// Starts program with the first-paint probe preloaded and returns the seconds from the start to
+// its first painted window, or a negative number when it ended without painting.
+double seconds_to_first_paint(const QString& program)
+{
+    const QString bin = QCoreApplication::applicationDirPath();
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0)
+        return -1.0;
+    ::fcntl(pipe_ends[0], F_SETFD, FD_CLOEXEC);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0)
+            environment.emplace_back(*e);
+    environment.push_back("LD_PRELOAD=" + (bin + QStringLiteral("/libquarnel_first_paint_probe.so")).toStdString());
+    environment.push_back("QUARNEL_FIRST_PAINT_FD=" + std::to_string(pipe_ends[1]));
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string path = (bin + u'/' + program).toStdString();
+    std::vector<char*> argv{const_cast<char*>(path.c_str()), nullptr};
+    // Both programs write their platform's complaints to the same place: nowhere.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    ::close(pipe_ends[1]);
+    char byte = 0;
+    ssize_t got = spawned == 0 ? ::read(pipe_ends[0], &byte, 1) : -1;
+    while (got < 0 && errno == EINTR)
+        got = ::read(pipe_ends[0], &byte, 1);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ::close(pipe_ends[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1.0;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return got == 1 ? seconds : -1.0;
+}
+
+// Start-up from process start to the first painted window, the editor beside its floor: an empty
+// main window of the same size in a program of its own. The two are started in turns, the first
+// of each pair alternating, and timed the same way from outside.
 void BM_StartUp(benchmark::State& state)
 {
+    double floor_total = 0.0;
+    double editor_total = 0.0;
+    bool floor_first = true;
     for (auto _ : state) {
-        MainWindow w(tiles());
-        w.start();
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(w.progress_bar().current_value());
+        double editor = 0.0;
+        double floor = 0.0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool run_floor = (turn == 0) == floor_first;
+            (run_floor ? floor : editor) = seconds_to_first_paint(
+                run_floor ? QStringLiteral("quarnel_floor_empty_window") : QStringLiteral("quarnel"));
+        }
+        if (editor < 0.0 || floor < 0.0) {
+            state.SkipWithError("a program ended without painting");
+            return;
+        }
+        state.SetIterationTime(editor);
+        editor_total += editor;
+        floor_total += floor;
+        floor_first = !floor_first;
     }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["baseline_us"] = benchmark::Counter(floor_total / n * 1e6);
+    state.counters["operation_us"] = benchmark::Counter(editor_total / n * 1e6);
+    state.counters["ratio"] = benchmark::Counter(editor_total / floor_total);
 }
-BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // Where start-up's time goes: building the window, showing it, loading the 68 thumbnails.
 void BM_Construct(benchmark::State& state)
@@ -82,23 +157,12 @@ void BM_LoadPalette(benchmark::State& state)
 {
     MainWindow w(tiles());
     for (auto _ : state) {
-        w.palette().load_palette(w.pictures());
+        // A cache of its own each time: the 68 thumbnails read and decoded, as at start-up.
+        PictureCache cache;
+        w.palette().load_palette(w.pictures(), cache);
     }
 }
 BENCHMARK(BM_LoadPalette)->Name("BM_StartUpPart/load_palette")->Unit(benchmark::kMillisecond);
-
-void BM_EmptyWindow(benchmark::State& state)
-{
-    for (auto _ : state) {
-        QMainWindow w;
-        w.menuBar()->addMenu(QStringLiteral("File"));
-        w.resize(927, 650 + w.menuBar()->sizeHint().height());
-        w.show();
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(w.isVisible());
-    }
-}
-BENCHMARK(BM_EmptyWindow)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshQuality1(benchmark::State& state)
 {
@@ -207,22 +271,40 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
+            if (run.run_type == Run::RT_Iteration) {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime()
                                               * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond)
                                               / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                if (run.counters.count("ratio") != 0)
+                    compared[run.run_name.function_name]
+                        = {run.counters.at("operation_us").value, run.counters.at("baseline_us").value};
+            }
     }
     std::map<std::string, double> times;  // microseconds
+    // Benchmarks that time their floor themselves: the operation's and the floor's microseconds.
+    std::map<std::string, std::pair<double, double>> compared;
 };
+
+void print_line(const char* what, double operation, double floor, double target)
+{
+    const double ratio = operation / floor;
+    std::printf("%-44s %9.1f us / %9.1f us = %5.2fx (target <= %.1fx) %s\n", what, operation, floor, ratio, target,
+                ratio <= target ? "met" : "MISSED");
+}
+
+void print_compared(const RatioReporter& r, const char* what, const std::string& name, double target)
+{
+    const auto it = r.compared.find(name);
+    if (it != r.compared.end() && it->second.second > 0.0)
+        print_line(what, it->second.first, it->second.second, target);
+}
 
 void print_ratio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b, double target)
 {
     const auto ia = r.times.find(a), ib = r.times.find(b);
     if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0.0)
         return;
-    const double ratio = ia->second / ib->second;
-    std::printf("%-44s %9.1f us / %9.1f us = %5.2fx (target <= %.1fx) %s\n", what, ia->second, ib->second, ratio,
-                target, ratio <= target ? "met" : "MISSED");
+    print_line(what, ia->second, ib->second, target);
 }
 
 }  // namespace
@@ -236,7 +318,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    print_ratio(reporter, "start-up / empty window", "BM_StartUp", "BM_EmptyWindow", 1.5);
+    print_compared(reporter, "start-up to first paint / empty window", "BM_StartUp", 1.2);
     print_ratio(reporter, "refresh q=1 / set-pixel loop", "BM_RefreshQuality1", "BM_SetPixelsLoop", 3.0);
     print_ratio(reporter, "apply element, whole map / set-pixel loop", "BM_ApplyElementWholeMap", "BM_SetPixelsLoop",
                 3.0);

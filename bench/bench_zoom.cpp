@@ -1,23 +1,26 @@
-// The zoomed editor's view rebuild and the element zoom's preview, each timed beside a plain loop
-// that reads the same picture files with QImageReader in the same run. Both load from disk every
-// time, so the ratio shows what the windows add on top of decoding the files. Baseline and
+// A step of the zoomed editor's view and of the element zoom's preview, each from the change of
+// the scroll bar to the end of the repaint, beside its floor in the same run: the same boxes
+// painting the pictures already decoded, in one repaint, with (first) or without (floor_*_only)
+// the moving scroll bar and the changing number boxes that the step also repaints. Floor and
 // operation alternate within every iteration so that both see the same machine state.
 
 #include "bench/BaselineComparison.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Fixtures.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/PictureCache.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QImageReader>
+#include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 
+#include <array>
 #include <cstdlib>
-#include <functional>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -41,53 +44,210 @@ struct BenchWindows {
     TilePictureSet pictures;
 };
 
-// Reads every file whole into an image, as plainly as Qt allows.
-std::function<void()> read_plainly(QStringList files)
-{
-    return [files = std::move(files)] {
-        for (const QString& file : files) {
-            QImageReader reader(file);
-            QImage image = reader.read();
-            if (image.isNull())
-                std::abort();
-            benchmark::DoNotOptimize(image);
+// A box of the floor: a picture already decoded, at its own size inside a one-pixel line, or
+// filling the box.
+class FloorBox final : public QWidget {
+public:
+    FloorBox(QRect place, bool bordered, QWidget* parent) : QWidget(parent), bordered_(bordered) { setGeometry(place); }
+    void show_picture(const QPixmap& picture)
+    {
+        picture_ = &picture;
+        update();
+    }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter painter(this);
+        if (bordered_) {
+            painter.setClipRect(rect().adjusted(1, 1, -1, -1));
+            painter.drawPixmap(1, 1, *picture_);
+            painter.setClipping(false);
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        } else {
+            painter.drawPixmap(0, 0, *picture_);
         }
-    };
+    }
+
+private:
+    bool bordered_;
+    const QPixmap* picture_ = nullptr;
+};
+
+// What a step shows besides the pictures: the scroll bar that moves and the number boxes whose
+// numbers change, as plain copies of the window's own.
+struct StepControls {
+    const QScrollBar* bar = nullptr;
+    std::vector<const QLineEdit*> numbers;
+};
+
+// A window of the same size as window with a floor box in place of each of its boxes, and copies
+// of the step's other controls when there are any.
+class FloorWindow final : public QWidget {
+public:
+    FloorWindow(const QWidget& window, const std::vector<const PictureBox*>& boxes, bool bordered,
+                const StepControls& controls = {})
+    {
+        resize(window.size());
+        setFont(window.font());
+        for (const PictureBox* box : boxes)
+            boxes_.push_back(new FloorBox(box->geometry(), bordered, this));
+        if (controls.bar != nullptr) {
+            bar_ = new QScrollBar(controls.bar->orientation(), this);
+            bar_->setGeometry(controls.bar->geometry());
+            bar_->setRange(controls.bar->minimum(), controls.bar->maximum());
+            bar_->setValue(controls.bar->value());
+        }
+        for (const QLineEdit* number : controls.numbers) {
+            auto* copy = new QLineEdit(number->text(), this);
+            copy->setGeometry(number->geometry());
+            copy->setFont(number->font());
+            copy->setAlignment(number->alignment());
+            copy->setEnabled(number->isEnabled());
+            numbers_.push_back(copy);
+        }
+    }
+    // One step: the bar moves, the numbers change, the pictures show.
+    void step(bool forth, const std::vector<QPixmap>& pictures, const QStringList& numbers)
+    {
+        if (bar_ != nullptr)
+            bar_->triggerAction(forth ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        for (std::size_t i = 0; i < numbers_.size(); ++i)
+            numbers_[i]->setText(numbers[static_cast<qsizetype>(i)]);
+        for (std::size_t k = 0; k < boxes_.size(); ++k)
+            boxes_[k]->show_picture(pictures[k]);
+    }
+    const std::vector<FloorBox*>& boxes() const { return boxes_; }
+
+private:
+    std::vector<FloorBox*> boxes_;
+    QScrollBar* bar_ = nullptr;
+    std::vector<QLineEdit*> numbers_;
+};
+
+// What a window's boxes and number boxes show after a step.
+struct Shown {
+    std::vector<QPixmap> pictures;
+    QStringList numbers;
+};
+
+Shown shown(const std::vector<const PictureBox*>& boxes, const std::vector<const QLineEdit*>& numbers)
+{
+    Shown s;
+    for (const PictureBox* box : boxes) {
+        if (box->shows_placeholder())
+            std::abort();
+        s.pictures.push_back(box->picture());
+    }
+    for (const QLineEdit* number : numbers)
+        s.numbers << number->text();
+    return s;
 }
 
-void BM_refresh_zoom_view(benchmark::State& state)
+// One step of a scroll bar, forth and back in turns, as an arrow click makes it.
+void step(QScrollBar& bar, bool forth)
+{
+    bar.triggerAction(forth ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+}
+
+// Steps window's bar forth and back, each step to the end of its repaint, beside the floor doing
+// the same steps from what the two positions show, already decoded.
+void compare_steps(benchmark::State& state, const PictureCache& cache, QWidget& window, QScrollBar& bar,
+                   std::vector<const PictureBox*> boxes, bool bordered, std::vector<const QLineEdit*> numbers,
+                   bool floor_with_controls)
+{
+    // The two positions the steps go between, as the window shows them.
+    const int start = bar.value();
+    step(bar, true);
+    const Shown forth = shown(boxes, numbers);
+    step(bar, false);
+    const Shown back = shown(boxes, numbers);
+    if (bar.value() != start)
+        std::abort();
+    QCoreApplication::processEvents();
+
+    const StepControls controls = floor_with_controls ? StepControls{&bar, numbers} : StepControls{};
+    FloorWindow floor(window, boxes, bordered, controls);
+    floor.step(false, back.pictures, back.numbers);
+    floor.show();
+    QCoreApplication::processEvents();
+    const int floor_paints = floor.boxes()[0]->paints;
+    const int decodes = cache.decodes();
+
+    bool window_forth = true;
+    bool floor_forth = true;
+    compare(
+        state,
+        [&] {
+            const Shown& next = floor_forth ? forth : back;
+            floor.step(floor_forth, next.pictures, next.numbers);
+            floor_forth = !floor_forth;
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            step(bar, window_forth);
+            window_forth = !window_forth;
+            QCoreApplication::processEvents();
+        });
+    // The floor really painted at every step.
+    if (floor.boxes()[0]->paints - floor_paints < static_cast<int>(state.iterations()))
+        std::abort();
+    // Files read and decoded during the steps: none, once both positions have been seen.
+    state.counters["decodes"] = benchmark::Counter(cache.decodes() - decodes);
+}
+
+// The zoomed editor over the bundled tiles, at h = 100 and v = 50, steps of HScroll2: every one
+// of the 25 boxes changes its tile, and the five column boxes their numbers.
+template <bool floor_with_controls> void BM_zoom_view_step(benchmark::State& state)
 {
     BenchWindows windows(test::bundled_tiles());
-    ZoomEditor editor(windows.state, windows.pictures);
+    PictureCache cache;
+    ZoomEditor editor(windows.state, windows.pictures, cache);
     editor.show();
     auto* h = editor.findChild<QScrollBar*>(QStringLiteral("HScroll2"));
-    auto* v = editor.findChild<QScrollBar*>(QStringLiteral("VScroll1"));
+    editor.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->setValue(50);
     h->setValue(100);
-    v->setValue(50);
-    QStringList files;
-    for (int k = 0; k < ZoomEditor::box_count; ++k) {
-        if (editor.tile_box(k).shows_placeholder())
-            std::abort();
-        files << editor.tile_box(k).picture_file();
-    }
-    compare(state, read_plainly(files), [&] { editor.refresh_zoom_view(); });
+    std::vector<const PictureBox*> boxes;
+    for (int k = 0; k < ZoomEditor::box_count; ++k)
+        boxes.push_back(&editor.tile_box(k));
+    std::vector<const QLineEdit*> columns;
+    for (int c = 0; c < ZoomEditor::view_side; ++c)
+        columns.push_back(editor.findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(c)));
+    compare_steps(state, cache, editor, *h, boxes, true, columns, floor_with_controls);
 }
 
-void BM_show_element_preview(benchmark::State& state)
+// The element zoom at element 39, steps of VScroll1: the picture and EID change.
+template <bool floor_with_controls> void BM_element_preview_step(benchmark::State& state)
 {
     BenchWindows windows(test::bundled_tiles());
-    ElementZoom zoom(windows.state, windows.pictures);
+    PictureCache cache;
+    ElementZoom zoom(windows.state, windows.pictures, cache);
     zoom.show();
-    zoom.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->setValue(39);
-    if (zoom.image().shows_placeholder())
-        std::abort();
-    compare(state, read_plainly({zoom.image().picture_file()}), [&] { zoom.show_element_preview(); });
+    auto* bar = zoom.findChild<QScrollBar*>(QStringLiteral("VScroll1"));
+    bar->setValue(39);
+    compare_steps(state, cache, zoom, *bar, {&zoom.image()}, false, {zoom.findChild<QLineEdit*>(QStringLiteral("EID"))},
+                  floor_with_controls);
 }
 
 }  // namespace
 
-BENCHMARK(BM_refresh_zoom_view)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_show_element_preview)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Floor: the same step of the bar and the same new numbers, with the 25 tiles already decoded.
+BENCHMARK(BM_zoom_view_step<true>)->Name("BM_zoom_view_step")->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Floor: the 25 tiles already decoded drawn into the boxes, and nothing else.
+BENCHMARK(BM_zoom_view_step<false>)
+    ->Name("BM_zoom_view_step/floor_tiles_only")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_element_preview_step<true>)
+    ->Name("BM_element_preview_step")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_element_preview_step<false>)
+    ->Name("BM_element_preview_step/floor_picture_only")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

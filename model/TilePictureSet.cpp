@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <optional>
 #include <system_error>
 
 namespace quarnel {
@@ -17,25 +16,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
                return std::tolower(static_cast<unsigned char>(p)) == std::tolower(static_cast<unsigned char>(q));
            });
-}
-
-// The entry of folder named like name but for letter case; the exact name is tried first
-// because it is the common case and costs one lookup instead of a folder scan.
-fs::path child_ignoring_case(const fs::path& folder, std::string_view name)
-{
-    fs::path exact = folder / fs::path(std::string(name));
-    std::error_code ec;
-    if (fs::exists(exact, ec))
-        return exact;
-    // Of several spellings of one name (391.GIF and 391.Gif), the first in byte order, so that
-    // the answer does not depend on the order the folder lists them in.
-    std::optional<fs::path> found;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path& entry = it->path();
-        if (equal_ignoring_case(entry.filename().string(), name) && (!found || entry.filename() < found->filename()))
-            found = entry;
-    }
-    return found ? *found : exact;
 }
 
 }  // namespace
@@ -73,6 +53,23 @@ TilePictureSet TilePictureSet::for_this_system(const fs::path& executable_dir)
 #endif
 }
 
+fs::path TilePictureSet::child_ignoring_case(const fs::path& folder, std::string_view name) const
+{
+    auto index = folders_.find(folder);
+    if (index == folders_.end())
+        index = folders_.emplace(folder, FolderNameIndex(folder)).first;
+    const std::optional<std::string> found = index->second.find(name, look_);
+    return folder / fs::path(found ? *found : std::string(name));
+}
+
+int TilePictureSet::folder_listings() const
+{
+    int listings = 0;
+    for (const auto& [folder, index] : folders_)
+        listings += index.listings();
+    return listings;
+}
+
 std::string TilePictureSet::thumbnail_path(int element)
 {
     return std::string(thumbnail_folder) + std::to_string(element) + ".gif";
@@ -84,6 +81,22 @@ std::string TilePictureSet::tile_path(std::string_view picture)
 }
 
 fs::path TilePictureSet::resolve(std::string_view path_text) const
+{
+    ++look_;
+    return resolve_in_look(path_text);
+}
+
+std::vector<fs::path> TilePictureSet::resolve_all(const std::vector<std::string>& path_texts) const
+{
+    ++look_;
+    std::vector<fs::path> files;
+    files.reserve(path_texts.size());
+    for (const std::string& text : path_texts)
+        files.push_back(resolve_in_look(text));
+    return files;
+}
+
+fs::path TilePictureSet::resolve_in_look(std::string_view path_text) const
 {
     // Only the root folder itself maps: "c:\EAW_tailes2\..." is another folder, not one inside it.
     if (root_.empty() || path_text.size() < root_text.size()

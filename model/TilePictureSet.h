@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/FolderNameIndex.h"
+
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,15 +35,27 @@ public:
 
     // The local file that a full path text names. Names are matched without regard to letter
     // case, since tile sets come from Windows; a name that matches nothing is kept as formed.
+    // Each folder is listed once and again only when it changes (FolderNameIndex).
     std::filesystem::path resolve(std::string_view path_text) const;
+    // The local files of many path texts at once, each folder on the way looked at once for all.
+    std::vector<std::filesystem::path> resolve_all(const std::vector<std::string>& path_texts) const;
 
     std::filesystem::path thumbnail_file(int element) const { return resolve(thumbnail_path(element)); }
     std::filesystem::path tile_file(std::string_view picture) const { return resolve(tile_path(picture)); }
 
     const std::filesystem::path& root() const { return root_; }
 
+    // How many folder listings the lookups have taken so far, over all folders.
+    int folder_listings() const;
+
 private:
+    std::filesystem::path resolve_in_look(std::string_view path_text) const;
+    std::filesystem::path child_ignoring_case(const std::filesystem::path& folder, std::string_view name) const;
+
     std::filesystem::path root_;
+    // The folders met on the way to the pictures; what a lookup learns, not what the set is.
+    mutable std::map<std::filesystem::path, FolderNameIndex> folders_;
+    mutable std::uint64_t look_ = 0;
 };
 
 }  // namespace quarnel

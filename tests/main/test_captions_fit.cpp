@@ -97,6 +97,8 @@ class TestCaptionsFit : public QObject {
 private slots:
     void captions_fit_their_boxes_data();
     void captions_fit_their_boxes();
+    void named_faces_are_what_qt_picks_from_their_stand_ins_data();
+    void named_faces_are_what_qt_picks_from_their_stand_ins();
 };
 
 void TestCaptionsFit::captions_fit_their_boxes_data()
@@ -196,6 +198,39 @@ void TestCaptionsFit::captions_fit_their_boxes()
     if (window == Window::Dialog)
         QVERIFY(checked.contains(QStringLiteral("OKButton")));
 
+    w->state().map_saved = 1;
+    w->state().elevation_saved = 1;
+}
+
+void TestCaptionsFit::named_faces_are_what_qt_picks_from_their_stand_ins_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QStringList>("faces");
+    const QStringList sans{"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans"};
+    const QStringList serif{"MS Serif", "Times New Roman", "Liberation Serif", "Nimbus Roman"};
+    QTest::newRow("window font") << "Label28" << sans;
+    QTest::newRow("heading") << "Label1" << sans;
+    QTest::newRow("credit line") << "Label24" << serif;
+    QTest::newRow("small credit line") << "Label5" << serif;
+}
+
+// A named face is looked up once for the whole run; the face a control gets is still the one Qt
+// picks when it is handed the name and its stand-ins, Windows face first, at the same size.
+void TestCaptionsFit::named_faces_are_what_qt_picks_from_their_stand_ins()
+{
+    QFETCH(QString, control);
+    QFETCH(QStringList, faces);
+    auto w = started_window();
+    const QFont font = child<QWidget>(*w, qPrintable(control)).font();
+    QFont listed = font;
+    listed.setFamilies(faces);
+    listed.setStyleHint(faces.first().contains(u"Sans") ? QFont::SansSerif : QFont::Serif);
+    const QFontInfo got(font);
+    const QFontInfo expected(listed);
+    QCOMPARE(got.family(), expected.family());
+    QCOMPARE(got.pointSizeF(), expected.pointSizeF());
+    QCOMPARE(got.bold(), expected.bold());
+    QCOMPARE(got.italic(), expected.italic());
     w->state().map_saved = 1;
     w->state().elevation_saved = 1;
 }

@@ -2,11 +2,15 @@
 // whose thumbnail cannot be read.
 
 #include "model/ElementCatalogue.h"
+#include "tests/support/Files.h"
+#include "tests/support/Gifs.h"
 #include "tests/support/ProgressRecorder.h"
 #include "tests/support/Windows.h"
+#include "ui/main/ProgressBar.h"
 #include "ui/main/TilePalette.h"
 #include "ui/widgets/NumberRowLabel.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
 #include "ui/widgets/Twips.h"
 
@@ -21,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 using namespace quarnel;
@@ -51,6 +57,8 @@ private slots:
     void click_changes_nothing_else();
     void thumbnails_shown_at_their_size();
     void unreadable_thumbnails_show_the_placeholder();
+    void hostile_thumbnails_do_not_hold_up_start_up();
+    void large_thumbnails_are_kept_cut_to_their_boxes();
 };
 
 void TestPalette::boxes_snake_through_three_rows()
@@ -273,6 +281,81 @@ void TestPalette::unreadable_thumbnails_show_the_placeholder()
     QCOMPARE(child<QLineEdit>(w, "EID").text(), QStringLiteral("3"));
     QTest::mouseClick(&w.palette().box(1), Qt::LeftButton);
     QCOMPARE(child<QLineEdit>(w, "EID").text(), QStringLiteral("2"));
+}
+
+// A FIFO, a link to one, an 8 GiB sparse file and others that no picture can be: start-up goes
+// through without waiting on any of them, and opens none that is not a regular file of a size a
+// picture may have.
+void TestPalette::hostile_thumbnails_do_not_hold_up_start_up()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString gif32 = root.path() + QStringLiteral("/gif32/");
+    QVERIFY(QDir().mkpath(gif32));
+    const QString bundled = QStringLiteral(QUARNEL_TILESET_DIR "/gif32/");
+    for (int n = 7; n <= 68; ++n)
+        QVERIFY(QFile::copy(bundled + QStringLiteral("%1.gif").arg(n), gif32 + QStringLiteral("%1.gif").arg(n)));
+    UnwrittenFifo fifo(gif32 + QStringLiteral("1.gif"));
+    QVERIFY(fifo.made());
+    QVERIFY(QFile::link(gif32 + QStringLiteral("1.gif"), gif32 + QStringLiteral("2.gif")));
+    const QByteArray whole = read_file(bundled + QStringLiteral("3.gif"));
+    for (const auto& [n, size] : {std::pair{3, qint64{8} << 30}, std::pair{4, kMaxPictureFileBytes + 1}}) {
+        QFile big(gif32 + QStringLiteral("%1.gif").arg(n));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QCOMPARE(big.write(whole), whole.size());
+        QVERIFY(big.resize(size));
+    }
+    QVERIFY(write_file(gif32 + QStringLiteral("5.gif"), whole.left(whole.size() / 2)));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), gif32 + QStringLiteral("6.gif")));
+
+    MainWindow w{TilePictureSet(root.path().toStdString())};
+    w.start();
+    QVERIFY(!fifo.reader_was_waiting());
+    const QImage placeholder = placeholder_picture(QSize(33, 33)).toImage();
+    for (int k = 0; k < 6; ++k) {
+        QVERIFY2(w.palette().box(k).shows_placeholder(), qPrintable(QString::number(k)));
+        QCOMPARE(w.palette().box(k).picture().toImage(), placeholder);
+    }
+    QVERIFY(!w.palette().box(6).shows_placeholder());
+    // Read: the truncated one and the 62 sound ones.
+    QCOMPARE(w.picture_cache().decodes(), 63);
+    // The editor goes on: the bar is where start-up leaves it, and the boxes still choose.
+    QCOMPARE(w.progress_bar().current_value(), 409600.0f);
+    QTest::mouseClick(&w.palette().box(0), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(w, "EID").text(), QStringLiteral("1"));
+}
+
+// Thumbnails of 1024 x 1024 (a palette of them took 315 MB when each box kept its whole
+// picture): each box keeps only the 33 x 33 it shows, the picture's top-left corner, and the cache
+// keeps what its budget allows, so that all pictures together stay far below that.
+void TestPalette::large_thumbnails_are_kept_cut_to_their_boxes()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString gif32 = root.path() + QStringLiteral("/gif32/");
+    QVERIFY(QDir().mkpath(gif32));
+    const QImage picture = marked_picture(QSize(1024, 1024), QColor(0x50, 0x70, 0x30));
+    const QByteArray bytes = gif_bytes(picture);
+    for (int n = 1; n <= 68; ++n)
+        QVERIFY(write_file(gif32 + QStringLiteral("%1.gif").arg(n), bytes));
+
+    MainWindow w{TilePictureSet(root.path().toStdString())};
+    w.start();
+    const QImage corner = picture.copy(0, 0, 33, 33);
+    std::set<qint64> held;
+    qint64 boxes_bytes = 0;
+    for (int k = 0; k < 68; ++k) {
+        PictureBox& box = w.palette().box(k);
+        QVERIFY(!box.shows_placeholder());
+        QCOMPARE(box.picture().size(), QSize(33, 33));
+        QCOMPARE(box.picture().toImage().convertToFormat(QImage::Format_RGB32), corner);
+        QCOMPARE(box.grab().toImage().convertToFormat(QImage::Format_RGB32), corner);
+        if (held.insert(box.picture().cacheKey()).second)
+            boxes_bytes += qint64{box.picture().width()} * box.picture().height() * box.picture().depth() / 8;
+    }
+    const PictureCache& cache = w.picture_cache();
+    QVERIFY(cache.bytes_held() <= cache.budget());
+    QVERIFY(boxes_bytes + cache.bytes_held() < PictureCache::default_budget + (qint64{1} << 20));
 }
 
 QTEST_MAIN(TestPalette)

@@ -5,7 +5,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quarnel;
 namespace fs = std::filesystem;
@@ -42,6 +48,43 @@ public:
 private:
     QByteArray old_;
     bool had_;
+};
+
+// Many names for one empty file in a folder, made and taken away again through the folder's own
+// descriptor, far faster than a path walk a name.
+class ManyLinks {
+public:
+    ManyLinks(const fs::path& folder, int count) : count_(count)
+    {
+        folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder_ < 0)
+            return;
+        const int seed = ::openat(folder_, "SEED", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (seed < 0)
+            return;
+        ::close(seed);
+        for (made_ = 0; made_ < count_; ++made_)
+            if (::linkat(folder_, "SEED", folder_, name(made_).c_str(), 0) != 0)
+                return;
+    }
+    ~ManyLinks()
+    {
+        if (folder_ < 0)
+            return;
+        for (int i = 0; i < made_; ++i)
+            ::unlinkat(folder_, name(i).c_str(), 0);
+        ::unlinkat(folder_, "SEED", 0);
+        ::close(folder_);
+    }
+    ManyLinks(const ManyLinks&) = delete;
+    ManyLinks& operator=(const ManyLinks&) = delete;
+    bool made() const { return made_ == count_; }
+
+private:
+    static std::string name(int i) { return "E" + std::to_string(i) + ".GIF"; }
+    int folder_ = -1;
+    int count_;
+    int made_ = 0;
 };
 
 }  // namespace
@@ -136,6 +179,68 @@ private slots:
         touch(root.filePath("gif64/391.GIF"));
         const TilePictureSet set(path_of(root.path()));
         QCOMPARE(set.tile_file("391.gif").filename(), fs::path("391.GIF"));
+    }
+
+    // A tile folder of 200,000 entries with the names in upper case, as a Windows copy leaves them:
+    // the folder is listed once for all 68 thumbnails, not once a name, and again only when it
+    // changes.
+    void a_big_folder_is_listed_once_until_it_changes()
+    {
+        // A memory file system where there is one: the entries are made and removed in a second.
+        const QString shm = QStringLiteral("/dev/shm");
+        QTemporaryDir root(QFileInfo(shm).isDir() && QFileInfo(shm).isWritable()
+                               ? shm + QStringLiteral("/quarnel-XXXXXX")
+                               : QDir::tempPath() + QStringLiteral("/quarnel-XXXXXX"));
+        QVERIFY(root.isValid());
+        const fs::path folder = path_of(root.filePath("GIF32"));
+        fs::create_directories(folder);
+        ManyLinks entries(folder, 200'000);
+        QVERIFY(entries.made());
+        for (int n = 1; n <= 68; ++n)
+            touch(root.filePath(QStringLiteral("GIF32/%1.GIF").arg(n)));
+        // Long before now, so that the listing is trusted at once.
+        const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time(folder, an_hour_ago);
+        fs::last_write_time(path_of(root.path()), an_hour_ago);
+
+        const TilePictureSet set(path_of(root.path()));
+        for (int n = 1; n <= 68; ++n)
+            QCOMPARE(set.thumbnail_file(n), folder / (std::to_string(n) + ".GIF"));
+        // The root once (for GIF32), GIF32 once.
+        QCOMPARE(set.folder_listings(), 2);
+
+        // A name added to the folder is found after one more listing.
+        touch(root.filePath("GIF32/69.GIF"));
+        fs::last_write_time(folder, an_hour_ago + std::chrono::minutes(1));
+        QCOMPARE(set.thumbnail_file(69), folder / "69.GIF");
+        QCOMPARE(set.thumbnail_file(68), folder / "68.GIF");
+        QCOMPARE(set.folder_listings(), 3);
+        // And a name taken away is no longer found in another case.
+        fs::remove(folder / "69.GIF");
+        fs::last_write_time(folder, an_hour_ago + std::chrono::minutes(2));
+        QCOMPARE(set.thumbnail_file(69), folder / "69.gif");
+        QCOMPARE(set.folder_listings(), 4);
+    }
+
+    // A change made within a tick of the folder's clock after it was listed can leave the folder's
+    // time as it was; a listing taken that close to the folder's time is taken once more when the
+    // tick is surely over, so that such a change is seen within seconds.
+    void a_listing_taken_as_the_folder_changed_is_taken_again()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        touch(root.filePath("gif64/391.gif"));
+        const fs::path folder = path_of(root.filePath("gif64"));
+        const auto changed = fs::file_time_type::clock::now() - std::chrono::seconds(2);
+        fs::last_write_time(folder, changed);
+        const TilePictureSet set(path_of(root.path()));
+        QCOMPARE(set.tile_file("391.gif"), folder / "391.gif");
+
+        // A new spelling, made while the folder's time stands still.
+        touch(root.filePath("gif64/392.GIF"));
+        fs::last_write_time(folder, changed);
+        QTest::qSleep(1200);
+        QCOMPARE(set.tile_file("392.gif"), folder / "392.GIF");
     }
 
     void other_folders_are_not_mapped()

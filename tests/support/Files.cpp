@@ -4,9 +4,12 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +108,36 @@ qint64 FailingDevice::writeData(const char* data, qint64 len)
     const qint64 n = std::min(left, len);
     written.append(data, n);
     return n;
+}
+
+UnwrittenFifo::UnwrittenFifo(const QString& path) : path_(path)
+{
+    made_ = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (!made_)
+        return;
+    watch_ = std::thread([this] {
+        // Only a reader already waiting lets a writer open without blocking; correct code never
+        // waits, so nothing is tried for the first seconds.
+        const auto start = std::chrono::steady_clock::now();
+        const QByteArray name = QFile::encodeName(path_);
+        while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+                continue;
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                released_ = true;
+                ::close(fd);
+            }
+        }
+    });
+}
+
+UnwrittenFifo::~UnwrittenFifo()
+{
+    stop_ = true;
+    if (watch_.joinable())
+        watch_.join();
 }
 
 }  // namespace quarnel::test

@@ -7,7 +7,9 @@
 #include <QIODevice>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace quarnel::test {
 
@@ -23,6 +25,28 @@ QString run_in_child(const std::function<QString()>& body);
 // In a child: take the identity of user and group nobody, so that file permissions apply even when
 // the tests run as root. Gives false when that is not possible.
 bool become_nobody();
+
+// A FIFO that nobody writes to, as a hostile folder may hold one. Should the code under test open it
+// to read and wait there for a writer, a watch lets it go after a few seconds and remembers that,
+// so that the test fails instead of hanging.
+class UnwrittenFifo {
+public:
+    explicit UnwrittenFifo(const QString& path);
+    ~UnwrittenFifo();
+    UnwrittenFifo(const UnwrittenFifo&) = delete;
+    UnwrittenFifo& operator=(const UnwrittenFifo&) = delete;
+
+    bool made() const { return made_; }
+    // Whether anyone was found waiting to read it.
+    bool reader_was_waiting() const { return released_; }
+
+private:
+    QString path_;
+    bool made_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> released_{false};
+    std::thread watch_;
+};
 
 // A device that hands out or takes `limit` bytes and then fails, like a disk that goes bad.
 class FailingDevice final : public QIODevice {

@@ -9,6 +9,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/Windows.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,6 +72,17 @@ public:
     }
 
     TilePictureSet pictures() const { return TilePictureSet(dir_.path().toStdString()); }
+    QString root() const { return dir_.path(); }
+
+    // Every file an hour old, as a tile set is that has not just been copied, so that the picture
+    // cache trusts what their stamps say.
+    void age_all() const
+    {
+        namespace fs = std::filesystem;
+        const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(fs::path(dir_.path().toStdString())))
+            fs::last_write_time(e.path(), an_hour_ago);
+    }
     QString gif64() const { return dir_.path() + QStringLiteral("/gif64"); }
     QString path(const QString& name) const { return gif64() + u'/' + name; }
 
@@ -155,7 +169,7 @@ public:
     // A Form2 made and connected as the main window makes one, its load step run.
     ZoomEditor& make_zoom_editor()
     {
-        zoom_editor = new ZoomEditor(state_, pictures_);
+        zoom_editor = new ZoomEditor(state_, pictures_, cache);
         connect(zoom_editor, &ZoomEditor::overview_fill_requested, this,
                 [this](float x1, float y1, float x2, float y2, Colour colour) {
                     fills.push_back({x1, y1, x2, y2, colour});
@@ -169,7 +183,7 @@ public:
     {
         ++element_zoom_requests;
         if (!element_zoom) {
-            element_zoom = new ElementZoom(state_, pictures_);
+            element_zoom = new ElementZoom(state_, pictures_, cache);
             connect(element_zoom, &ElementZoom::direction_chosen, this, [this](Direction direction) {
                 log << QStringLiteral("panel direction %1").arg(direction);
                 if (form2_kind_ == Form2::Double)
@@ -191,6 +205,8 @@ public:
     }
 
     EditorState state_;
+    // The main window's one cache, shared by the zoom windows made here.
+    PictureCache cache;
     std::vector<Fill> fills;
     QStringList log;
     // Runs when the panel's record of an element is taken, before the zoomed editor's.

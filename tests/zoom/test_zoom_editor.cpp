@@ -6,9 +6,13 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+
+#include <map>
+#include <vector>
 
 using namespace quarnel;
 using namespace quarnel::test;
@@ -239,6 +243,43 @@ private slots:
                  tile_file(windows_->pictures(), state().terrain.cell(h - 2, v + 2).picture.text()));
         for (int i = 0; i < 10; ++i)
             QCOMPARE(coordinate_box(i).text(), texts[i]);
+    }
+
+    // What the window shows on screen: the 25 tiles each at its own size inside its box's one-pixel
+    // line in the text colour, neighbouring boxes sharing their lines, as a step leaves them.
+    void gridOnScreenIsTheTilesInsideTheirLines()
+    {
+        scroll_to(bar("HScroll2"), 100);
+        scroll_to(bar("VScroll1"), 50);
+        bar("HScroll2").triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QApplication::processEvents();
+        constexpr int left = 72, top = 48, pitch = 64, side = 65;
+        const QColor line = editor().palette().color(QPalette::WindowText);
+        QImage expected(4 * pitch + side, 4 * pitch + side, QImage::Format_RGB32);
+        for (int k = 0; k < ZoomEditor::box_count; ++k) {
+            const QPoint corner(pitch * (k % 5), pitch * (k / 5));
+            const QImage file = QImage(tile_file(windows_->pictures(),
+                                                 state().terrain.cell(101 + k % 5 - 2, 50 + k / 5 - 2).picture.text()))
+                                    .convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(file.size(), QSize(64, 64));
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+                    expected.setPixel(corner + QPoint(x, y), edge ? line.rgb() : file.pixel(x - 1, y - 1));
+                }
+        }
+        // The boxes' lines overlap where they meet, so the later box's inside never covers a line.
+        for (int k = 0; k < ZoomEditor::box_count; ++k)
+            for (int i = 0; i < side; ++i) {
+                const QPoint corner(pitch * (k % 5), pitch * (k / 5));
+                for (const QPoint p : {QPoint(i, 0), QPoint(0, i), QPoint(i, side - 1), QPoint(side - 1, i)})
+                    expected.setPixel(corner + p, line.rgb());
+            }
+        const QImage screen = editor()
+                                  .grab(QRect(left, top, expected.width(), expected.height()))
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(screen, expected);
     }
 
     void viewFollowsNotificationsNotTheDraggedThumb()
@@ -508,6 +549,83 @@ private slots:
         QCOMPARE(state().terrain.cell(300, 48).code, state().catalogue.entry(1, 39).code);
         QCOMPARE(shown_files(), files);
         QCOMPARE(shown(tile(6)), picture_of(copy.path(other)));
+    }
+
+    // A tile file replaced on disk shows at the next step of the view; the tiles that stayed as
+    // they were are not read again.
+    void tileReplacedOnDiskShowsAtTheNextStep()
+    {
+        TileFolderCopy copy;
+        copy.age_all();
+        cleanup();
+        open(copy.pictures());
+        scroll_to(bar("HScroll2"), 101);
+        scroll_to(bar("HScroll2"), 100);
+        scroll_to(bar("VScroll1"), 50);
+        scroll_to(bar("HScroll2"), 101);
+        scroll_to(bar("HScroll2"), 100);
+        const int decodes = windows_->cache.decodes();
+        scroll_to(bar("HScroll2"), 101);
+        scroll_to(bar("HScroll2"), 100);
+        QCOMPARE(windows_->cache.decodes(), decodes);
+
+        // The tile of the middle box gets another tile's picture, a minute younger.
+        const QString name = QFileInfo(tile(12).picture_file()).fileName();
+        const QString other = name == u"684.gif" ? QStringLiteral("11.gif") : QStringLiteral("684.gif");
+        QFile source(copy.path(other));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        copy.write(name, source.readAll());
+        std::filesystem::last_write_time(std::filesystem::path(copy.path(name).toStdString()),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::minutes(59));
+        QVERIFY(shown(tile(12)) != picture_of(copy.path(other)));
+
+        // The cell of box 12 is in box 11 after a step to the right.
+        bar("HScroll2").triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(tile(11).picture_file(), copy.path(name));
+        QCOMPARE(shown(tile(11)), picture_of(copy.path(other)));
+        QCOMPARE(windows_->cache.decodes(), decodes + 1);
+        bar("HScroll2").triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QCOMPARE(shown(tile(12)), picture_of(copy.path(other)));
+        QCOMPARE(windows_->cache.decodes(), decodes + 1);
+    }
+
+    // A step repaints the boxes whose tile changed and the coordinate boxes whose number did;
+    // a box that keeps its tile is touched at most along the line it shares with a neighbour.
+    void aStepRepaintsOnlyWhatChanged()
+    {
+        // The top row of the view keeps its tiles when the view moves one column to the right.
+        for (int x = 98; x <= 103; ++x)
+            state().apply_element_to_cell(x, 48, 1, 39);
+        scroll_to(bar("HScroll2"), 100);
+        scroll_to(bar("VScroll1"), 50);
+        QApplication::processEvents();
+
+        struct PaintLog : QObject {
+            std::map<QString, std::vector<QRect>> painted;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted[watched->objectName()].push_back(static_cast<QPaintEvent*>(event)->rect());
+                return false;
+            }
+        } log;
+        qApp->installEventFilter(&log);
+        bar("HScroll2").triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QApplication::processEvents();
+        qApp->removeEventFilter(&log);
+
+        for (int k = 0; k < ZoomEditor::box_count; ++k) {
+            const auto& rects = log.painted[QStringLiteral("Picture1_%1").arg(k)];
+            if (k < 5) {
+                for (const QRect& r : rects)
+                    QVERIFY2(r.height() == 1 || r.width() == 1, qPrintable(QStringLiteral("box %1").arg(k)));
+            } else {
+                QVERIFY2(!rects.empty() && rects.front() == tile(k).rect(),
+                         qPrintable(QStringLiteral("box %1").arg(k)));
+            }
+        }
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(log.painted.count(QStringLiteral("Text1_%1").arg(i)) != 0, i < 5);
     }
 
     void applyLeavesEverythingWhenABoxHoldsNoNumber_data()

@@ -106,6 +106,30 @@ private slots:
         QCOMPARE(editor.tile_box(12).picture_file(), tile_file(main().pictures(), "392.gif"));
     }
 
+    // The main window's one cache serves both zoom windows: the sea of a new map is decoded once
+    // for the 25 boxes of the zoomed editor, and the element zoom showing it reads nothing.
+    void oneCacheServesEveryWindow()
+    {
+        TileFolderCopy copy;
+        copy.age_all();
+        main_ = std::make_unique<MainWindow>(copy.pictures());
+        main_->start();
+        menu("newmap");
+        QCOMPARE(main().picture_cache().decodes(), 0);  // the copy has no thumbnails
+        menu("mapzoom");
+        ZoomEditor& editor = *main().zoom_editor();
+        child<QScrollBar>(editor, "HScroll2").triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        for (int k = 0; k < ZoomEditor::box_count; ++k)
+            QCOMPARE(editor.tile_box(k).picture_file(), tile_file(main().pictures(), "681.gif"));
+        QCOMPARE(main().picture_cache().decodes(), 1);
+
+        ElementZoom& zoom = *main().element_zoom();
+        child<QScrollBar>(zoom, "VScroll1").setValue(68);
+        QCOMPARE(zoom.image().picture_file(), tile_file(main().pictures(), "681.gif"));
+        QVERIFY(!zoom.image().shows_placeholder());
+        QCOMPARE(main().picture_cache().decodes(), 1);
+    }
+
     void pictureClickWritesDirectionAndElementIntoBothEditors()
     {
         menu("mapzoom");

@@ -225,7 +225,7 @@ void MainWindow::start()
     // The catalogue filled itself when the state was made.
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
     show();
-    palette_->load_palette(pictures_);
+    palette_->load_palette(pictures_, picture_cache_);
     state_.mark_map_empty(*bar_);
     state_.clear_elevation(*bar_);
 }
@@ -246,7 +246,7 @@ const TilePictureSet& MainWindow::pictures() const { return pictures_; }
 ZoomEditor& MainWindow::zoom_editor_for_choice()
 {
     if (!zoom_editor_) {
-        zoom_editor_ = new ZoomEditor(state_, pictures_, this);
+        zoom_editor_ = new ZoomEditor(state_, pictures_, picture_cache_, this);
         connect_zoom_editor(*zoom_editor_);
         zoom_editor_->run_load_step();
     }
@@ -256,7 +256,7 @@ ZoomEditor& MainWindow::zoom_editor_for_choice()
 void MainWindow::show_element_zoom()
 {
     if (!element_zoom_) {
-        element_zoom_ = new ElementZoom(state_, pictures_, this);
+        element_zoom_ = new ElementZoom(state_, pictures_, picture_cache_, this);
         connect_element_zoom(*element_zoom_);
     }
     show_raised(*element_zoom_);

@@ -4,6 +4,7 @@
 #include "model/ProgressSink.h"
 #include "model/TilePictureSet.h"
 #include "ui/dialogs/FileDialog.h"
+#include "ui/widgets/PictureCache.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
 
@@ -71,6 +72,7 @@ public:
     ProgressBar& progress_bar() const { return *bar_; }
     RectanglePanel& panel() const { return *panel_; }
     TilePalette& palette() const { return *palette_; }
+    PictureCache& picture_cache() { return picture_cache_; }
 
     // The folder the file dialogs start in: the working folder when the window was made.
     const QString& start_folder() const { return start_folder_; }
@@ -98,6 +100,8 @@ private:
 
     EditorState state_;
     TilePictureSet pictures_;
+    // The decoded tiles, one for every window that shows them.
+    PictureCache picture_cache_;
     QString start_folder_;
     QWidget* form_ = nullptr;
     OverviewCanvas* canvas_ = nullptr;

@@ -3,10 +3,13 @@
 #include "ui/widgets/ControlTable.h"
 #include "ui/widgets/NumberRowLabel.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
 
 #include <QWidget>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace quarnel {
@@ -87,11 +90,16 @@ TilePalette::TilePalette(QWidget& form, QObject* parent) : QObject(parent)
     }
 }
 
-void TilePalette::load_palette(const TilePictureSet& pictures)
+void TilePalette::load_palette(const TilePictureSet& pictures, PictureCache& cache)
 {
     const QPixmap placeholder = placeholder_picture(QSize(33, 33));
+    // The 68 names are looked up together, each folder on the way looked at once for all.
+    std::vector<std::string> texts;
     for (int n = 1; n <= box_count; ++n)
-        boxes_[static_cast<std::size_t>(n - 1)]->load(pictures.thumbnail_file(n), placeholder);
+        texts.push_back(TilePictureSet::thumbnail_path(n));
+    const std::vector<std::filesystem::path> files = pictures.resolve_all(texts);
+    for (int n = 1; n <= box_count; ++n)
+        boxes_[static_cast<std::size_t>(n - 1)]->load(cache, files[static_cast<std::size_t>(n - 1)], placeholder);
 }
 
 void TilePalette::choose(int k) { emit element_chosen(element_of_box(k)); }

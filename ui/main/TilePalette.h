@@ -11,6 +11,7 @@ namespace quarnel {
 
 class NumberRowLabel;
 class PictureBox;
+class PictureCache;
 
 // The 68 thumbnail boxes Picture1_0 .. Picture1_67 in three snaking rows, and over each row two
 // number labels that put a number over each box ("x" over the nine replaced elements). A click
@@ -24,8 +25,9 @@ public:
     // The boxes and number labels are placed on form (twips from its top-left corner).
     explicit TilePalette(QWidget& form, QObject* parent = nullptr);
 
-    // Loads the 68 thumbnails, once; a picture that cannot be read shows the placeholder.
-    void load_palette(const TilePictureSet& pictures);
+    // Loads the 68 thumbnails of the set, once, through the shared cache; a picture that cannot be
+    // read shows the placeholder.
+    void load_palette(const TilePictureSet& pictures, PictureCache& cache);
 
     // The element that a click on box k chooses.
     static ElementId element_of_box(int k);

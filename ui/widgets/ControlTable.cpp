@@ -12,6 +12,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include <map>
+#include <string>
+#include <string_view>
+
 namespace quarnel {
 
 namespace {
@@ -81,6 +85,46 @@ void enlarge_font(QWidget& control)
 }
 
 constexpr double kFallbackScale = 15.0 / 16.0;
+
+// What a named face stands for on this system: the face itself when it is installed, otherwise
+// the first installed of the common faces of similar width; when none is, the whole list, so
+// that fontconfig picks for the kind.
+struct ResolvedFace {
+    QStringList candidates;
+    QFont::StyleHint hint = QFont::AnyStyle;
+    double scale = 1.0;
+};
+
+// Found once per name for the whole run: looking through the faces, and letting Qt try names
+// that are not installed (each a fontconfig fallback search), costs far more than the controls.
+const ResolvedFace& resolved_face(const char* name)
+{
+    static std::map<std::string, ResolvedFace, std::less<>> faces;
+    if (const auto found = faces.find(std::string_view(name)); found != faces.end())
+        return found->second;
+    const QString family = QString::fromLatin1(name);
+    const bool sans = family.contains(QLatin1String("Sans"));
+    QStringList families{family};
+    if (sans)
+        families << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("Arial")
+                 << QStringLiteral("Liberation Sans") << QStringLiteral("Nimbus Sans");
+    else
+        families << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif")
+                 << QStringLiteral("Nimbus Roman");
+    // The installed faces only: hasFamily would also ask fontconfig for aliases.
+    const QStringList installed = QFontDatabase::families();
+    ResolvedFace face;
+    face.hint = sans ? QFont::SansSerif : QFont::Serif;
+    face.scale = installed.contains(family, Qt::CaseInsensitive) ? 1.0 : kFallbackScale;
+    face.candidates = families;
+    for (const QString& candidate : families)
+        if (installed.contains(candidate, Qt::CaseInsensitive)) {
+            face.candidates = QStringList{candidate};
+            break;
+        }
+    return faces.emplace(name, std::move(face)).first->second;
+}
+
 constexpr FontSpec kWindowFont{"MS Sans Serif", 8.0, false, false};
 
 }  // namespace
@@ -89,24 +133,14 @@ void apply_font(QWidget& widget, const FontSpec& row)
 {
     if (row.family == nullptr)
         return;
+    const ResolvedFace& face = resolved_face(row.family);
     QFont font = widget.font();
-    const QString family = QString::fromLatin1(row.family);
-    const bool sans = family.contains(QLatin1String("Sans"));
-    // Without the Windows faces, the nearest common faces of similar width, then whatever
-    // fontconfig picks for the kind.
-    QStringList families{family};
-    if (sans)
-        families << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("Arial")
-                 << QStringLiteral("Liberation Sans") << QStringLiteral("Nimbus Sans");
+    if (face.candidates.size() == 1)
+        font.setFamily(face.candidates.front());
     else
-        families << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif")
-                 << QStringLiteral("Nimbus Roman");
-    font.setFamilies(families);
-    font.setStyleHint(sans ? QFont::SansSerif : QFont::Serif);
-    // The installed faces only: hasFamily would also ask fontconfig for aliases, a tenth of a
-    // millisecond a control.
-    const bool installed = QFontDatabase::families().contains(family, Qt::CaseInsensitive);
-    font.setPointSizeF(installed ? row.points : row.points * kFallbackScale);
+        font.setFamilies(face.candidates);
+    font.setStyleHint(face.hint);
+    font.setPointSizeF(row.points * face.scale);
     font.setBold(row.bold);
     font.setItalic(row.italic);
     widget.setFont(font);

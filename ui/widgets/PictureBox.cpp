@@ -1,9 +1,11 @@
 #include "ui/widgets/PictureBox.h"
 
-#include "ui/widgets/TilePicture.h"
+#include "ui/widgets/PictureCache.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace quarnel {
 
@@ -17,16 +19,23 @@ PictureBox::PictureBox(Fit fit, Border border, int index, QWidget* parent) : QFr
     }
 }
 
-void PictureBox::load(const std::filesystem::path& file, const QPixmap& placeholder)
+void PictureBox::load(PictureCache& cache, const std::filesystem::path& file, const QPixmap& placeholder)
 {
-    file_ = QString::fromStdString(file.string());
-    QPixmap loaded = file.empty() ? QPixmap() : load_tile_picture(file);
-    placeholder_ = loaded.isNull();
-    if (placeholder_)
-        loaded = placeholder;
-    if (fit_ == Fit::Stretch && loaded.size() != size())
-        loaded = loaded.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    picture_ = std::move(loaded);
+    const QString name = QString::fromStdString(file.string());
+    QPixmap source = file.empty() ? QPixmap() : cache.picture(file);
+    const bool missing = source.isNull();
+    if (missing)
+        source = placeholder;
+    if (name == file_ && source.cacheKey() == source_key_ && missing == placeholder_ && !picture_.isNull())
+        return;
+    file_ = name;
+    placeholder_ = missing;
+    source_key_ = source.cacheKey();
+    if (fit_ == Fit::Stretch && source.size() != size())
+        source = source.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    else if (fit_ == Fit::OwnSize && (source.width() > width() || source.height() > height()))
+        source = source.copy(0, 0, std::min(source.width(), width()), std::min(source.height(), height()));
+    picture_ = std::move(source);
     update();
 }
 
@@ -43,7 +52,19 @@ void PictureBox::paintEvent(QPaintEvent*)
             painter.setClipping(false);
         }
     }
-    drawFrame(&painter);
+    // The one-pixel line the style would draw for a plain box, in the text colour, drawn here as
+    // four bars: the style's outline costs as much as the rest of the box.
+    if (frameShape() == QFrame::Box && frameShadow() == QFrame::Plain && lineWidth() == 1) {
+        const QColor line = palette().color(QPalette::WindowText);
+        const int w = width();
+        const int h = height();
+        painter.fillRect(0, 0, w, 1, line);
+        painter.fillRect(0, h - 1, w, 1, line);
+        painter.fillRect(0, 1, 1, h - 2, line);
+        painter.fillRect(w - 1, 1, 1, h - 2, line);
+    } else {
+        drawFrame(&painter);
+    }
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) { pressed_ = event->button() == Qt::LeftButton; }

@@ -8,11 +8,14 @@
 
 namespace quarnel {
 
+class PictureCache;
+
 // A box that shows one picture and reports left clicks: the palette's thumbnails, the zoomed
 // editor's tiles and the element zoom's image. At Fit::OwnSize the picture stands at its own size
 // from the top-left corner of the box's inside; at Fit::Stretch it is scaled to the whole box. A
 // box may draw a one-pixel line around itself. It remembers which file it last loaded, and its
-// index in a control array is handed on with every click.
+// index in a control array is handed on with every click. It keeps no more of a picture than it
+// can show: one larger than the box is kept cut to the box, or scaled to it.
 class PictureBox final : public QFrame {
     Q_OBJECT
     Q_PROPERTY(QString pictureFile READ picture_file)
@@ -26,9 +29,10 @@ public:
 
     int index() const { return index_; }
 
-    // Loads the file through the tile picture loader, every time; when it cannot be loaded
-    // (or file is empty: a cell no element was applied to) the placeholder shows instead.
-    void load(const std::filesystem::path& file, const QPixmap& placeholder);
+    // Shows the picture of file as the cache has it; when it cannot be shown (or file is empty: a
+    // cell no element was applied to) the placeholder shows instead. The box is repainted only
+    // when what it shows changes.
+    void load(PictureCache& cache, const std::filesystem::path& file, const QPixmap& placeholder);
 
     // The local file of the last load, empty for none; and whether the placeholder shows.
     QString picture_file() const { return file_; }
@@ -47,6 +51,7 @@ private:
     Fit fit_;
     int index_;
     QPixmap picture_;
+    qint64 source_key_ = 0;  // the picture as the cache gave it, before any cut or scaling
     QString file_;
     bool placeholder_ = false;
     bool pressed_ = false;

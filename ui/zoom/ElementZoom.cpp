@@ -2,6 +2,7 @@
 
 #include "ui/widgets/ControlTable.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
 #include "ui/zoom/WholeNumber.h"
 
@@ -63,8 +64,8 @@ std::vector<ControlSpec> element_zoom_layout()
 
 }  // namespace
 
-ElementZoom::ElementZoom(const EditorState& state, const TilePictureSet& pictures, QWidget* parent)
-    : QWidget(parent, Qt::Window), state_(state), pictures_(pictures),
+ElementZoom::ElementZoom(const EditorState& state, const TilePictureSet& pictures, PictureCache& cache, QWidget* parent)
+    : QWidget(parent, Qt::Window), state_(state), pictures_(pictures), cache_(cache),
       placeholder_(placeholder_picture(kImageRect.pixels().size()))
 {
     setObjectName(QStringLiteral("Form4"));
@@ -89,7 +90,7 @@ void ElementZoom::show_element_preview()
     const ElementId e = element_bar_->value();
     const Direction d = directions_->selected();
     const std::string_view name = state_.catalogue.entry(d, e).picture.text();
-    image_->load(pictures_.tile_file(name), placeholder_);
+    image_->load(cache_, pictures_.tile_file(name), placeholder_);
     // The browsed element itself, also for the numbers that have a substitute.
     element_box_->setText(QString::number(e));
 }

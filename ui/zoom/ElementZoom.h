@@ -15,13 +15,16 @@ class QScrollBar;
 namespace quarnel {
 
 class PictureBox;
+class PictureCache;
 
 // Form4, "Element zoom": browses the catalogue's tiles and hands an element and a direction on
 // to both editors. It deletes itself on close.
 class ElementZoom : public QWidget {
     Q_OBJECT
 public:
-    ElementZoom(const EditorState& state, const TilePictureSet& pictures, QWidget* parent = nullptr);
+    // Its pictures come through cache, the decoded pictures the main window shares among its windows.
+    ElementZoom(const EditorState& state, const TilePictureSet& pictures, PictureCache& cache,
+                QWidget* parent = nullptr);
 
     // The tile of the scroll bar's element in the selected direction, stretched into Image1.
     void show_element_preview();
@@ -40,6 +43,7 @@ signals:
 private:
     const EditorState& state_;
     const TilePictureSet& pictures_;
+    PictureCache& cache_;
     PictureBox* image_ = nullptr;        // Image1
     QScrollBar* element_bar_ = nullptr;  // VScroll1
     QLineEdit* element_box_ = nullptr;   // EID

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/ControlTable.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
 #include "ui/zoom/WholeNumber.h"
 
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <string>
 #include <vector>
 
 namespace quarnel {
@@ -184,8 +186,9 @@ int clamp_box(QLineEdit& box, long long number, int low, int high)
 
 }  // namespace
 
-ZoomEditor::ZoomEditor(EditorState& state, const TilePictureSet& pictures, QWidget* parent)
-    : QWidget(parent, Qt::Window), state_(state), pictures_(pictures), placeholder_(placeholder_picture(kTileSize))
+ZoomEditor::ZoomEditor(EditorState& state, const TilePictureSet& pictures, PictureCache& cache, QWidget* parent)
+    : QWidget(parent, Qt::Window), state_(state), pictures_(pictures), cache_(cache),
+      placeholder_(placeholder_picture(kTileSize))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Editor of the zoomed map"));
@@ -239,16 +242,24 @@ void ZoomEditor::refresh_zoom_view()
 
 void ZoomEditor::load_tiles(int h, int v)
 {
-    const EditorState& state = state_;
-    const TilePictureSet& pictures = pictures_;
+    // The 25 names are looked up together, each folder on the way looked at once for all.
+    std::vector<std::string> texts;
+    std::array<int, box_count> text_of{};
     for (int k = 0; k < box_count; ++k) {
         const int x = h + k % view_side - 2;
         const int y = v + k / view_side - 2;
-        const std::string_view name = state.terrain.cell(x, y).picture.text();
+        const std::string_view name = state_.terrain.cell(x, y).picture.text();
         // An empty name (no element applied yet) or the empty mark "0" names no tile file.
         const bool no_tile = name.empty() || name == "0";
-        boxes_[static_cast<std::size_t>(k)]->load(no_tile ? std::filesystem::path() : pictures.tile_file(name),
-                                                  placeholder_);
+        text_of[static_cast<std::size_t>(k)] = no_tile ? -1 : static_cast<int>(texts.size());
+        if (!no_tile)
+            texts.push_back(TilePictureSet::tile_path(name));
+    }
+    const std::vector<std::filesystem::path> files = pictures_.resolve_all(texts);
+    for (int k = 0; k < box_count; ++k) {
+        const int t = text_of[static_cast<std::size_t>(k)];
+        boxes_[static_cast<std::size_t>(k)]->load(
+            cache_, t < 0 ? std::filesystem::path() : files[static_cast<std::size_t>(t)], placeholder_);
     }
 }
 

@@ -16,6 +16,7 @@ class QScrollBar;
 namespace quarnel {
 
 class PictureBox;
+class PictureCache;
 
 // Form2, "Editor of the zoomed map": a 5 x 5 view of real tiles for work on single cells. It
 // deletes itself on close.
@@ -25,7 +26,8 @@ public:
     static constexpr int view_side = 5;
     static constexpr int box_count = view_side * view_side;
 
-    ZoomEditor(EditorState& state, const TilePictureSet& pictures, QWidget* parent = nullptr);
+    // Its tiles come through cache, the decoded pictures the main window shares among its windows.
+    ZoomEditor(EditorState& state, const TilePictureSet& pictures, PictureCache& cache, QWidget* parent = nullptr);
 
     // The load step, run once by whoever made the window, after connecting it: asks for the
     // element zoom. The tile boxes stay empty.
@@ -54,11 +56,12 @@ signals:
     void element_zoom_requested();
 
 private:
-    // Step 2 of the view: every box loads its cell's tile from disk again.
+    // Step 2 of the view: every box shows its cell's tile as the file now stands on disk.
     void load_tiles(int h, int v);
 
     EditorState& state_;
     const TilePictureSet& pictures_;
+    PictureCache& cache_;
     std::array<PictureBox*, box_count> boxes_{};
     std::array<QLineEdit*, 2 * view_side> coordinates_{};  // Text1_0..4 columns, Text1_5..9 rows
     std::optional<DirectionOptions> directions_;

@@ -1,0 +1,295 @@
+// The tile pictures as every window gets them: read without blocking and only from a regular file
+// of at most 1 MiB, decoded only when the GIF is whole and within 1024 pixels a side, kept in the
+// one shared cache while the file stays as it was, and bounded together by the cache's budget.
+
+#include "tests/support/Files.h"
+#include "tests/support/Gifs.h"
+#include "ui/widgets/PictureCache.h"
+#include "ui/widgets/TilePicture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace quarnel;
+using namespace quarnel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path path_of(const QString& s) { return fs::path(s.toStdString()); }
+
+QImage as_rgb(const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Sets a file's time to an hour ago, plus some minutes, so that the cache trusts its stamp.
+void age(const QString& file, int minutes = 0)
+{
+    fs::last_write_time(path_of(file),
+                        fs::file_time_type::clock::now() - std::chrono::hours(1) + std::chrono::minutes(minutes));
+}
+
+// Writes in place, keeping the file (its inode) and, when asked, its time.
+void overwrite(const QString& file, const QByteArray& bytes, bool keep_time)
+{
+    const fs::file_time_type time = fs::last_write_time(path_of(file));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QCOMPARE(f.write(bytes), bytes.size());
+    QVERIFY(f.resize(bytes.size()));
+    f.close();
+    if (keep_time)
+        fs::last_write_time(path_of(file), time);
+}
+
+const QImage kTile = marked_picture(QSize(64, 64), QColor(0x20, 0x80, 0x40));
+const QImage kOtherTile = marked_picture(QSize(64, 64), QColor(0x90, 0x30, 0x30));
+
+}  // namespace
+
+class TestTilePictures : public QObject {
+    Q_OBJECT
+
+    // A fresh folder for every test and every row of one.
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path(const QString& name) const { return dir_->filePath(name); }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+    void cleanup() { dir_.reset(); }
+
+    void gifsMadeHereReadBackExactly()
+    {
+        for (const QImage& picture :
+             {kTile, marked_picture(QSize(1024, 1024), Qt::blue), QImage(QSize(33, 7), QImage::Format_RGB32)}) {
+            QImage image = picture;
+            if (image.width() == 33)
+                for (int y = 0; y < 7; ++y)
+                    for (int x = 0; x < 33; ++x)
+                        image.setPixel(x, y, qRgb(x * 7, y * 30, (x * y) % 256));
+            const QByteArray bytes = gif_bytes(image);
+            QVERIFY(!bytes.isEmpty());
+            QCOMPARE(decode_tile_picture(bytes).convertToFormat(QImage::Format_RGB32), image);
+        }
+    }
+
+    // Whatever is not a regular file of at most 1 MiB is refused without being opened: a FIFO
+    // with no writer (or a link to one) would hold the editor in open() or read() for ever, a
+    // device or an 8 GiB sparse file would be read to its end.
+    void refusedWithoutReading_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to a FIFO") << "link to fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a character device") << "device";
+        QTest::newRow("8 GiB sparse file") << "sparse";
+        QTest::newRow("one byte above 1 MiB") << "over";
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("dangling link") << "dangling";
+    }
+    void refusedWithoutReading()
+    {
+        QFETCH(QString, kind);
+        const QString file = path(QStringLiteral("391.gif"));
+        std::unique_ptr<UnwrittenFifo> fifo;
+        if (kind.contains(u"fifo")) {
+            fifo = std::make_unique<UnwrittenFifo>(path(QStringLiteral("pipe")));
+            QVERIFY(fifo->made());
+            if (kind == u"fifo")
+                QVERIFY(QFile::rename(path(QStringLiteral("pipe")), file));
+            else
+                QVERIFY(QFile::link(path(QStringLiteral("pipe")), file));
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(file));
+        } else if (kind == u"device") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        } else if (kind == u"sparse" || kind == u"over") {
+            // A whole picture at the start, so that only the size can refuse it.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(gif_bytes(kTile)) > 0);
+            QVERIFY(f.resize(kind == u"sparse" ? qint64{8} << 30 : kMaxPictureFileBytes + 1));
+        } else if (kind == u"dangling") {
+            QVERIFY(QFile::link(path(QStringLiteral("nowhere.gif")), file));
+        }
+        PictureCache cache;
+        QVERIFY(cache.picture(path_of(file)).isNull());
+        QVERIFY(cache.picture(path_of(file)).isNull());
+        QCOMPARE(cache.decodes(), 0);
+        QVERIFY(load_tile_picture(path_of(file)).isNull());
+        if (fifo)
+            QVERIFY(!fifo->reader_was_waiting());
+    }
+
+    void theLargestFileThatMayBeAPictureIsShown()
+    {
+        // 1 MiB exactly: a whole picture, then bytes after its end that no reader looks at.
+        QByteArray bytes = gif_bytes(kTile);
+        bytes.append(QByteArray(kMaxPictureFileBytes - bytes.size(), '\0'));
+        QVERIFY(write_file(path(QStringLiteral("1.gif")), bytes));
+        PictureCache cache;
+        QCOMPARE(as_rgb(cache.picture(path_of(path(QStringLiteral("1.gif"))))), kTile);
+    }
+
+    // A truncated GIF shows nothing rather than the half that was there; cut after the picture's
+    // data, only the trailer is missing and the picture is whole.
+    void truncatedGifGivesNothing_data()
+    {
+        const QByteArray whole = gif_bytes(kTile);
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("in the header") << whole.left(10) << false;
+        QTest::newRow("in the colour table") << whole.left(400) << false;
+        QTest::newRow("in the picture's descriptor") << whole.left(13 + 768 + 5) << false;
+        QTest::newRow("in the picture's data") << whole.left(whole.size() / 2 + 400) << false;
+        QTest::newRow("before the data's end mark") << whole.left(whole.size() - 2) << false;
+        QTest::newRow("without the trailer") << whole.left(whole.size() - 1) << true;
+        QTest::newRow("whole") << whole << true;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void truncatedGifGivesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        QCOMPARE(!decode_tile_picture(bytes).isNull(), shown);
+        QVERIFY(write_file(path(QStringLiteral("cut.gif")), bytes));
+        PictureCache cache;
+        const QPixmap picture = cache.picture(path_of(path(QStringLiteral("cut.gif"))));
+        QCOMPARE(!picture.isNull(), shown);
+        if (shown)
+            QCOMPARE(as_rgb(picture), kTile);
+    }
+
+    // A picture that claims more than 1024 pixels a side is refused before it is decoded, however
+    // small its file; what is not a GIF is not decoded at all.
+    void oversizedOrForeignPicturesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shown");
+        QByteArray bomb("GIF89a\xFF\xFF\xFF\xFF\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 19);
+        bomb.append("\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x02\x02\x44\x01\x00\x3B", 16);
+        QTest::newRow("65535 x 65535 in 35 bytes") << bomb << false;
+        QTest::newRow("1025 wide") << gif_bytes(marked_picture(QSize(1025, 1), Qt::red)) << false;
+        QTest::newRow("1025 high") << gif_bytes(marked_picture(QSize(1, 1025), Qt::red)) << false;
+        QByteArray past = gif_bytes(marked_picture(QSize(10, 10), Qt::red));
+        past[13 + 768 + 1] = '\xFC';  // the picture's left edge at 1020, on a screen 10 wide
+        past[13 + 768 + 2] = '\x03';
+        QTest::newRow("a picture reaching past 1024") << past << false;
+        QTest::newRow("1024 x 1024") << gif_bytes(marked_picture(QSize(1024, 1024), Qt::red)) << true;
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(kTile.save(&buffer, "PNG"));
+        QTest::newRow("a PNG named .gif") << png << false;
+    }
+    void oversizedOrForeignPicturesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        QCOMPARE(!decode_tile_picture(bytes).isNull(), shown);
+    }
+
+    // Decoded once and kept while the file's stamp stays; replaced on disk, however it is done,
+    // the new picture shows at the next look.
+    void keptWhileTheFileStaysAndRenewedWhenItChanges_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("written anew") << "anew";
+        QTest::newRow("renamed over") << "renamed";
+        QTest::newRow("written in place") << "in place";
+        QTest::newRow("written in place, same size and time, just after it was read") << "racy";
+    }
+    void keptWhileTheFileStaysAndRenewedWhenItChanges()
+    {
+        QFETCH(QString, how);
+        const QString file = path(QStringLiteral("391.gif"));
+        const QByteArray first = gif_bytes(kTile);
+        QByteArray second = gif_bytes(kOtherTile);
+        QVERIFY(write_file(file, first));
+        if (how != u"racy")
+            age(file);
+        PictureCache cache;
+        QCOMPARE(as_rgb(cache.picture(path_of(file))), kTile);
+        QCOMPARE(cache.decodes(), 1);
+        if (how != u"racy") {
+            QCOMPARE(as_rgb(cache.picture(path_of(file))), kTile);
+            QCOMPARE(cache.decodes(), 1);
+            QVERIFY(cache.bytes_held() >= 64 * 64 * 4);
+        }
+
+        if (how == u"anew") {
+            QVERIFY(QFile::remove(file));
+            QVERIFY(write_file(file, second));
+            age(file, 1);
+        } else if (how == u"renamed") {
+            QVERIFY(write_file(path(QStringLiteral("new.gif")), second));
+            age(path(QStringLiteral("new.gif")), 1);
+            QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("new.gif"))).constData(),
+                             QFile::encodeName(file).constData())
+                    == 0);
+        } else {
+            // The same length, so that the size cannot tell; padding after the trailer is read by no one.
+            const qsizetype length = std::max(first.size(), second.size());
+            second.append(QByteArray(length - second.size(), '\0'));
+            QByteArray padded_first = first;
+            padded_first.append(QByteArray(length - first.size(), '\0'));
+            if (how == u"racy") {
+                // Both versions written within the same tick of the file system's clock leave one
+                // stamp; the cache must not have trusted a stamp that young.
+                overwrite(file, padded_first, false);
+                QCOMPARE(as_rgb(cache.picture(path_of(file))), kTile);
+                overwrite(file, second, true);
+            } else {
+                overwrite(file, second, false);
+                age(file, 1);
+            }
+        }
+        QCOMPARE(as_rgb(cache.picture(path_of(file))), kOtherTile);
+    }
+
+    // All pictures together stay within the cache's budget: 68 pictures of 1024 x 1024 (4 MiB
+    // each) keep only the most recently used, and every one still shows.
+    void theBudgetBoundsAllPicturesTogether()
+    {
+        const QByteArray bytes = gif_bytes(marked_picture(QSize(1024, 1024), QColor(0x30, 0x60, 0x90)));
+        QVERIFY(bytes.size() < kMaxPictureFileBytes);
+        for (int n = 1; n <= 68; ++n) {
+            QVERIFY(write_file(path(QStringLiteral("%1.gif").arg(n)), bytes));
+            age(path(QStringLiteral("%1.gif").arg(n)));
+        }
+        PictureCache cache;
+        for (int n = 1; n <= 68; ++n) {
+            const QPixmap picture = cache.picture(path_of(path(QStringLiteral("%1.gif").arg(n))));
+            QCOMPARE(picture.size(), QSize(1024, 1024));
+            QVERIFY(cache.bytes_held() <= cache.budget());
+        }
+        QCOMPARE(cache.decodes(), 68);
+        QVERIFY(cache.bytes_held() >= 3 * 1024 * 1024 * 4);
+        // The last is still there, the first has gone.
+        QVERIFY(!cache.picture(path_of(path(QStringLiteral("68.gif")))).isNull());
+        QCOMPARE(cache.decodes(), 68);
+        QVERIFY(!cache.picture(path_of(path(QStringLiteral("1.gif")))).isNull());
+        QCOMPARE(cache.decodes(), 69);
+
+        // A budget below one picture keeps none, and still shows it.
+        PictureCache small(1024);
+        QVERIFY(!small.picture(path_of(path(QStringLiteral("1.gif")))).isNull());
+        QCOMPARE(small.bytes_held(), 0);
+    }
+};
+
+QTEST_MAIN(TestTilePictures)
+#include "test_tile_pictures.moc"

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "files/FileSystem.h"
+
+#include <QCache>
+#include <QPixmap>
+#include <QString>
+
+#include <filesystem>
+
+namespace quarnel {
+
+// The decoded tile pictures, one cache shared by every window that shows tiles. A file is decoded
+// once and its picture kept while the file stays as it was, which one stat tells (device, inode,
+// size and modification time), so that a picture replaced on disk shows at the next look. The
+// pictures kept are bounded together by a budget in bytes, the least recently used going first;
+// a file that cannot be shown is remembered the same way, so that it is not read at every look.
+class PictureCache {
+public:
+    // Four times what the 239 tiles and 68 thumbnails of a whole tile set take (4.2 MB).
+    static constexpr qint64 default_budget = qint64{16} << 20;
+
+    explicit PictureCache(qint64 budget_bytes = default_budget);
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    // The picture of file as it stands on disk; null when it cannot be shown (missing, not a
+    // regular file, too large, not a whole picture).
+    QPixmap picture(const std::filesystem::path& file);
+
+    // What the cache holds and has done, for the benchmarks and the tests.
+    qint64 bytes_held() const { return entries_.totalCost(); }
+    qint64 budget() const { return entries_.maxCost(); }
+    int decodes() const { return decodes_; }
+
+private:
+    struct Entry {
+        FileStamp stamp;
+        QPixmap picture;
+    };
+
+    QCache<QString, Entry> entries_;
+    int decodes_ = 0;
+};
+
+}  // namespace quarnel
