@@ -1,10 +1,11 @@
 #pragma once
 
-// Files and processes for the tests: bytes made and read back, a device that fails part-way, and
+// Files and processes for the tests: bytes made and read back, a file that fails part-way, and
 // running a piece of a test in a child process.
 
+#include "files/WritableFile.h"
+
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -24,20 +25,38 @@ QString run_in_child(const std::function<QString()>& body);
 // the tests run as root. Gives false when that is not possible.
 bool become_nobody();
 
-// A device that hands out or takes `limit` bytes and then fails, like a disk that goes bad.
-class FailingDevice final : public QIODevice {
+// A file in memory that fails where it is told, like a disk that goes bad: the same failures as
+// a real one, at any point a save reaches.
+class FailingFile final : public WritableFile {
 public:
-    FailingDevice(QByteArray contents, qint64 limit) : contents_(std::move(contents)), limit_(limit) {}
-    QByteArray written;
+    explicit FailingFile(QByteArray bytes = {}) : contents(std::move(bytes)) {}
 
-protected:
-    qint64 readData(char* data, qint64 max) override;
-    qint64 writeData(const char* data, qint64 len) override;
+    QByteArray contents;
+    // A write that would take the bytes written in all past this many writes up to it and fails
+    // (-1: never). A passing fault fails once; a lasting one fails every write after it too.
+    qint64 fail_writes_after = -1;
+    bool lasting_write_failure = false;
+    // Reads fail once this many bytes have been read in all (-1: never).
+    qint64 fail_reads_after = -1;
+    // The sync of this number fails, counting from 1 (0: none); with lasting_sync_failure all
+    // after it fail too.
+    int failing_sync = 0;
+    bool lasting_sync_failure = false;
+    bool fail_truncate = false;
+    QString error = QStringLiteral("Input/output error");
+
+    int syncs = 0;
+    qint64 bytes_written = 0;
+
+    qint64 size() override { return contents.size(); }
+    qint64 read_at(qint64 offset, char* into, qint64 count) override;
+    qint64 write_at(qint64 offset, const char* from, qint64 count) override;
+    bool truncate(qint64 size) override;
+    bool sync() override;
+    QString failure() const override { return error; }
 
 private:
-    QByteArray contents_;
-    qint64 limit_;
-    qint64 position_ = 0;
+    qint64 bytes_read_ = 0;
 };
 
 }  // namespace quarnel::test
