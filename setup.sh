@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev xvfb xauth xfonts-base fonts-dejavu-core
-          fonts-liberation clang-format git)
+          fonts-liberation clang-format git fiu-utils)
 
 install_missing() {
     local missing=()
