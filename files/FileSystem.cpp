@@ -446,7 +446,7 @@ FileSave save_posix(const QString& path, QByteArrayView leading)
                                               : path_failure(resolved.error, folder));
 
     struct stat old_info {};
-    bool exists = ::stat(target.constData(), &old_info) == 0;
+    const bool exists = ::stat(target.constData(), &old_info) == 0;
     if (!exists && errno != ENOENT)
         return failed(path_failure(errno, folder));
     // Looked at before opening: opening a device or a FIFO can itself do something.

@@ -418,14 +418,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArrayView file
         = file_described_by(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    // A file long enough for both formats is read as one of them, chosen by a bit of its tail,
-    // since reading a whole file is most of what an input costs; a shorter one is still refused
-    // by the reader it is too short for.
+    // A file that a map reader would read whole is read as one of the formats, chosen by a bit of
+    // its tail, since reading a whole map is most of what an input costs; a shorter one is refused
+    // by both readers, which costs nothing.
     const bool as_heights = file.size() >= 5 && (file[file.size() - 5] & 2) != 0;
-    const bool long_enough_for_both = file.size() >= elevation_file_size;
-    if (!long_enough_for_both || !as_heights)
+    const bool short_for_both = file.size() < map_file_size;
+    if (short_for_both || !as_heights)
         check_map(file);
-    if (!long_enough_for_both || as_heights)
+    if (short_for_both || as_heights)
         check_elevation(file);
     return 0;
 }

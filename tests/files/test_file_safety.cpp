@@ -389,8 +389,8 @@ private slots:
         QTest::addColumn<bool>("lasting");              // a write or sync failure that stays
         QTest::addColumn<int>("failing_sync");
         QTest::addColumn<bool>("fail_truncate");
-        QTest::addColumn<qint64>("fail_reads_after");
-        QTest::addColumn<QString>("reason");  // empty: the save is done
+        QTest::addColumn<qint64>("fail_reads_after");  // -1: never; -2: the size cannot be told
+        QTest::addColumn<QString>("reason");           // empty: the save is done
         QTest::addColumn<Left>("left");
         const QString io = QStringLiteral("Input/output error");
         const QString back = QStringLiteral("; the file was left as it was");
@@ -416,6 +416,8 @@ private slots:
             QTest::addRow("%s, replacement, write fails part-way", k)       << kind << false << longer << whole / 3 << false << 0 << false << qint64(-1) << io << Left::none;
             QTest::addRow("%s, replacement, tail unreadable", k)            << kind << false << longer << qint64(-1) << false << 0 << false << qint64(50) << QStringLiteral("its bytes past the first %1 cannot be read to keep them: Input/output error").arg(grouped_count(whole)) << Left::none;
             QTest::addRow("%s, replacement, sync fails", k)                 << kind << false << longer << qint64(-1) << false << 1 << false << qint64(-1) << unsynced << Left::none;
+            QTest::addRow("%s, in place, size unknown", k)                  << kind << true << longer << qint64(-1) << false << 0 << false << qint64(-2) << "its size cannot be told: " + io << Left::old;
+            QTest::addRow("%s, replacement, old size unknown", k)           << kind << false << longer << qint64(-1) << false << 0 << false << qint64(-2) << "its old size cannot be told: " + io << Left::none;
             // clang-format on
         }
     }
@@ -442,7 +444,9 @@ private slots:
         device.failing_sync = failing_sync;
         device.lasting_sync_failure = lasting;
         device.fail_truncate = fail_truncate;
-        (in_place ? device : old_file).fail_reads_after = fail_reads_after;
+        FailingFile& read_side = in_place ? device : old_file;
+        read_side.fail_reads_after = std::max<qint64>(fail_reads_after, -1);
+        read_side.fail_size = fail_reads_after == -2;
         const ByteSave save = [&](QByteArrayView bytes) {
             return in_place ? write_in_place(device, bytes) : write_replacement(device, bytes, &old_file);
         };
@@ -564,24 +568,38 @@ private slots:
     void folder_in_the_way_data()
     {
         QTest::addColumn<Kind>("kind");
-        QTest::addColumn<bool>("missing_folder");
+        QTest::addColumn<QString>("way");
         for (Kind kind : {Kind::map, Kind::elevation}) {
             const char* k = kind_name(kind);
-            QTest::addRow("%s, folder in place of the file", k) << kind << false;
-            QTest::addRow("%s, missing folder", k) << kind << true;
+            QTest::addRow("%s, folder in place of the file", k) << kind << "folder";
+            QTest::addRow("%s, missing folder", k) << kind << "missing";
+            QTest::addRow("%s, a file where a folder should be", k) << kind << "file";
+            QTest::addRow("%s, links in a circle", k) << kind << "circle";
         }
     }
     void folder_in_the_way()
     {
         QFETCH(Kind, kind);
-        QFETCH(bool, missing_folder);
+        QFETCH(QString, way);
         EditorState state;
         load_random(kind, state, 11);
         QString target;
         QString reason;
-        if (missing_folder) {
+        QStringList left;
+        if (way == QLatin1String("missing")) {
             target = path(QStringLiteral("no such folder/") + file_name(kind));
             reason = QStringLiteral("the folder \"%1\" does not exist").arg(path("no such folder"));
+        } else if (way == QLatin1String("file")) {
+            QVERIFY(write_file(path("plain"), "kept"));
+            target = path(QStringLiteral("plain/") + file_name(kind));
+            reason = QStringLiteral("a part of \"%1\" is not a folder").arg(path("plain"));
+            left = QStringList{"plain"};
+        } else if (way == QLatin1String("circle")) {
+            QVERIFY(QFile::link(path("b"), path("a")));
+            QVERIFY(QFile::link(path("a"), path("b")));
+            target = path("a");
+            reason = QStringLiteral("its links lead round in a circle");
+            left = QStringList{"a", "b"};
         } else {
             target = path(file_name(kind));
             QVERIFY(QDir().mkdir(target));
@@ -592,13 +610,14 @@ private slots:
         QVERIFY(!write_path(kind, target, state, messages));
         QCOMPARE(messages.messages, QStringList{QStringLiteral("Cannot save \"%1\": %2").arg(target, reason)});
         QCOMPARE(saved_flag(kind, state), std::int16_t(0));
-        if (missing_folder) {
-            QCOMPARE(entries(), QStringList());
-        } else {
+        if (way == QLatin1String("folder")) {
             QVERIFY(QFileInfo(target).isDir());
             QCOMPARE(read_file(target + QStringLiteral("/inside")), QByteArray("kept"));
-            QCOMPARE(entries(), QStringList{file_name(kind)});
+            left = QStringList{file_name(kind)};
         }
+        if (way == QLatin1String("file"))
+            QCOMPARE(read_file(path("plain")), QByteArray("kept"));
+        QCOMPARE(entries(), left);
     }
 
     // What the old file was stays: its owner, group, every mode bit, its links and its inode
@@ -850,6 +869,7 @@ private slots:
         QTest::newRow("replaced, disk full")            << Setup::replaced << Faults{{"posix/io/rw/pwrite", ENOSPC}} << cannot + "No space left on device" << Left::old;
         QTest::newRow("replaced, tail unreadable")      << Setup::replaced << Faults{{"posix/io/rw/pread"}} << cannot + "its bytes past the first 204,800 cannot be read to keep them: Input/output error" << Left::old;
         QTest::newRow("replaced, sync fails")           << Setup::replaced << Faults{{"posix/io/sync/fsync", EIO, 1, 1}} << cannot + unsynced << Left::old;
+        QTest::newRow("replaced, close fails")         << Setup::replaced << Faults{{"posix/io/oc/close", EIO, 1, 1}} << cannot + "Input/output error" << Left::old;
         QTest::newRow("replaced, rename fails")         << Setup::replaced << Faults{{"posix/io/dir/rename"}} << cannot + "the new contents could not take the old file's place: Input/output error" << Left::old;
         QTest::newRow("replaced, folder sync fails")    << Setup::replaced << Faults{{"posix/io/sync/fsync", EIO, 2, 2}} << cannot + "the new contents are in place, but the folder \"%2\" could not be synced to the disk, so they may be lost if the system stops now: Input/output error" << Left::saved;
         QTest::newRow("in place, write fails once")     << Setup::in_place << Faults{{"posix/io/rw/pwrite", ENOSPC, 1, 1}} << cannot + "No space left on device" + back << Left::old;

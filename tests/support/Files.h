@@ -43,12 +43,13 @@ public:
     int failing_sync = 0;
     bool lasting_sync_failure = false;
     bool fail_truncate = false;
+    bool fail_size = false;
     QString error = QStringLiteral("Input/output error");
 
     int syncs = 0;
     qint64 bytes_written = 0;
 
-    qint64 size() override { return contents.size(); }
+    qint64 size() override { return fail_size ? -1 : contents.size(); }
     qint64 read_at(qint64 offset, char* into, qint64 count) override;
     qint64 write_at(qint64 offset, const char* from, qint64 count) override;
     bool truncate(qint64 size) override;
