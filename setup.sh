@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libpng-dev libbenchmark-dev xvfb xauth xfonts-base
-          fonts-dejavu-core fonts-liberation clang-format git help2man desktop-file-utils appstream dpkg-dev)
+          fonts-dejavu-core fonts-liberation clang-format git help2man desktop-file-utils appstream dpkg-dev
+          fiu-utils)
 
 install_missing() {
     local missing=()

@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "files/FileSystem.h"
 #include "model/TilePictureSet.h"
 #include "ui/main/MainWindow.h"
 
@@ -9,6 +10,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before anything can write a file: a save past a file-size limit must fail, not kill the editor.
+    quarnel::keep_running_past_file_size_limits();
     QCoreApplication::setApplicationName(QStringLiteral("quarnel"));
     quarnel::cli::EditorRequest request;
     // --help, --version and the commands run before any display is opened, so that they work

@@ -1,7 +1,5 @@
 #include "files/ElevationFile.h"
 
-#include "files/FileBytes.h"
-
 #include <QByteArray>
 
 #include <cstring>
@@ -11,78 +9,52 @@ namespace quarnel {
 namespace {
 
 constexpr float elevation_maximum = 410000.0f;
+// Reading reports every byte's position; saving one value a cell, its first byte's: 1, 3, 5, ...
+constexpr ProgressRun byte_positions{1, 1, ElevationMap::byte_count};
+constexpr ProgressRun cell_positions{1, 2, ElevationMap::byte_count / 2};
 
 static_assert(elevation_file_size == ElevationMap::byte_count, "the file is the height map as it stands");
 
-void fill_heights(const QByteArray& bytes, EditorState& state, ProgressSink& progress)
-{
-    const char* in = bytes.constData();
-    std::uint8_t* out = state.elevation.bytes().data();
-    for (int y = 0; y < ElevationMap::rows; ++y) {
-        std::memcpy(out, in, ElevationMap::row_bytes);
-        in += ElevationMap::row_bytes;
-        out += ElevationMap::row_bytes;
-        progress.set_values(y * ElevationMap::row_bytes + 1, 1, ElevationMap::row_bytes);
-    }
-}
-
-// One value a cell: the position of its first height byte, 1, 3, 5, ...
-void report_written(ProgressSink& progress)
-{
-    constexpr int cells_per_row = ElevationMap::row_bytes / 2;
-    for (int y = 0; y < ElevationMap::rows; ++y)
-        progress.set_values(y * ElevationMap::row_bytes + 1, 2, cells_per_row);
-}
-
-const char* height_bytes(const EditorState& state)
-{
-    return reinterpret_cast<const char*>(state.elevation.bytes().data());
-}
-
 }  // namespace
+
+bool decode_heights(QByteArrayView bytes, ElevationMap& heights)
+{
+    if (bytes.size() < elevation_file_size)
+        return false;
+    std::memcpy(heights.bytes().data(), bytes.data(), elevation_file_size);
+    return true;
+}
+
+QByteArrayView encode_heights(const ElevationMap& heights)
+{
+    return QByteArrayView(reinterpret_cast<const char*>(heights.bytes().data()), elevation_file_size);
+}
+
+bool read_elevation(QByteArrayView file_start, const QString& name, EditorState& state, ProgressSink& progress,
+                    MessageReporter& messages)
+{
+    return finish_read(decode_heights(file_start, state.elevation), file_start.size(), elevation_file_size, name,
+                       byte_positions, progress, messages);
+}
+
+bool write_elevation(const ByteSave& save, const QString& name, EditorState& state, ProgressSink& progress,
+                     MessageReporter& messages)
+{
+    return finish_save(save(encode_heights(state.elevation)), name, cell_positions, state.elevation_saved, progress,
+                       messages);
+}
 
 bool read_elevation_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages)
 {
     progress.set_maximum(elevation_maximum);
-    QByteArray bytes;
-    if (!read_leading_bytes(path, elevation_file_size, bytes, messages))
-        return false;
-    fill_heights(bytes, state, progress);
-    return true;
-}
-
-bool read_elevation(QIODevice& device, const QString& name, EditorState& state, ProgressSink& progress,
-                    MessageReporter& messages)
-{
-    progress.set_maximum(elevation_maximum);
-    QByteArray bytes;
-    if (!read_leading_bytes(device, name, elevation_file_size, bytes, messages))
-        return false;
-    fill_heights(bytes, state, progress);
-    return true;
+    const std::optional<QByteArray> bytes = read_game_file(path, elevation_file_size, messages);
+    return bytes && read_elevation(*bytes, path, state, progress, messages);
 }
 
 bool write_elevation_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages)
 {
     progress.set_maximum(elevation_maximum);
-    if (!save_leading_bytes(path, height_bytes(state), elevation_file_size, messages))
-        return false;
-    report_written(progress);
-    state.elevation_saved = 1;
-    return true;
-}
-
-bool write_elevation(QIODevice& device, const QString& name, EditorState& state, ProgressSink& progress,
-                     MessageReporter& messages)
-{
-    progress.set_maximum(elevation_maximum);
-    if (!write_whole(device, height_bytes(state), elevation_file_size)) {
-        report_save_failure(messages, name, failure_reason(device));
-        return false;
-    }
-    report_written(progress);
-    state.elevation_saved = 1;
-    return true;
+    return write_elevation(save_to_path(path), path, state, progress, messages);
 }
 
 }  // namespace quarnel

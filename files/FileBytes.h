@@ -1,36 +1,57 @@
 #pragma once
 
 #include "files/MessageReporter.h"
+#include "files/WritableFile.h"
+#include "model/ProgressSink.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+
 namespace quarnel {
 
-// Reading and saving the leading bytes of a game file safely; both file kinds share this.
+// What both game files share around their codecs: the one read and the one save of a file on
+// disk, their messages, and the ending of an operation (its progress values and saved flag).
 
-// A byte count as the messages show it: 204,800.
-QString grouped_count(qint64 count);
+// Where a save puts the encoded bytes: the safe save of a path, or a test's device.
+using ByteSave = std::function<FileSave(QByteArrayView bytes)>;
 
-// Tells the user that the named file could not be saved, and why.
+// The values an operation reports once its work is done: first, first + step, ... (count of them),
+// handed to the sink as one run.
+struct ProgressRun {
+    std::int32_t first = 1;
+    std::int32_t step = 1;
+    std::int32_t count = 0;
+};
+
+// The first `size` bytes of the file at `path`, or all of a shorter one; nullopt, with the reason
+// told, when it cannot be opened or read.
+std::optional<QByteArray> read_game_file(const QString& path, qint64 size, MessageReporter& messages);
+
+// The save of the file at `path`, for write_map and write_elevation.
+ByteSave save_to_path(const QString& path);
+
+// Tells the user that the named file could not be saved, and why: "Cannot save "…": reason".
 void report_save_failure(MessageReporter& messages, const QString& name, const QString& reason);
-// The device's reason for its last failure.
+
+// Writes all of data to a device that may take less than asked without an error; false when it
+// stops taking any, and failure_reason then says why (never an empty text).
+bool write_whole(QIODevice& device, const char* data, qint64 size);
 QString failure_reason(const QIODevice& device);
 
-// Writes all of data; false when the device took less than all of it.
-bool write_whole(QIODevice& device, const char* data, qint64 size);
+// The ending of a read: a complete one reports its progress; a file with too few bytes for it is
+// told to the user. Gives `decoded`.
+bool finish_read(bool decoded, qint64 held, qint64 needed, const QString& name, ProgressRun run, ProgressSink& progress,
+                 MessageReporter& messages);
 
-// Reads the first `size` bytes from the device's position into `bytes`. A read that fails or ends
-// early is reported with the name and gives false; `bytes` is then of no use.
-bool read_leading_bytes(QIODevice& device, const QString& name, qint64 size, QByteArray& bytes,
-                        MessageReporter& messages);
-// The same for a file, opened and closed here.
-bool read_leading_bytes(const QString& path, qint64 size, QByteArray& bytes, MessageReporter& messages);
-
-// Writes `size` bytes over the file's first bytes, keeping a longer file's tail; a missing file is
-// created. The new contents go to a temporary file that replaces the old one only once all of it is
-// written, so a save that fails is reported and leaves the old file exactly as it was.
-bool save_leading_bytes(const QString& path, const char* data, qint64 size, MessageReporter& messages);
+// The ending of a save: a done one reports its progress and sets the saved flag; a failed one is
+// told to the user with the reason and leaves the flag as it was. Gives whether it was done.
+bool finish_save(const FileSave& save, const QString& name, ProgressRun run, std::int16_t& saved_flag,
+                 ProgressSink& progress, MessageReporter& messages);
 
 }  // namespace quarnel

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "files/WritableFile.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -10,8 +13,10 @@ namespace quarnel {
 
 // The one place that talks to the operating system's file interface directly, for what Qt's
 // file classes do not offer: opening without blocking on a FIFO or a device, telling a regular
-// file from everything else, and a file's identity for caches. POSIX systems use open(2) and
-// fstat(2); on Windows, where no FIFO blocks an open, Qt's own file classes stand in.
+// file from everything else, a file's identity for caches, and a save that keeps what the old
+// file was (its links, owner, group and mode) and tells a failed sync from success. POSIX systems
+// use open(2), fstat(2) and their kin; on Windows, where no FIFO blocks an open, Qt's own file
+// classes and the C runtime's descriptors stand in.
 
 // What was read, or why nothing was.
 struct FileRead {
@@ -48,5 +53,19 @@ std::optional<FileStamp> file_stamp(const QString& path);
 
 // "a FIFO", "a folder", "a character device", ... for a file that is not regular.
 QString kind_of_special_file(const QString& path);
+
+// Saves `leading` over the first bytes of the file at `path` (links followed to the file they name),
+// keeping whatever the file holds past them; a missing file is made. Anything but a regular file
+// is refused before it is opened. Where it keeps everything (one link, owner and group and mode
+// that can be given again, a writable folder, a temporary name that fits), the new contents go to
+// a temporary file beside the old one, are synced and then take its place, and the folder is
+// synced after; otherwise the file is written in place with its old bytes kept to put back on a
+// failure. On Windows an existing file is always written in place. A failure leaves the old file
+// as it was, unless the reason says otherwise.
+FileSave save_regular_file(const QString& path, QByteArrayView leading);
+
+// Called first thing in main: a write past a file-size limit (ulimit -f) then fails with "File too
+// large" like any other failed write instead of ending the program with SIGXFSZ.
+void keep_running_past_file_size_limits();
 
 }  // namespace quarnel

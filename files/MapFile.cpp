@@ -1,12 +1,11 @@
 #include "files/MapFile.h"
 
-#include "files/FileBytes.h"
-
 #include <QByteArray>
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace quarnel {
 
@@ -14,21 +13,23 @@ namespace {
 
 constexpr float read_maximum = 205000.0f;
 constexpr float write_maximum = 206000.0f;
+// One value a cell, its position in the file, for reading and for saving alike.
+constexpr ProgressRun cell_positions{1, 1, TerrainMap::cell_count};
 
 static_assert(map_file_size == TerrainMap::cell_count, "one byte a cell");
+static_assert(TerrainMap::width % 8 == 0 && sizeof(TerrainCell) == sizeof(std::uint32_t),
+              "a row is read eight cells a step, two to a 64-bit word");
 
 // Stands in the reader's table for codes of no entry: no cell's word is all ones, since no colour
 // index comes near 0xFF.
 constexpr CellWord::Word unknown_word = ~CellWord::Word{0};
 
-// Gives every cell its byte as its code, with the picture and colour of the last byte so far that
-// a catalogue entry has; bytes before the first such byte keep the entry of the last map read.
-void fill_map(const QByteArray& bytes, EditorState& state, ProgressSink& progress)
+void fill_map(QByteArrayView bytes, EditorState& state)
 {
     const ElementCatalogue& catalogue = state.catalogue;
     // Per known code, its entry's colour and picture with the code left 0.
-    std::array<CellWord::Word, 256> entry_word;
-    entry_word.fill(unknown_word);
+    CellWord::Word entry_word[256];
+    std::fill(std::begin(entry_word), std::end(entry_word), unknown_word);
     for (std::size_t code = 0; code < 256; ++code) {
         if (const auto match = catalogue.lookup_code(static_cast<std::uint8_t>(code))) {
             const CatalogueEntry& e = catalogue.entry(match->direction, match->element);
@@ -43,14 +44,23 @@ void fill_map(const QByteArray& bytes, EditorState& state, ProgressSink& progres
     TerrainCell* cell = state.terrain.cells().data();
     for (int y = 0; y < TerrainMap::height; ++y) {
         // Without a branch, since a file may mix known and unknown codes at random: this is the
-        // hot loop of opening a map.
-#pragma GCC unroll 8
-        for (int x = 0; x < TerrainMap::width; ++x) {
-            const std::uint8_t code = in[x];
-            const CellWord::Word entry = entry_word[code];
-            current = entry != unknown_word ? entry : current;
-            // An unknown byte stays as it was, so that saving gives the file back unchanged.
-            CellWord::store(current | CellWord::Word{code} << CellWord::code_shift, cell[x]);
+        // hot loop of opening a map. Eight cells a step, their codes read as one word and the
+        // cells written as four, so that a sanitized build checks a handful of accesses a step.
+        for (int x = 0; x < TerrainMap::width; x += 8) {
+            std::uint64_t codes = 0;
+            std::memcpy(&codes, in + x, sizeof codes);
+            std::uint64_t words[4];
+            for (int k = 0; k < 8; ++k) {
+                const auto code = static_cast<std::uint8_t>(codes >> (8 * k));
+                const CellWord::Word entry = entry_word[code];
+                // A mask rather than a choice, which instrumented builds would turn into a branch.
+                const CellWord::Word known = CellWord::Word{0} - CellWord::Word{entry != unknown_word};
+                current = (entry & known) | (current & ~known);
+                // An unknown byte stays as it was, so that saving gives the file back unchanged.
+                const std::uint64_t word = current | CellWord::Word{code} << CellWord::code_shift;
+                words[k / 2] = k % 2 == 0 ? word : words[k / 2] | word << 32;
+            }
+            std::memcpy(static_cast<void*>(cell + x), words, sizeof words);
         }
         // The last known code of the row, for found_element and found_direction.
         for (int x = TerrainMap::width - 1; x >= 0; --x)
@@ -60,28 +70,12 @@ void fill_map(const QByteArray& bytes, EditorState& state, ProgressSink& progres
             }
         in += TerrainMap::width;
         cell += TerrainMap::width;
-        progress.set_values(y * TerrainMap::width + 1, 1, TerrainMap::width);
     }
     if (last_known >= 0) {
         const CodeMatch match = *catalogue.lookup_code(static_cast<std::uint8_t>(last_known));
         state.found_element = static_cast<std::int16_t>(match.element);
         state.found_direction = static_cast<std::int16_t>(match.direction);
     }
-}
-
-QByteArray map_codes(const TerrainMap& terrain)
-{
-    QByteArray bytes(map_file_size, Qt::Uninitialized);
-    auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
-    for (const TerrainCell& cell : terrain.cells())
-        *out++ = cell.code;
-    return bytes;
-}
-
-void report_written(ProgressSink& progress)
-{
-    for (int y = 0; y < TerrainMap::height; ++y)
-        progress.set_values(y * TerrainMap::width + 1, 1, TerrainMap::width);
 }
 
 // Cell (1, 1) still holding the start-up mark means nothing was ever laid.
@@ -95,54 +89,61 @@ bool refuse_empty_map(const EditorState& state, MessageReporter& messages)
 
 }  // namespace
 
-bool read_map_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages)
+bool decode_map(QByteArrayView bytes, EditorState& state)
 {
-    progress.set_maximum(read_maximum);
-    QByteArray bytes;
-    if (!read_leading_bytes(path, map_file_size, bytes, messages))
+    if (bytes.size() < map_file_size)
         return false;
-    fill_map(bytes, state, progress);
+    fill_map(bytes, state);
     return true;
 }
 
-bool read_map(QIODevice& device, const QString& name, EditorState& state, ProgressSink& progress,
+QByteArray encode_map(const TerrainMap& terrain)
+{
+    static_assert(map_file_size % 8 == 0 && sizeof(TerrainCell) == 4);
+    QByteArray bytes(map_file_size, Qt::Uninitialized);
+    char* out = bytes.data();
+    const auto* cells = reinterpret_cast<const unsigned char*>(terrain.cells().data());
+    // Eight codes a step, read as four words of two cells and written as one word: the same
+    // bytes with an eighth of the memory accesses, which is what a sanitized build pays for.
+    for (qsizetype i = 0; i < map_file_size; i += 8) {
+        std::uint64_t pairs[4];
+        std::memcpy(pairs, cells + 4 * i, sizeof pairs);
+        std::uint64_t codes = 0;
+        for (int k = 0; k < 4; ++k) {
+            const std::uint64_t pair = pairs[k] >> CellWord::code_shift;
+            codes |= ((pair & 0xFF) | ((pair >> 32) & 0xFF) << 8) << (16 * k);
+        }
+        std::memcpy(out + i, &codes, sizeof codes);
+    }
+    return bytes;
+}
+
+bool read_map(QByteArrayView file_start, const QString& name, EditorState& state, ProgressSink& progress,
               MessageReporter& messages)
 {
-    progress.set_maximum(read_maximum);
-    QByteArray bytes;
-    if (!read_leading_bytes(device, name, map_file_size, bytes, messages))
+    return finish_read(decode_map(file_start, state), file_start.size(), map_file_size, name, cell_positions, progress,
+                       messages);
+}
+
+bool write_map(const ByteSave& save, const QString& name, EditorState& state, ProgressSink& progress,
+               MessageReporter& messages)
+{
+    if (refuse_empty_map(state, messages))
         return false;
-    fill_map(bytes, state, progress);
-    return true;
+    return finish_save(save(encode_map(state.terrain)), name, cell_positions, state.map_saved, progress, messages);
+}
+
+bool read_map_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages)
+{
+    progress.set_maximum(read_maximum);
+    const std::optional<QByteArray> bytes = read_game_file(path, map_file_size, messages);
+    return bytes && read_map(*bytes, path, state, progress, messages);
 }
 
 bool write_map_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages)
 {
     progress.set_maximum(write_maximum);
-    if (refuse_empty_map(state, messages))
-        return false;
-    const QByteArray bytes = map_codes(state.terrain);
-    if (!save_leading_bytes(path, bytes.constData(), bytes.size(), messages))
-        return false;
-    report_written(progress);
-    state.map_saved = 1;
-    return true;
-}
-
-bool write_map(QIODevice& device, const QString& name, EditorState& state, ProgressSink& progress,
-               MessageReporter& messages)
-{
-    progress.set_maximum(write_maximum);
-    if (refuse_empty_map(state, messages))
-        return false;
-    const QByteArray bytes = map_codes(state.terrain);
-    if (!write_whole(device, bytes.constData(), bytes.size())) {
-        report_save_failure(messages, name, failure_reason(device));
-        return false;
-    }
-    report_written(progress);
-    state.map_saved = 1;
-    return true;
+    return write_map(save_to_path(path), path, state, progress, messages);
 }
 
 }  // namespace quarnel

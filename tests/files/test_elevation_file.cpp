@@ -5,7 +5,6 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/ProgressRecorder.h"
 
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,29 +24,23 @@ private slots:
     void round_trip_data()
     {
         QTest::addColumn<quint32>("seed");
-        QTest::addColumn<bool>("through_device");
+        QTest::addColumn<bool>("codec_only");
         QTest::newRow("file") << 1u << false;
         QTest::newRow("file, other bytes") << 2u << false;
-        QTest::newRow("device") << 3u << true;
+        QTest::newRow("codec") << 3u << true;
     }
     void round_trip()
     {
         QFETCH(quint32, seed);
-        QFETCH(bool, through_device);
-        QByteArray bytes = random_bytes(seed, elevation_file_size);
+        QFETCH(bool, codec_only);
+        const QByteArray bytes = random_bytes(seed, elevation_file_size);
         EditorState state;
         start_up(state);
         RecordingReporter messages;
         NullProgressSink none;
-        if (through_device) {
-            QBuffer in(&bytes);
-            QVERIFY(in.open(QIODevice::ReadOnly));
-            QVERIFY(read_elevation(in, QStringLiteral("in"), state, none, messages));
-            QByteArray saved;
-            QBuffer out(&saved);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            QVERIFY(write_elevation(out, QStringLiteral("out"), state, none, messages));
-            QCOMPARE(saved, bytes);
+        if (codec_only) {
+            QVERIFY(decode_heights(bytes, state.elevation));
+            QCOMPARE(encode_heights(state.elevation).toByteArray(), bytes);
         } else {
             QVERIFY(write_file(path("trip.hm"), bytes));
             QVERIFY(read_elevation_file(path("trip.hm"), state, none, messages));
@@ -83,45 +76,51 @@ private slots:
         QCOMPARE(int(state.elevation.first(640, 320)), 0);
     }
 
+    // Reading reports every byte's position, saving one value a cell (its first byte's), each as
+    // one run; the cores report the same without a maximum of their own.
     void progress_data()
     {
-        QTest::addColumn<bool>("through_device");
-        QTest::newRow("file") << false;
-        QTest::newRow("device") << true;
+        QTest::addColumn<bool>("through_path");
+        QTest::newRow("file") << true;
+        QTest::newRow("cores") << false;
     }
     void progress()
     {
-        QFETCH(bool, through_device);
+        QFETCH(bool, through_path);
         EditorState state;
         start_up(state);
         RecordingReporter messages;
         ProgressRecorder sink;
-        QByteArray bytes = random_bytes(9, elevation_file_size);
+        const QByteArray bytes = random_bytes(9, elevation_file_size);
         QByteArray saved;
         bool read_ok = false;
         bool write_ok = false;
-        if (through_device) {
-            QBuffer in(&bytes);
-            QVERIFY(in.open(QIODevice::ReadOnly));
-            read_ok = read_elevation(in, QStringLiteral("in"), state, sink, messages);
-        } else {
+        if (through_path) {
             QVERIFY(write_file(path("progress.hm"), bytes));
             read_ok = read_elevation_file(path("progress.hm"), state, sink, messages);
+        } else {
+            read_ok = read_elevation(bytes, QStringLiteral("in"), state, sink, messages);
         }
         QVERIFY(read_ok);
-        QCOMPARE(sink.text(), expected_progress(410000.0f, 1, 1, 409600).text());
+        QCOMPARE(sink.text(), through_path ? expected_progress(410000.0f, 1, 1, 409600).text()
+                                           : QStringLiteral("no max: 1..409600 step 1"));
 
-        // One value a cell: the position of its first byte.
         sink.clear();
-        if (through_device) {
-            QBuffer out(&saved);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            write_ok = write_elevation(out, QStringLiteral("out"), state, sink, messages);
-        } else {
+        if (through_path) {
             write_ok = write_elevation_file(path("progress out.hm"), state, sink, messages);
+            saved = read_file(path("progress out.hm"));
+        } else {
+            const ByteSave keep = [&saved](QByteArrayView b) {
+                saved = b.toByteArray();
+                return FileSave{true, {}};
+            };
+            write_ok = write_elevation(keep, QStringLiteral("out"), state, sink, messages);
         }
         QVERIFY(write_ok);
-        QCOMPARE(sink.text(), expected_progress(410000.0f, 1, 2, 204800).text());
+        QCOMPARE(saved, bytes);
+        QCOMPARE(sink.text(), through_path ? expected_progress(410000.0f, 1, 2, 204800).text()
+                                           : QStringLiteral("no max: 1..409599 step 2"));
+        QCOMPARE(messages.messages, QStringList());
     }
 
     // Heights need no test for emptiness: start-up's zeros are saved like any others. Neither

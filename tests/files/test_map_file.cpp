@@ -5,7 +5,6 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/ProgressRecorder.h"
 
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +31,16 @@ QByteArray file_starting_with(const QByteArray& start, char rest)
     return bytes;
 }
 
+// A save that keeps the bytes it is given, as a disk that always works would.
+ByteSave save_into(QByteArray& saved, int& calls)
+{
+    return [&saved, &calls](QByteArrayView bytes) {
+        ++calls;
+        saved = bytes.toByteArray();
+        return FileSave{true, {}};
+    };
+}
+
 }  // namespace
 
 class MapFileTest : public QObject {
@@ -49,15 +58,15 @@ private slots:
     void cells_follow_the_bytes_data()
     {
         QTest::addColumn<quint32>("seed");
-        QTest::addColumn<bool>("through_device");
+        QTest::addColumn<bool>("decoded");
         QTest::newRow("file") << 1u << false;
-        QTest::newRow("device") << 2u << true;
+        QTest::newRow("decoded bytes") << 2u << true;
         QTest::newRow("file, other bytes") << 3u << false;
     }
     void cells_follow_the_bytes()
     {
         QFETCH(quint32, seed);
-        QFETCH(bool, through_device);
+        QFETCH(bool, decoded);
         EditorState state;
         start_up(state);
         // The previous file ends on element 20 facing W; the new one starts with unknown bytes.
@@ -71,10 +80,8 @@ private slots:
         RecordingReporter messages;
         NullProgressSink none;
         bool ok = false;
-        if (through_device) {
-            QBuffer buffer(&bytes);
-            QVERIFY(buffer.open(QIODevice::ReadOnly));
-            ok = read_map(buffer, QStringLiteral("buffer"), state, none, messages);
+        if (decoded) {
+            ok = decode_map(bytes, state);
         } else {
             QVERIFY(write_file(path("cells.tm"), bytes));
             ok = read_map_file(path("cells.tm"), state, none, messages);
@@ -134,12 +141,8 @@ private slots:
         QFETCH(int, found_direction);
         EditorState state;
         start_up(state);
-        QByteArray bytes = file_starting_with(start, char(60));
-        QBuffer buffer(&bytes);
-        QVERIFY(buffer.open(QIODevice::ReadOnly));
-        RecordingReporter messages;
-        NullProgressSink none;
-        QVERIFY(read_map(buffer, QStringLiteral("map"), state, none, messages));
+        const QByteArray bytes = file_starting_with(start, char(60));
+        QVERIFY(decode_map(bytes, state));
 
         const TerrainCell& cell = state.terrain.cell(x, 1);
         QCOMPARE(int(cell.code), code);
@@ -152,11 +155,7 @@ private slots:
         QCOMPARE(int(last.code), 60);
         QCOMPARE(QString::fromLatin1(last.picture.text()), picture);
 
-        QByteArray saved;
-        QBuffer out(&saved);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QVERIFY(write_map(out, QStringLiteral("map"), state, none, messages));
-        QCOMPARE(saved, bytes);
+        QCOMPARE(encode_map(state.terrain), bytes);
     }
 
     // The last match of one file decides the cells at the start of the next, and a refused read
@@ -213,59 +212,56 @@ private slots:
         QVERIFY(write_map_file(path("trip.tm"), state, none, messages));
         QCOMPARE(read_file(path("trip.tm")), bytes);
 
-        // And through devices, as the dialogs' tests use them.
+        // And through the codec alone, as the fuzz target takes it.
         EditorState other;
         start_up(other);
-        QByteArray input = bytes;
-        QBuffer in(&input);
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        QVERIFY(read_map(in, QStringLiteral("in"), other, none, messages));
-        QByteArray output;
-        QBuffer out(&output);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QVERIFY(write_map(out, QStringLiteral("out"), other, none, messages));
-        QCOMPARE(output, bytes);
+        QVERIFY(decode_map(bytes, other));
+        QCOMPARE(encode_map(other.terrain), bytes);
         QCOMPARE(messages.messages, QStringList());
     }
 
+    // Reading and saving report every position once, as one run, against their own maximum; the
+    // cores report the same without a maximum of their own.
     void progress_data()
     {
-        QTest::addColumn<bool>("through_device");
-        QTest::newRow("file") << false;
-        QTest::newRow("device") << true;
+        QTest::addColumn<bool>("through_path");
+        QTest::newRow("file") << true;
+        QTest::newRow("cores") << false;
     }
     void progress()
     {
-        QFETCH(bool, through_device);
+        QFETCH(bool, through_path);
         EditorState state;
         start_up(state);
         RecordingReporter messages;
         ProgressRecorder sink;
-        QByteArray bytes = random_bytes(21, map_file_size);
+        const QByteArray bytes = random_bytes(21, map_file_size);
         QByteArray saved;
+        int saves = 0;
         bool read_ok = false;
         bool write_ok = false;
-        if (through_device) {
-            QBuffer in(&bytes);
-            QVERIFY(in.open(QIODevice::ReadOnly));
-            read_ok = read_map(in, QStringLiteral("in"), state, sink, messages);
-        } else {
+        if (through_path) {
             QVERIFY(write_file(path("progress.tm"), bytes));
             read_ok = read_map_file(path("progress.tm"), state, sink, messages);
+        } else {
+            read_ok = read_map(bytes, QStringLiteral("in"), state, sink, messages);
         }
         QVERIFY(read_ok);
-        QCOMPARE(sink.text(), expected_progress(205000.0f, 1, 1, 204800).text());
+        QCOMPARE(sink.text(), through_path ? expected_progress(205000.0f, 1, 1, 204800).text()
+                                           : QStringLiteral("no max: 1..204800 step 1"));
 
         sink.clear();
-        if (through_device) {
-            QBuffer out(&saved);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            write_ok = write_map(out, QStringLiteral("out"), state, sink, messages);
-        } else {
+        if (through_path) {
             write_ok = write_map_file(path("progress out.tm"), state, sink, messages);
+            saved = read_file(path("progress out.tm"));
+        } else {
+            write_ok = write_map(save_into(saved, saves), QStringLiteral("out"), state, sink, messages);
         }
         QVERIFY(write_ok);
-        QCOMPARE(sink.text(), expected_progress(206000.0f, 1, 1, 204800).text());
+        QCOMPARE(saved, bytes);
+        QCOMPARE(sink.text(), through_path ? expected_progress(206000.0f, 1, 1, 204800).text()
+                                           : QStringLiteral("no max: 1..204800 step 1"));
+        QCOMPARE(messages.messages, QStringList());
     }
 
     void saved_flag()
@@ -314,11 +310,11 @@ private slots:
         if (file_exists)
             QCOMPARE(read_file(target), old);
 
-        QByteArray device_bytes;
-        QBuffer out(&device_bytes);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QVERIFY(!write_map(out, QStringLiteral("out"), state, sink, messages));
-        QCOMPARE(device_bytes.size(), 0);
+        // The refusal comes before any save is tried.
+        QByteArray saved;
+        int saves = 0;
+        QVERIFY(!write_map(save_into(saved, saves), QStringLiteral("out"), state, sink, messages));
+        QCOMPARE(saves, 0);
         QCOMPARE(messages.messages.size(), 2);
     }
 

@@ -1,9 +1,11 @@
 # Fails when a source includes from a layer above its own, when a window includes the header of
-# another window, or when a window looks a control up by its name outside the control lookup. Run as: cmake -DSOURCE_DIR=<project> -P check_layers.cmake
+# another window, or when a window looks a control up by its name outside the control lookup.
+# Run as: cmake -DSOURCE_DIR=<project> -P check_layers.cmake
 #
 # Each folder names the project folders it may include from; everything else of the project is
-# out of bounds for it. Qt and system headers are checked only for the layers that must not use
-# them.
+# out of bounds for it. The model must not include Qt at all; which Qt modules the other layers
+# use is held by their libraries' links (files/ links Qt Core alone, so a Qt Gui header there
+# does not compile).
 
 cmake_policy(SET CMP0057 NEW)
 
@@ -33,9 +35,6 @@ foreach(layer IN LISTS layers)
       string(REGEX REPLACE "^#include [\"<]([^\">]*)[\">].*" "\\1" header "${line}")
       if(folder STREQUAL "model" AND header MATCHES "^Q")
         list(APPEND failures "${shown}: the model includes Qt (${header})")
-      endif()
-      if(folder STREQUAL "files" AND header MATCHES "^Q" AND NOT header MATCHES "^(QByteArray|QDir|QFile|QFileDevice|QFileInfo|QIODevice|QLocale|QSaveFile|QString|QStringList|QtGlobal|QBuffer|QDateTime|QHash|QList|QVector|QtCore.*)$")
-        list(APPEND failures "${shown}: the file layer includes more than Qt Core (${header})")
       endif()
       string(REGEX MATCH "^[a-z]+" first "${header}")
       if(NOT header MATCHES "/" OR NOT first IN_LIST project_folders)

@@ -85,6 +85,54 @@ bool become_nobody()
     return setgroups(0, nullptr) == 0 && setgid(nobody_group) == 0 && setuid(nobody_user) == 0 && geteuid() != 0;
 }
 
+qint64 FailingFile::read_at(qint64 offset, char* into, qint64 count)
+{
+    qint64 n = std::clamp<qint64>(contents.size() - offset, 0, count);
+    if (fail_reads_after >= 0) {
+        if (n > 0 && bytes_read_ >= fail_reads_after)
+            return -1;
+        n = std::min(n, fail_reads_after - bytes_read_);
+    }
+    std::memcpy(into, contents.constData() + offset, static_cast<size_t>(n));
+    bytes_read_ += n;
+    return n;
+}
+
+qint64 FailingFile::write_at(qint64 offset, const char* from, qint64 count)
+{
+    if (fail_writes_after >= 0) {
+        const qint64 room = fail_writes_after - bytes_written;
+        if (room <= 0) {
+            if (!lasting_write_failure)
+                fail_writes_after = -1;
+            return -1;
+        }
+        count = std::min(count, room);
+    }
+    // A write past the end leaves a gap of zeros, as a file does.
+    if (contents.size() < offset)
+        contents.resize(offset, '\0');
+    if (contents.size() < offset + count)
+        contents.resize(offset + count);
+    std::memcpy(contents.data() + offset, from, static_cast<size_t>(count));
+    bytes_written += count;
+    return count;
+}
+
+bool FailingFile::truncate(qint64 size)
+{
+    if (fail_truncate)
+        return false;
+    contents.resize(size, '\0');
+    return true;
+}
+
+bool FailingFile::sync()
+{
+    ++syncs;
+    return failing_sync == 0 || syncs < failing_sync || (syncs > failing_sync && !lasting_sync_failure);
+}
+
 qint64 FailingDevice::readData(char* data, qint64 max)
 {
     const qint64 left = std::min<qint64>(limit_, contents_.size()) - position_;

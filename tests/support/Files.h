@@ -1,7 +1,9 @@
 #pragma once
 
-// Files and processes for the tests: bytes made and read back, a device that fails part-way, and
+// Files and processes for the tests: bytes made and read back, a file that fails part-way, and
 // running a piece of a test in a child process.
+
+#include "files/WritableFile.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -62,6 +64,41 @@ private:
     QByteArray contents_;
     qint64 limit_;
     qint64 position_ = 0;
+};
+
+// A file in memory that fails where it is told, like a disk that goes bad: the same failures as
+// a real one, at any point a save reaches.
+class FailingFile final : public WritableFile {
+public:
+    explicit FailingFile(QByteArray bytes = {}) : contents(std::move(bytes)) {}
+
+    QByteArray contents;
+    // A write that would take the bytes written in all past this many writes up to it and fails
+    // (-1: never). A passing fault fails once; a lasting one fails every write after it too.
+    qint64 fail_writes_after = -1;
+    bool lasting_write_failure = false;
+    // Reads fail once this many bytes have been read in all (-1: never).
+    qint64 fail_reads_after = -1;
+    // The sync of this number fails, counting from 1 (0: none); with lasting_sync_failure all
+    // after it fail too.
+    int failing_sync = 0;
+    bool lasting_sync_failure = false;
+    bool fail_truncate = false;
+    bool fail_size = false;
+    QString error = QStringLiteral("Input/output error");
+
+    int syncs = 0;
+    qint64 bytes_written = 0;
+
+    qint64 size() override { return fail_size ? -1 : contents.size(); }
+    qint64 read_at(qint64 offset, char* into, qint64 count) override;
+    qint64 write_at(qint64 offset, const char* from, qint64 count) override;
+    bool truncate(qint64 size) override;
+    bool sync() override;
+    QString failure() const override { return error; }
+
+private:
+    qint64 bytes_read_ = 0;
 };
 
 }  // namespace quarnel::test
