@@ -10,12 +10,13 @@ cmake_policy(SET CMP0057 NEW)
 set(layers
   "model|model"
   "files|model files"
-  "ui/widgets|model files ui/widgets"
-  "ui/zoom|model files ui/widgets ui/zoom"
-  "ui/dialogs|model files ui/widgets ui/dialogs"
-  "ui/main|model files ui/widgets ui/zoom ui/dialogs ui/main"
+  "edit|model files edit"
+  "ui/widgets|model files edit ui/widgets"
+  "ui/zoom|model files edit ui/widgets ui/zoom"
+  "ui/dialogs|model files edit ui/widgets ui/dialogs"
+  "ui/main|model files edit ui/widgets ui/zoom ui/dialogs ui/main"
 )
-set(project_folders model files ui tools tests bench fuzz app)
+set(project_folders model files edit ui tools tests bench fuzz app)
 
 set(failures "")
 foreach(layer IN LISTS layers)
@@ -34,6 +35,9 @@ foreach(layer IN LISTS layers)
       endif()
       if(folder STREQUAL "files" AND header MATCHES "^Q" AND NOT header MATCHES "^(QByteArray|QDir|QFile|QFileDevice|QFileInfo|QIODevice|QLocale|QSaveFile|QString|QStringList|QtGlobal|QBuffer|QDateTime|QHash|QList|QVector|QtCore.*)$")
         list(APPEND failures "${shown}: the file layer includes more than Qt Core (${header})")
+      endif()
+      if(folder STREQUAL "edit" AND header MATCHES "^Q" AND NOT header MATCHES "^(QObject|QPoint|QRect|QString|QUndoCommand|QUndoStack|QtGlobal)$")
+        list(APPEND failures "${shown}: the history includes more than it needs of Qt Core and Gui (${header})")
       endif()
       string(REGEX MATCH "^[a-z]+" first "${header}")
       if(NOT header MATCHES "/" OR NOT first IN_LIST project_folders)
