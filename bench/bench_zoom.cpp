@@ -4,6 +4,7 @@
 // operation alternate within every iteration so that both see the same machine state.
 
 #include "bench/BaselineComparison.h"
+#include "edit/EditHistory.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Fixtures.h"
 #include "ui/widgets/PictureBox.h"
@@ -38,6 +39,7 @@ struct BenchWindows {
                 state.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % 68);
     }
     EditorState state;
+    EditHistory history{state};
     TilePictureSet pictures;
 };
 
@@ -58,7 +60,7 @@ std::function<void()> read_plainly(QStringList files)
 void BM_refresh_zoom_view(benchmark::State& state)
 {
     BenchWindows windows(test::bundled_tiles());
-    ZoomEditor editor(windows.state, windows.pictures);
+    ZoomEditor editor(windows.state, windows.history, windows.pictures);
     editor.show();
     auto* h = editor.findChild<QScrollBar*>(QStringLiteral("HScroll2"));
     auto* v = editor.findChild<QScrollBar*>(QStringLiteral("VScroll1"));

@@ -155,7 +155,7 @@ public:
     // A Form2 made and connected as the main window makes one, its load step run.
     ZoomEditor& make_zoom_editor()
     {
-        zoom_editor = new ZoomEditor(state_, pictures_);
+        zoom_editor = new ZoomEditor(state_, history_, pictures_);
         connect(zoom_editor, &ZoomEditor::overview_fill_requested, this,
                 [this](float x1, float y1, float x2, float y2, Colour colour) {
                     fills.push_back({x1, y1, x2, y2, colour});
@@ -191,6 +191,7 @@ public:
     }
 
     EditorState state_;
+    EditHistory history_{state_};
     std::vector<Fill> fills;
     QStringList log;
     // Runs when the panel's record of an element is taken, before the zoomed editor's.
