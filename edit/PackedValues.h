@@ -47,6 +47,8 @@ public:
     // Writes the values in order into out, which holds size() of them.
     void unpack(std::span<T> out) const
     {
+        if (count_ == 0)
+            return;
         switch (form_) {
         case Form::Plain:
             std::memcpy(out.data(), values_.data(), count_ * sizeof(T));
