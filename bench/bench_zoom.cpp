@@ -5,6 +5,7 @@
 // operation alternate within every iteration so that both see the same machine state.
 
 #include "bench/BaselineComparison.h"
+#include "edit/EditHistory.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Fixtures.h"
 #include "ui/widgets/PictureBox.h"
@@ -41,6 +42,7 @@ struct BenchWindows {
                 state.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % 68);
     }
     EditorState state;
+    EditHistory history{state};
     TilePictureSet pictures;
 };
 
@@ -204,7 +206,7 @@ template <bool floor_with_controls> void BM_zoom_view_step(benchmark::State& sta
 {
     BenchWindows windows(test::bundled_tiles());
     PictureCache cache;
-    ZoomEditor editor(windows.state, windows.pictures, cache);
+    ZoomEditor editor(windows.state, windows.history, windows.pictures, cache);
     editor.show();
     auto* h = editor.findChild<QScrollBar*>(QStringLiteral("HScroll2"));
     editor.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->setValue(50);

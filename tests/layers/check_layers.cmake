@@ -12,14 +12,15 @@ cmake_policy(SET CMP0057 NEW)
 set(layers
   "model|model"
   "files|model files"
+  "edit|model files edit"
   "render|model files render"
-  "ui/widgets|model files render ui/widgets"
-  "ui/zoom|model files render ui/widgets ui/zoom"
-  "ui/dialogs|model files render ui/widgets ui/dialogs"
-  "ui/main|model files render ui/widgets ui/zoom ui/dialogs ui/main"
+  "ui/widgets|model files edit render ui/widgets"
+  "ui/zoom|model files edit render ui/widgets ui/zoom"
+  "ui/dialogs|model files edit render ui/widgets ui/dialogs"
+  "ui/main|model files edit render ui/widgets ui/zoom ui/dialogs ui/main"
   "cli|model files render cli"
 )
-set(project_folders model files render ui cli tools tests bench fuzz app)
+set(project_folders model files edit render ui cli tools tests bench fuzz app)
 
 set(failures "")
 foreach(layer IN LISTS layers)
@@ -35,6 +36,9 @@ foreach(layer IN LISTS layers)
       string(REGEX REPLACE "^#include [\"<]([^\">]*)[\">].*" "\\1" header "${line}")
       if(folder STREQUAL "model" AND header MATCHES "^Q")
         list(APPEND failures "${shown}: the model includes Qt (${header})")
+      endif()
+      if(folder STREQUAL "edit" AND header MATCHES "^Q" AND NOT header MATCHES "^(QObject|QPoint|QRect|QString|QUndoCommand|QUndoStack|QtGlobal)$")
+        list(APPEND failures "${shown}: the history includes more than it needs of Qt Core and Gui (${header})")
       endif()
       string(REGEX MATCH "^[a-z]+" first "${header}")
       if(NOT header MATCHES "/" OR NOT first IN_LIST project_folders)

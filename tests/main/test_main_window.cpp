@@ -201,7 +201,9 @@ void TestMainWindow::menus()
 {
     auto w = started_window();
     const QList<QAction*> top = w->menuBar()->actions();
-    QCOMPARE(top.size(), 2);
+    // File and Zoom first; the Edit menu after them has its own test with the undo history.
+    QCOMPARE(top.size(), 3);
+    QCOMPARE(top[2]->text(), QStringLiteral("Edit"));
     QCOMPARE(top[0]->text(), QStringLiteral("File"));
     QCOMPARE(top[0]->menu()->objectName(), QStringLiteral("File"));
     QCOMPARE(top[1]->text(), QStringLiteral("Zoom"));

@@ -15,7 +15,16 @@ TilePictureSet bundled_tiles() { return TilePictureSet(QUARNEL_TILESET_DIR); }
 
 QByteArray snapshot(const EditorState& state)
 {
+    QByteArray out = content_snapshot(state);
+    for (std::int16_t v : {state.map_saved, state.elevation_saved})
+        out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return out;
+}
+
+QByteArray content_snapshot(const EditorState& state)
+{
     QByteArray out;
+    out.reserve(TerrainMap::cell_count * 7 + ElevationMap::byte_count + 4);
     for (const TerrainCell& c : state.terrain.cells()) {
         const Colour colour = c.colour();
         out.append(reinterpret_cast<const char*>(&colour), sizeof colour);
@@ -25,7 +34,7 @@ QByteArray snapshot(const EditorState& state)
     }
     const auto heights = state.elevation.bytes();
     out.append(reinterpret_cast<const char*>(heights.data()), static_cast<qsizetype>(heights.size()));
-    for (std::int16_t v : {state.map_saved, state.elevation_saved, state.found_element, state.found_direction})
+    for (std::int16_t v : {state.found_element, state.found_direction})
         out.append(reinterpret_cast<const char*>(&v), sizeof v);
     return out;
 }

@@ -19,6 +19,9 @@ TilePictureSet bundled_tiles();
 
 // Everything a read may change, as bytes, to show that a refused read changed nothing.
 QByteArray snapshot(const EditorState& state);
+// What an edit changes and its undo puts back, as bytes: every cell's colour, code and picture,
+// every height byte, found_element and found_direction; the saved flags left out.
+QByteArray content_snapshot(const EditorState& state);
 
 class RecordingReporter final : public MessageReporter {
 public:

@@ -169,7 +169,7 @@ public:
     // A Form2 made and connected as the main window makes one, its load step run.
     ZoomEditor& make_zoom_editor()
     {
-        zoom_editor = new ZoomEditor(state_, pictures_, cache);
+        zoom_editor = new ZoomEditor(state_, history_, pictures_, cache);
         connect(zoom_editor, &ZoomEditor::overview_fill_requested, this,
                 [this](float x1, float y1, float x2, float y2, Colour colour) {
                     fills.push_back({x1, y1, x2, y2, colour});
@@ -205,6 +205,7 @@ public:
     }
 
     EditorState state_;
+    EditHistory history_{state_};
     // The main window's one cache, shared by the zoom windows made here.
     PictureCache cache;
     std::vector<Fill> fills;

@@ -267,9 +267,11 @@ void FileDialog::ok_pressed()
     // The file layer tells the user why it failed (which file, and why) through these boxes.
     ErrorBoxReporter messages(this);
     const QPointer<FileDialog> alive(this);
+    emit file_operation_started();
     const bool done = layout_.operation(path, state_, progress_, messages);
     if (!alive)
         return;
+    emit file_operation_finished(done);
     if (done || layout_.closes_after_failure)
         close();
 }

@@ -41,6 +41,12 @@ public:
     // The folder Dir1 lists, with '/' separators.
     QString current_folder() const { return folder_; }
 
+signals:
+    // OK is about to read or write the file, and has done so: done is the operation's result.
+    // finished does not come when the dialog went away during the operation.
+    void file_operation_started();
+    void file_operation_finished(bool done);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -18,12 +18,14 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRect>
 #include <QScreen>
 #include <QStyle>
 
@@ -123,6 +125,9 @@ const std::array kMenuItems{
     MenuItemRow{1, "elzoom", "Element zoom", [](MainWindow& w) { w.show_element_zoom(); }},
 };
 
+// The whole map, as a rectangle of cells.
+const QRect kWholeMap(1, 1, TerrainMap::width, TerrainMap::height);
+
 void show_raised(QWidget& window)
 {
     window.show();
@@ -151,12 +156,14 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
     connect(&panel_->refresh_button(), &QPushButton::clicked, this, &MainWindow::refresh_area, kDirect);
     connect(&panel_->clear_button(), &QPushButton::clicked, this, &MainWindow::clear_area, kDirect);
     connect(palette_, &TilePalette::element_chosen, panel_, &RectanglePanel::set_element, kDirect);
+    connect(&history_, &EditHistory::terrain_changed, this, &MainWindow::show_changed_cells, kDirect);
 }
 
 void MainWindow::connect_zoom_editor(ZoomEditor& editor)
 {
     connect(&editor, &ZoomEditor::overview_fill_requested, canvas_, &OverviewCanvas::fill_box, kDirect);
     connect(&editor, &ZoomEditor::element_zoom_requested, this, &MainWindow::show_element_zoom, kDirect);
+    connect(&history_, &EditHistory::terrain_changed, &editor, &ZoomEditor::reload_tiles, kDirect);
 }
 
 void MainWindow::connect_element_zoom(ElementZoom& zoom)
@@ -171,6 +178,37 @@ void MainWindow::connect_element_zoom(ElementZoom& zoom)
     connect(
         &zoom, &ElementZoom::element_chosen, this,
         [this](ElementId element) { zoom_editor_for_choice().set_element(element); }, kDirect);
+}
+
+void MainWindow::connect_file_dialog(FileDialog& dialog, FileDialogKind kind)
+{
+    // A read is one step, from the values before it to what it read; a successful read or save
+    // tells the history what the file now holds.
+    connect(
+        &dialog, &FileDialog::file_operation_started, this, [this, kind] { begin_file_operation(kind); }, kDirect);
+    connect(
+        &dialog, &FileDialog::file_operation_finished, this,
+        [this, kind](bool done) { end_file_operation(kind, done); }, kDirect);
+}
+
+void MainWindow::begin_file_operation(FileDialogKind kind)
+{
+    if (kind == FileDialogKind::OpenMap)
+        history_.begin_change(QStringLiteral("Open map"), kWholeMap, {.terrain = true});
+    else if (kind == FileDialogKind::OpenElevation)
+        history_.begin_change(QStringLiteral("Open elevation"), kWholeMap, {.heights = HeightBytes::Both});
+}
+
+void MainWindow::end_file_operation(FileDialogKind kind, bool done)
+{
+    if (kind == FileDialogKind::OpenMap || kind == FileDialogKind::OpenElevation)
+        history_.finish_change(done);
+    if (!done)
+        return;
+    if (kind == FileDialogKind::OpenMap || kind == FileDialogKind::SaveMap)
+        history_.map_matches_file();
+    else
+        history_.elevation_matches_file();
 }
 
 MainWindow::~MainWindow() = default;
@@ -198,7 +236,7 @@ void MainWindow::build_layout()
     bar_ = new ProgressBar(form_);
     bar_->setGeometry(kBarRect.pixels());
 
-    panel_ = new RectanglePanel(state_, form_);
+    panel_ = new RectanglePanel(state_, history_, form_);
     palette_ = new TilePalette(*form_, this);
 }
 
@@ -216,6 +254,21 @@ void MainWindow::build_menus()
         connect(action, &QAction::triggered, this, [this, command] { command(*this); });
         menus[static_cast<std::size_t>(row.menu)]->addAction(action);
     }
+
+    // "Edit" after the two menus above: "Undo <step>" and "Redo <step>", disabled when there is
+    // nothing to undo or redo, their keys working in every window of the program.
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("Edit"));
+    QAction* undo = history_.stack().createUndoAction(this);
+    undo->setObjectName(QStringLiteral("undo"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction* redo = history_.stack().createRedoAction(this);
+    redo->setObjectName(QStringLiteral("redo"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    for (QAction* action : {undo, redo}) {
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        edit->addAction(action);
+    }
 }
 
 void MainWindow::start()
@@ -232,11 +285,17 @@ void MainWindow::start()
 
 void MainWindow::read_files(const QString& map_path, const QString& heights_path)
 {
+    // As the Open dialogs' OK reads: each read a step of the history, and the file it read what
+    // the saved flags are measured against.
     ErrorBoxReporter messages(this);
-    if (!map_path.isEmpty())
-        read_map_file(map_path, state_, *bar_, messages);
-    if (!heights_path.isEmpty())
-        read_elevation_file(heights_path, state_, *bar_, messages);
+    if (!map_path.isEmpty()) {
+        begin_file_operation(FileDialogKind::OpenMap);
+        end_file_operation(FileDialogKind::OpenMap, read_map_file(map_path, state_, *bar_, messages));
+    }
+    if (!heights_path.isEmpty()) {
+        begin_file_operation(FileDialogKind::OpenElevation);
+        end_file_operation(FileDialogKind::OpenElevation, read_elevation_file(heights_path, state_, *bar_, messages));
+    }
 }
 
 ProgressSink& MainWindow::progress() { return *bar_; }
@@ -246,7 +305,7 @@ const TilePictureSet& MainWindow::pictures() const { return pictures_; }
 ZoomEditor& MainWindow::zoom_editor_for_choice()
 {
     if (!zoom_editor_) {
-        zoom_editor_ = new ZoomEditor(state_, pictures_, picture_cache_, this);
+        zoom_editor_ = new ZoomEditor(state_, history_, pictures_, picture_cache_, this);
         connect_zoom_editor(*zoom_editor_);
         zoom_editor_->run_load_step();
     }
@@ -262,7 +321,11 @@ void MainWindow::show_element_zoom()
     show_raised(*element_zoom_);
 }
 
-void MainWindow::new_map() { state_.fill_new_map(*bar_); }
+void MainWindow::new_map()
+{
+    history_.change_rectangle(QStringLiteral("New map"), kWholeMap, {.terrain = true},
+                              [this] { state_.fill_new_map(*bar_); });
+}
 
 void MainWindow::open_zoom_editor()
 {
@@ -279,8 +342,10 @@ FileDialog* MainWindow::file_dialog(FileDialogKind kind) const { return dialogs_
 void MainWindow::show_file_dialog(FileDialogKind kind)
 {
     QPointer<FileDialog>& dialog = dialogs_[static_cast<std::size_t>(kind)];
-    if (!dialog)
+    if (!dialog) {
         dialog = new FileDialog(kind, state_, *bar_, start_folder_, this);
+        connect_file_dialog(*dialog, kind);
+    }
     show_raised(*dialog);
 }
 
@@ -324,6 +389,18 @@ void MainWindow::set_pointer_display(int x, int y)
 {
     pointer_column_label_->setText(QString::number(x));
     pointer_row_label_->setText(QString::number(y));
+}
+
+void MainWindow::show_changed_cells(const QRect& cells)
+{
+    // A pixel row of the canvas can hold two map rows, and a refresh leaves it in the lower
+    // one's colours: so the row below the change too, where it shares the last row's pixels.
+    int bottom = cells.bottom();
+    while (bottom < TerrainMap::height
+           && canvas_->pixel_of(1.0f, static_cast<float>(bottom + 1)).y()
+                  == canvas_->pixel_of(1.0f, static_cast<float>(bottom)).y())
+        ++bottom;
+    OverviewRenderer(state_.terrain, *canvas_).paint_cells(cells.left(), cells.top(), cells.right(), bottom);
 }
 
 void MainWindow::clear_area() { canvas_->fill_box(1.0f, 1.0f, 640.0f, 320.0f, kClearGrey); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/EditHistory.h"
 #include "model/EditorState.h"
 #include "model/ProgressSink.h"
 #include "model/TilePictureSet.h"
@@ -44,6 +45,8 @@ public:
     ProgressSink& progress();
 
     EditorState& state();
+    // The editing session's undo history, beside the state.
+    EditHistory& history() { return history_; }
     const TilePictureSet& pictures() const;
     // The zoomed map editor Form2, made hidden (its load step running) when it does not exist.
     ZoomEditor& zoom_editor_for_choice();
@@ -94,11 +97,19 @@ private:
     void build_menus();
     void connect_zoom_editor(ZoomEditor& editor);
     void connect_element_zoom(ElementZoom& zoom);
+    void connect_file_dialog(FileDialog& dialog, FileDialogKind kind);
+    // What the history hears of a file operation: a read is one step, and a done read or save is
+    // what the saved flags are measured against from then on.
+    void begin_file_operation(FileDialogKind kind);
+    void end_file_operation(FileDialogKind kind, bool done);
+    // Undo or redo changed these map cells: the overview shows them again.
+    void show_changed_cells(const QRect& cells);
     void set_pointer_display(int x, int y);
     bool confirm_exit();
     void close_other_windows();
 
     EditorState state_;
+    EditHistory history_{state_};
     TilePictureSet pictures_;
     // The decoded tiles, one for every window that shows them.
     PictureCache picture_cache_;

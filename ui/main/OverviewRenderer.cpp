@@ -25,4 +25,20 @@ void OverviewRenderer::paint(int q, ProgressSink& progress) const
     }
 }
 
+void OverviewRenderer::paint_cells(int x1, int y1, int x2, int y2) const
+{
+    for (int y = y1; y <= y2; ++y) {
+        int from = x1;
+        while (from <= x2) {
+            const ColourRef colour = map_.cell(from, y).colour_ref;
+            int to = from;
+            while (to < x2 && map_.cell(to + 1, y).colour_ref == colour)
+                ++to;
+            canvas_.fill_box(static_cast<float>(from), static_cast<float>(y), static_cast<float>(to),
+                             static_cast<float>(y), colour.value());
+            from = to + 1;
+        }
+    }
+}
+
 }  // namespace quarnel

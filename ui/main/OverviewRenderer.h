@@ -17,6 +17,9 @@ public:
     // corners at the cell. The progress runs to 206500 / q: each sampled cell counts q, one
     // report a row. Any other q paints and reports nothing.
     void paint(int q, ProgressSink& progress) const;
+    // Paints columns x1..x2 of rows y1..y2 as quality 1 would, without progress: each row's
+    // stretches of one colour as one box.
+    void paint_cells(int x1, int y1, int x2, int y2) const;
 
 private:
     const TerrainMap& map_;

@@ -130,8 +130,8 @@ int mouse_cell(float units, int last)
 
 }  // namespace
 
-RectanglePanel::RectanglePanel(EditorState& state, QWidget* parent)
-    : QGroupBox(QStringLiteral("Element's data"), parent), state_(state)
+RectanglePanel::RectanglePanel(EditorState& state, EditHistory& history, QWidget* parent)
+    : QGroupBox(QStringLiteral("Element's data"), parent), state_(state), history_(history)
 {
     setObjectName(QStringLiteral("Frame1"));
     setGeometry(kFrameRect.pixels());
@@ -198,10 +198,14 @@ void RectanglePanel::apply_element()
     const auto h = static_cast<std::uint8_t>(number_in(*height_box_));
     const int x1 = number_in(*from_column_box_), x2 = number_in(*to_column_box_);
     const int y1 = number_in(*from_row_box_), y2 = number_in(*to_row_box_);
-    state_.apply_element_to_rectangle(x1, y1, x2, y2, d, e);
-    // The first height bytes are part of the heights file: a change there is unsaved work.
-    if (state_.set_first_height_bytes(x1, y1, x2, y2, h))
-        state_.elevation_saved = 0;
+    history_.change_rectangle(QStringLiteral("Apply element"), QRect(QPoint(x1, y1), QPoint(x2, y2)),
+                              {.terrain = true, .heights = HeightBytes::First}, [&] {
+                                  state_.apply_element_to_rectangle(x1, y1, x2, y2, d, e);
+                                  // The first height bytes are part of the heights file: a change
+                                  // there is unsaved work.
+                                  if (state_.set_first_height_bytes(x1, y1, x2, y2, h))
+                                      state_.elevation_saved = 0;
+                              });
     emit overview_fill_requested(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                                  static_cast<float>(y2), state_.catalogue.entry(d, e).colour);
 }
@@ -215,9 +219,12 @@ void RectanglePanel::apply_height()
     const auto h = static_cast<std::uint8_t>(number_in(*height_box_));
     const int x1 = number_in(*from_column_box_), x2 = number_in(*to_column_box_);
     const int y1 = number_in(*from_row_box_), y2 = number_in(*to_row_box_);
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            state_.set_cell_height(x, y, h);
+    history_.change_rectangle(QStringLiteral("Apply height"), QRect(QPoint(x1, y1), QPoint(x2, y2)),
+                              {.heights = HeightBytes::Both}, [&] {
+                                  for (int y = y1; y <= y2; ++y)
+                                      for (int x = x1; x <= x2; ++x)
+                                          state_.set_cell_height(x, y, h);
+                              });
 }
 
 }  // namespace quarnel

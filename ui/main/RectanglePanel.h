@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/EditHistory.h"
 #include "model/EditorState.h"
 #include "ui/widgets/DirectionOptions.h"
 
@@ -17,7 +18,7 @@ namespace quarnel {
 class RectanglePanel final : public QGroupBox {
     Q_OBJECT
 public:
-    explicit RectanglePanel(EditorState& state, QWidget* parent = nullptr);
+    RectanglePanel(EditorState& state, EditHistory& history, QWidget* parent = nullptr);
 
     // Set from the palette and the element zoom; nothing runs on this side.
     void select_direction(Direction direction);
@@ -43,6 +44,7 @@ private:
     void put_corners_in_order();
 
     EditorState& state_;
+    EditHistory& history_;
     QLineEdit* element_box_ = nullptr;      // EID
     QLineEdit* from_column_box_ = nullptr;  // xm1
     QLineEdit* to_column_box_ = nullptr;    // xm2

@@ -186,8 +186,9 @@ int clamp_box(QLineEdit& box, long long number, int low, int high)
 
 }  // namespace
 
-ZoomEditor::ZoomEditor(EditorState& state, const TilePictureSet& pictures, PictureCache& cache, QWidget* parent)
-    : QWidget(parent, Qt::Window), state_(state), pictures_(pictures), cache_(cache),
+ZoomEditor::ZoomEditor(EditorState& state, EditHistory& history, const TilePictureSet& pictures, PictureCache& cache,
+                       QWidget* parent)
+    : QWidget(parent, Qt::Window), state_(state), history_(history), pictures_(pictures), cache_(cache),
       placeholder_(placeholder_picture(kTileSize))
 {
     setObjectName(QStringLiteral("Form2"));
@@ -240,6 +241,8 @@ void ZoomEditor::refresh_zoom_view()
         coordinates_[static_cast<std::size_t>(view_side + r)]->setText(QString::number(v + r - 2));
 }
 
+void ZoomEditor::reload_tiles() { load_tiles(view_column_bar_->value(), view_row_bar_->value()); }
+
 void ZoomEditor::load_tiles(int h, int v)
 {
     // The 25 names are looked up together, each folder on the way looked at once for all.
@@ -287,7 +290,8 @@ void ZoomEditor::apply_element()
         e = substitute;
         element_box_->setText(QString::number(e));
     }
-    state_.apply_element_to_cell(x, y, d, e);
+    history_.change_rectangle(QStringLiteral("Apply element"), QRect(x, y, 1, 1), {.terrain = true},
+                              [&] { state_.apply_element_to_cell(x, y, d, e); });
     const auto fx = static_cast<float>(x);
     const auto fy = static_cast<float>(y);
     emit overview_fill_requested(fx, fy, fx, fy, state_.catalogue.entry(d, e).colour);
@@ -306,7 +310,8 @@ void ZoomEditor::apply_height()
     const int x = clamp_box(*column_box_, *x_number, 1, TerrainMap::width);
     const int y = clamp_box(*row_box_, *y_number, 1, TerrainMap::height);
     const int height = clamp_box(*height_box_, *height_number, 1, 255);
-    state_.set_cell_height(x, y, static_cast<std::uint8_t>(height));
+    history_.change_rectangle(QStringLiteral("Apply height"), QRect(x, y, 1, 1), {.heights = HeightBytes::Both},
+                              [&] { state_.set_cell_height(x, y, static_cast<std::uint8_t>(height)); });
 }
 
 }  // namespace quarnel

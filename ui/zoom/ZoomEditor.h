@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/EditHistory.h"
 #include "model/EditorState.h"
 #include "model/TilePictureSet.h"
 #include "ui/widgets/DirectionOptions.h"
@@ -27,7 +28,8 @@ public:
     static constexpr int box_count = view_side * view_side;
 
     // Its tiles come through cache, the decoded pictures the main window shares among its windows.
-    ZoomEditor(EditorState& state, const TilePictureSet& pictures, PictureCache& cache, QWidget* parent = nullptr);
+    ZoomEditor(EditorState& state, EditHistory& history, const TilePictureSet& pictures, PictureCache& cache,
+               QWidget* parent = nullptr);
 
     // The load step, run once by whoever made the window, after connecting it: asks for the
     // element zoom. The tile boxes stay empty.
@@ -39,6 +41,9 @@ public:
 
     // Rebuilds the view from HScroll2 and VScroll1: the 25 tiles, then the ten coordinate boxes.
     void refresh_zoom_view();
+    // Step 2 of the view again, for cells that changed under it (undo, redo); the coordinate
+    // boxes keep their text.
+    void reload_tiles();
     // A click on tile box k: the cell's coordinates from the column and row boxes as they stand.
     void select_cell(int k);
     // The app and aphill buttons. Either does nothing when a box holds no whole number.
@@ -60,6 +65,7 @@ private:
     void load_tiles(int h, int v);
 
     EditorState& state_;
+    EditHistory& history_;
     const TilePictureSet& pictures_;
     PictureCache& cache_;
     std::array<PictureBox*, box_count> boxes_{};

@@ -1,0 +1,101 @@
+#include "edit/EditHistory.h"
+
+#include "edit/HistoryCommand.h"
+
+#include <utility>
+#include <vector>
+
+namespace quarnel {
+
+EditHistory::EditHistory(EditorState& state, QObject* parent) : QObject(parent), state_(state) {}
+
+EditHistory::~EditHistory() = default;
+
+void EditHistory::change_rectangle(const QString& caption, const QRect& cells, CellParts parts,
+                                   const std::function<void()>& change)
+{
+    begin_change(caption, cells, parts);
+    change();
+    finish_change(true);
+}
+
+void EditHistory::begin_change(const QString& caption, const QRect& cells, CellParts parts)
+{
+    CellSet set = CellSet::rectangle(cells);
+    CellSnapshot before = CellSnapshot::take(state_, set, parts);
+    pending_ = Pending{caption, std::move(set), std::move(before)};
+}
+
+void EditHistory::finish_change(bool completed)
+{
+    if (!pending_)
+        return;
+    Pending pending = std::move(*pending_);
+    pending_.reset();
+    CellSnapshot after = CellSnapshot::take(state_, pending.cells, pending.before.parts());
+    if (!completed && after.same_values(pending.before))
+        return;
+    push(std::make_shared<const EditStep>(
+        EditStep{std::move(pending.caption), std::move(pending.cells), std::move(pending.before), std::move(after)}));
+}
+
+void EditHistory::push_stroke(const QString& caption, const StrokeRecorder& recorder)
+{
+    if (recorder.empty())
+        return;
+    auto [cells, before] = recorder.take_before();
+    CellSnapshot after = CellSnapshot::take(state_, cells, recorder.parts());
+    push(std::make_shared<const EditStep>(EditStep{caption, std::move(cells), std::move(before), std::move(after)}));
+}
+
+void EditHistory::map_matches_file() { contents_.take_map(state_.terrain); }
+
+void EditHistory::elevation_matches_file() { contents_.take_elevation(state_.elevation); }
+
+void EditHistory::push(std::shared_ptr<const EditStep> step)
+{
+    stack_.push(new HistoryCommand(*this, std::move(step)));
+    drop_oldest_beyond_cap();
+}
+
+void EditHistory::put(const EditStep& step, Side side)
+{
+    // A change still begun here was never finished (its dialog went away during it); its values
+    // from before no longer hold once a step is undone or redone.
+    pending_.reset();
+    (side == Side::Before ? step.before : step.after).put(state_, step.cells);
+    state_.map_saved = contents_.map_matches(state_.terrain) ? 1 : 0;
+    state_.elevation_saved = contents_.elevation_matches(state_.elevation) ? 1 : 0;
+    const CellParts parts = step.before.parts();
+    if (parts.terrain)
+        emit terrain_changed(step.cells.bounds());
+    if (parts.heights != HeightBytes::None)
+        emit elevation_changed(step.cells.bounds());
+}
+
+void EditHistory::drop_oldest_beyond_cap()
+{
+    if (memory_used() <= memory_cap)
+        return;
+    // QUndoStack drops its oldest commands only by count, and only with a limit set while it is
+    // empty: so it is built again from the steps that stay. That happens right after a push,
+    // when no step waits to be redone. Down to an eighth below the cap, so that a stack of small
+    // steps is not rebuilt on every push.
+    const std::size_t target = memory_cap - memory_cap / 8;
+    const int count = stack_.count();
+    std::size_t used = memory_used();
+    int first_kept = 0;
+    while (first_kept < count - 1 && used > target) {
+        used -= HistoryCommand::memory_of(*static_cast<const HistoryCommand*>(stack_.command(first_kept))->step());
+        ++first_kept;
+    }
+    std::vector<std::shared_ptr<const EditStep>> kept;
+    kept.reserve(static_cast<std::size_t>(count - first_kept));
+    for (int i = first_kept; i < count; ++i)
+        kept.push_back(static_cast<const HistoryCommand*>(stack_.command(i))->step());
+    stack_.clear();
+    for (std::shared_ptr<const EditStep>& step : kept)
+        stack_.push(new HistoryCommand(*this, std::move(step)));
+}
+
+}  // namespace quarnel

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "edit/CellSnapshot.h"
+#include "edit/EditStep.h"
+#include "edit/FileContents.h"
+#include "edit/StrokeRecorder.h"
+#include "model/EditorState.h"
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QUndoStack>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quarnel {
+
+class HistoryCommand;
+
+// The editing session's undo history: one step for each user action that changes terrain cells
+// or height bytes. Owned by the main window beside the EditorState and shared by reference.
+//
+// An edit joins the history in one of three ways, each one step:
+//  - change_rectangle: the history runs the edit's writes on a rectangle of cells;
+//  - begin_change / finish_change: around writes that run elsewhere (a file read, an import);
+//  - a StrokeRecorder that notes each cell before a stroke changes it, then push_stroke.
+// The edit itself keeps setting the saved flags as it always has. Undo and redo put back every
+// value the step changed, and then set map_saved (elevation_saved) exactly when the map's codes
+// (all height bytes) are again as the file held them when last saved or read, which the history
+// learns through map_matches_file and elevation_matches_file.
+//
+// The steps keep at most memory_cap bytes: beyond it the oldest steps are dropped.
+class EditHistory : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::size_t memory_cap = std::size_t{64} << 20;
+
+    explicit EditHistory(EditorState& state, QObject* parent = nullptr);
+    ~EditHistory() override;
+
+    // One step for `change`, run at once, which writes the `parts` of the rectangle of map cells
+    // and nothing else. The rectangle is QRect(QPoint(x1, y1), QPoint(x2, y2)) with x1 <= x2 and
+    // y1 <= y2, corners included; cells beyond the map (x 1..640, y 1..320) are none of it.
+    void change_rectangle(const QString& caption, const QRect& cells, CellParts parts,
+                          const std::function<void()>& change);
+
+    // The same in two halves. begin_change takes the rectangle's values; finish_change makes the
+    // step from what they hold then. A change that did not complete becomes a step only when it
+    // changed something. A change begun while another is still open replaces that one.
+    void begin_change(const QString& caption, const QRect& cells, CellParts parts);
+    void finish_change(bool completed);
+
+    // One step for the cells that the recorder noted, from their noted values to what they hold
+    // now. A recorder that noted nothing makes no step.
+    void push_stroke(const QString& caption, const StrokeRecorder& recorder);
+
+    // The map (the heights) is now what its file holds: just saved or read.
+    void map_matches_file();
+    void elevation_matches_file();
+
+    void undo() { stack_.undo(); }
+    void redo() { stack_.redo(); }
+    // For the Edit menu's actions, whose texts and states follow it.
+    const QUndoStack& stack() const { return stack_; }
+
+    // The bytes the steps and the saved contents take.
+    std::size_t memory_used() const { return steps_memory_ + contents_.memory(); }
+
+signals:
+    // Undo or redo changed these cells (a rectangle of map cells) of the terrain, of the heights.
+    void terrain_changed(const QRect& cells);
+    void elevation_changed(const QRect& cells);
+
+private:
+    friend class HistoryCommand;
+    enum class Side { Before, After };
+
+    struct Pending {
+        QString caption;
+        CellSet cells;
+        CellSnapshot before;
+    };
+
+    void push(std::shared_ptr<const EditStep> step);
+    void put(const EditStep& step, Side side);
+    void count_in(std::size_t bytes) { steps_memory_ += bytes; }
+    void count_out(std::size_t bytes) { steps_memory_ -= bytes; }
+    void drop_oldest_beyond_cap();
+
+    EditorState& state_;
+    FileContents contents_;
+    std::optional<Pending> pending_;
+    std::size_t steps_memory_ = 0;
+    // Last, so that its commands go while the tally they count themselves out of still exists.
+    QUndoStack stack_;
+};
+
+}  // namespace quarnel
