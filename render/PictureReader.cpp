@@ -1,6 +1,7 @@
 #include "render/PictureReader.h"
 
 #include "files/FileSystem.h"
+#include "render/AllocationLimit.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -8,22 +9,6 @@
 namespace quarnel {
 
 namespace {
-
-// QImageReader's limit is one setting for the whole process; each read sets its own and puts the
-// previous one back, so that callers with other limits are not affected.
-class AllocationLimit {
-public:
-    explicit AllocationLimit(int mb) : previous_(QImageReader::allocationLimit())
-    {
-        QImageReader::setAllocationLimit(mb);
-    }
-    ~AllocationLimit() { QImageReader::setAllocationLimit(previous_); }
-    AllocationLimit(const AllocationLimit&) = delete;
-    AllocationLimit& operator=(const AllocationLimit&) = delete;
-
-private:
-    int previous_;
-};
 
 QString reader_reason(const QImageReader& reader)
 {

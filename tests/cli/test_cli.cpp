@@ -7,6 +7,7 @@
 #include "files/MapFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Gifs.h"
 #include "tests/support/Windows.h"
 
 #include <QDateTime>
@@ -319,9 +320,9 @@ private slots:
         QVERIFY(picture.save(path("whole.png"), "PNG"));
         QVERIFY(write_file(path("cut.png"), read_file(path("whole.png")).left(100)));
         QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
-        // Tiles stored as PNG under their .gif names: the program goes by a file's content.
+        // GIF files, read by the same decoder as the windows' tiles.
         for (const auto& [name, colours] : test_tiles())
-            QVERIFY(quarter_tile(colours, 64).save(path("tiles/gif64/" + name), "PNG"));
+            QVERIFY(write_file(path("tiles/gif64/" + name), gif_bytes(quarter_tile(colours, 64))));
     }
 
     void version_and_help_need_no_display()

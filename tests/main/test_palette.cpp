@@ -2,6 +2,7 @@
 // whose thumbnail cannot be read.
 
 #include "model/ElementCatalogue.h"
+#include "render/TileDecoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/Gifs.h"
 #include "tests/support/ProgressRecorder.h"

@@ -2,10 +2,12 @@
 // of at most 1 MiB, decoded only when the GIF is whole and within 1024 pixels a side, kept in the
 // one shared cache while the file stays as it was, and bounded together by the cache's budget.
 
+#include "render/TileDecoder.h"
+#include "render/TileSetSource.h"
 #include "tests/support/Files.h"
 #include "tests/support/Gifs.h"
+#include "ui/widgets/CachedTileSource.h"
 #include "ui/widgets/PictureCache.h"
-#include "ui/widgets/TilePicture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -171,6 +173,16 @@ private slots:
         QCOMPARE(!picture.isNull(), shown);
         if (shown)
             QCOMPARE(as_rgb(picture), kTile);
+        // The command line's tiles and the map view's come through the same decoder.
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("gif64")));
+        QVERIFY(write_file(path(QStringLiteral("gif64/cut.gif")), bytes));
+        const TilePictureSet set(path_of(dir_->path()));
+        TileSetSource files(set);
+        CachedTileSource cached(set, cache);
+        const QImage from_files = files.tile("cut.gif");
+        const QImage from_cache = cached.tile("cut.gif");
+        QCOMPARE(!from_files.isNull(), shown);
+        QCOMPARE(from_cache, from_files);
     }
 
     // A picture that claims more than 1024 pixels a side is refused before it is decoded, however

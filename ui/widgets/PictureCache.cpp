@@ -1,6 +1,6 @@
 #include "ui/widgets/PictureCache.h"
 
-#include "ui/widgets/TilePicture.h"
+#include "render/TileDecoder.h"
 
 #include <chrono>
 
@@ -21,48 +21,77 @@ bool young(const FileStamp& stamp)
     return now - stamp.modified_ns < kClockTickNs;
 }
 
-// What a kept picture costs: its pixels, and a little for a file that gave none.
-qint64 cost_of(const QPixmap& picture)
+// What a kept picture costs: its pixels, once, since the pixmap shares them, and a little for a
+// file that gave none.
+qint64 cost_of(const QImage& image)
 {
     constexpr qint64 kBookkeeping = 64;
-    return kBookkeeping + qint64{picture.width()} * picture.height() * picture.depth() / 8;
+    return kBookkeeping + image.sizeInBytes();
 }
 
 }  // namespace
 
 PictureCache::PictureCache(qint64 budget_bytes) : entries_(budget_bytes) {}
 
-QPixmap PictureCache::picture(const std::filesystem::path& file)
+PictureCache::Entry* PictureCache::look(const std::filesystem::path& file, Entry& transient)
 {
     const QString name = QString::fromStdString(file.string());
     const std::optional<FileStamp> stamp = file_stamp(name);
     if (!stamp) {
         entries_.remove(name);
-        return {};
+        return nullptr;
     }
-    if (const Entry* kept = entries_.object(name); kept != nullptr && kept->stamp == *stamp)
-        return kept->picture;
+    if (Entry* kept = entries_.object(name); kept != nullptr && kept->stamp == *stamp)
+        return kept;
     // Anything but a regular file, and a file above the size any picture may have, is refused on
     // its stamp alone, never opened.
-    QPixmap picture;
+    QImage image;
     if (stamp->regular && stamp->size <= kMaxPictureFileBytes) {
         ++decodes_;
         const FileRead read = read_regular_file(name, {.refuse_above = kMaxPictureFileBytes});
         // A file that could not be read (no permission, an I/O error) may read at the next look.
         if (!read.ok)
-            return {};
-        picture = QPixmap::fromImage(decode_tile_picture(read.bytes));
+            return nullptr;
+        image = decode_tile_picture(read.bytes);
         // The file changed between the look and the read: show what was read, keep nothing.
-        if (read.size != stamp->size)
-            return picture;
+        if (read.size != stamp->size) {
+            transient = Entry{*stamp, std::move(image), {}};
+            return &transient;
+        }
     }
     if (young(*stamp)) {
         entries_.remove(name);
-        return picture;
+        transient = Entry{*stamp, std::move(image), {}};
+        return &transient;
     }
-    // Larger than the whole budget: not kept (insert drops it).
-    entries_.insert(name, new Entry{*stamp, picture}, cost_of(picture));
-    return picture;
+    auto* entry = new Entry{*stamp, std::move(image), {}};
+    const qint64 cost = cost_of(entry->image);
+    // Larger than the whole budget: not kept (insert drops it), but shown this once.
+    if (cost > entries_.maxCost()) {
+        transient = std::move(*entry);
+        delete entry;
+        return &transient;
+    }
+    entries_.insert(name, entry, cost);
+    return entry;
+}
+
+QPixmap PictureCache::picture(const std::filesystem::path& file)
+{
+    Entry transient;
+    Entry* entry = look(file, transient);
+    if (entry == nullptr || entry->image.isNull())
+        return {};
+    if (entry->picture.isNull())
+        entry->picture = QPixmap::fromImage(entry->image);
+    return entry->picture;
+}
+
+QImage PictureCache::image(const std::filesystem::path& file)
+{
+    Entry transient;
+    const Entry* entry = look(file, transient);
+    return entry == nullptr ? QImage() : entry->image;
 }
 
 }  // namespace quarnel

@@ -3,6 +3,7 @@
 #include "files/FileSystem.h"
 
 #include <QCache>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -15,6 +16,9 @@ namespace quarnel {
 // size and modification time), so that a picture replaced on disk shows at the next look. The
 // pictures kept are bounded together by a budget in bytes, the least recently used going first;
 // a file that cannot be shown is remembered the same way, so that it is not read at every look.
+//
+// A picture is kept once, as the decoded image; the pixmap that picture boxes show is made from
+// it on first asking and shares its pixels, and the map view's renderer draws from the image.
 class PictureCache {
 public:
     // Four times what the 239 tiles and 68 thumbnails of a whole tile set take (4.2 MB).
@@ -27,6 +31,9 @@ public:
     // The picture of file as it stands on disk; null when it cannot be shown (missing, not a
     // regular file, too large, not a whole picture).
     QPixmap picture(const std::filesystem::path& file);
+    // The same picture as an image (Format_RGB32, or Format_ARGB32_Premultiplied when it has
+    // transparent parts).
+    QImage image(const std::filesystem::path& file);
 
     // What the cache holds and has done, for the benchmarks and the tests.
     qint64 bytes_held() const { return entries_.totalCost(); }
@@ -36,8 +43,13 @@ public:
 private:
     struct Entry {
         FileStamp stamp;
-        QPixmap picture;
+        QImage image;
+        QPixmap picture;  // made from image when first asked for
     };
+
+    // The entry of the file as it stands, kept or, when it may not be kept, in `transient`; null
+    // when nothing is there to show.
+    Entry* look(const std::filesystem::path& file, Entry& transient);
 
     QCache<QString, Entry> entries_;
     int decodes_ = 0;
