@@ -17,9 +17,9 @@ int run_export(const QCommandLineParser& options, const QStringList& files, Cons
     if (options.isSet(QStringLiteral("scale"))) {
         bool ok = false;
         scale = options.value(QStringLiteral("scale")).toInt(&ok);
-        if (!ok || scale < 1 || scale > MapRenderer::max_pixels_per_cell) {
+        if (!ok || scale < 1 || scale > max_export_pixels_per_cell) {
             console.error(QStringLiteral("--scale takes a whole number of pixels a cell from 1 to %1, not \"%2\"")
-                              .arg(MapRenderer::max_pixels_per_cell)
+                              .arg(max_export_pixels_per_cell)
                               .arg(options.value(QStringLiteral("scale"))));
             return exit_usage;
         }

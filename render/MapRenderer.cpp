@@ -1,5 +1,7 @@
 #include "render/MapRenderer.h"
 
+#include "render/HeightRamp.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -13,31 +15,77 @@ namespace {
 constexpr QRect kWholeMap(1, 1, TerrainMap::width, TerrainMap::height);
 // The painter path draws through a band image of about this many bytes at a time.
 constexpr qsizetype kBandBytes = 4 * 1024 * 1024;
+// The largest size a tile is kept at: the tiles' own. Larger cells repeat its pixels.
+constexpr int kLargestKept = 64;
 
-// The part of the cell rectangle that lands on the image, in cells and in pixels.
-struct Visible {
-    QRect pixels;
-    int first_x = 0, last_x = 0, first_y = 0, last_y = 0;
-};
-
-bool visible_part(const QImage& target, QPoint at, const QRect& cells, int size, Visible& v)
+// Half a pixel's colour and half another's, opaque.
+inline QRgb half_and_half(QRgb a, QRgb b)
 {
-    const QRect wanted = cells & kWholeMap;
-    if (wanted.isEmpty() || size < 1 || size > MapRenderer::max_pixels_per_cell || target.depth() != 32)
-        return false;
-    // The corner moves with the cells the map's edge cut off.
-    const QPoint corner = at + QPoint((wanted.left() - cells.left()) * size, (wanted.top() - cells.top()) * size);
-    v.pixels = QRect(corner, QSize(wanted.width() * size, wanted.height() * size)) & target.rect();
-    if (v.pixels.isEmpty())
-        return false;
-    v.first_x = wanted.left() + (v.pixels.left() - corner.x()) / size;
-    v.last_x = wanted.left() + (v.pixels.right() - corner.x()) / size;
-    v.first_y = wanted.top() + (v.pixels.top() - corner.y()) / size;
-    v.last_y = wanted.top() + (v.pixels.bottom() - corner.y()) / size;
-    return true;
+    return (((a >> 1) & 0x7F7F7F7Fu) + ((b >> 1) & 0x7F7F7F7Fu)) | 0xFF000000u;
+}
+
+const std::array<bool, 256>& unknown_codes()
+{
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        const ElementCatalogue catalogue;
+        for (std::size_t c = 0; c < t.size(); ++c)
+            t[c] = !catalogue.lookup_code(static_cast<std::uint8_t>(c)).has_value();
+        return t;
+    }();
+    return table;
 }
 
 }  // namespace
+
+// The part of the cell rectangle that lands on the image, in cells and in pixels.
+struct MapRenderer::Visible {
+    QRect pixels;
+    int first_x = 0, last_x = 0, first_y = 0, last_y = 0;
+
+    bool find(const QImage& target, QPoint at, const QRect& cells, int size, const QRect& clip)
+    {
+        const QRect wanted = cells & kWholeMap;
+        if (wanted.isEmpty() || size < 1 || size > max_pixels_per_cell || target.depth() != 32)
+            return false;
+        // The corner moves with the cells the map's edge cut off.
+        const QPoint corner = at + QPoint((wanted.left() - cells.left()) * size, (wanted.top() - cells.top()) * size);
+        pixels = QRect(corner, QSize(wanted.width() * size, wanted.height() * size)) & target.rect() & clip;
+        if (pixels.isEmpty())
+            return false;
+        first_x = wanted.left() + (pixels.left() - corner.x()) / size;
+        last_x = wanted.left() + (pixels.right() - corner.x()) / size;
+        first_y = wanted.top() + (pixels.top() - corner.y()) / size;
+        last_y = wanted.top() + (pixels.bottom() - corner.y()) / size;
+        return true;
+    }
+};
+
+// A cell's colour where cells show as colours, with the overlays asked for.
+class MapRenderer::CellColours {
+public:
+    explicit CellColours(const Overlays& overlays)
+        : heights_(overlays.heights), unknown_(overlays.unknown_codes ? &unknown_codes() : nullptr)
+    {
+        for (std::size_t i = 0; i < rgb_.size(); ++i)
+            rgb_[i] = rgb_of(ElementCatalogue::colour_values()[i]);
+    }
+
+    bool plain() const { return heights_ == nullptr && unknown_ == nullptr; }
+    QRgb plain_colour(const TerrainCell& cell) const { return rgb_[cell.colour_ref.index()]; }
+    QRgb colour(const TerrainCell& cell, int x, int y) const
+    {
+        if (unknown_ != nullptr && (*unknown_)[cell.code])
+            return unknown_mark;
+        const QRgb rgb = rgb_[cell.colour_ref.index()];
+        return heights_ == nullptr ? rgb : half_and_half(rgb, HeightRamp::colour(heights_->first(x, y)));
+    }
+
+private:
+    std::array<QRgb, ElementCatalogue::colour_count> rgb_{};
+    const ElevationMap* heights_;
+    const std::array<bool, 256>* unknown_;
+};
 
 MapRenderer::MapRenderer(TileSource& tiles, int tiles_from) : tiles_(tiles), tiles_from_(tiles_from) {}
 
@@ -46,6 +94,8 @@ QRgb MapRenderer::rgb_of(Colour colour)
     const auto c = static_cast<std::uint32_t>(colour);
     return qRgb(static_cast<int>(c & 0xFFu), static_cast<int>((c >> 8) & 0xFFu), static_cast<int>((c >> 16) & 0xFFu));
 }
+
+bool MapRenderer::is_unknown_code(std::uint8_t code) { return unknown_codes()[code]; }
 
 QImage MapRenderer::placeholder(int size)
 {
@@ -66,6 +116,8 @@ void MapRenderer::forget_tiles()
 {
     scaled_ready_.fill(false);
     scaled_.fill(QImage());
+    placeholder_ = QImage();
+    tile_bytes_ = 0;
 }
 
 const QImage& MapRenderer::scaled_tile(PictureRef picture, int size)
@@ -75,47 +127,61 @@ const QImage& MapRenderer::scaled_tile(PictureRef picture, int size)
         scaled_size_ = size;
     }
     const std::size_t i = picture.index();
-    if (!scaled_ready_[i]) {
-        const QImage source = tiles_.tile(picture.text());
-        if (source.isNull() || source.width() < 1 || source.height() < 1) {
-            scaled_[i] = placeholder(size);
-        } else {
-            // Premultiplied, so that transparent parts show black once the alpha is dropped and
-            // scaling does not bleed the colour of invisible pixels.
-            QImage tile = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            if (tile.width() != size || tile.height() != size)
-                tile = tile.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);  // a no-op unless scaling changed it
-            for (int y = 0; y < size; ++y) {
-                auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
-                for (int x = 0; x < size; ++x)
-                    line[x] |= 0xFF000000u;
-            }
-            tile.reinterpretAsFormat(QImage::Format_RGB32);
-            scaled_[i] = std::move(tile);
+    if (scaled_ready_[i])
+        return scaled_[i];
+    scaled_ready_[i] = true;
+    const QImage source = tiles_.tile(picture.text());
+    if (source.isNull() || source.width() < 1 || source.height() < 1) {
+        if (placeholder_.isNull()) {
+            placeholder_ = placeholder(size);
+            tile_bytes_ += placeholder_.sizeInBytes();
         }
-        scaled_ready_[i] = true;
+        scaled_[i] = placeholder_;
+        return scaled_[i];
     }
+    // An opaque tile at its own size is drawn from the source's own pixels.
+    if (source.format() == QImage::Format_RGB32 && source.width() == size && source.height() == size) {
+        scaled_[i] = source;
+        return scaled_[i];
+    }
+    // Premultiplied, so that transparent parts show black once the alpha is dropped and scaling
+    // does not bleed the colour of invisible pixels.
+    QImage tile = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (tile.width() != size || tile.height() != size)
+        tile = tile.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);  // a no-op unless scaling changed it
+    for (int y = 0; y < size; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
+        for (int x = 0; x < size; ++x)
+            line[x] |= 0xFF000000u;
+    }
+    tile.reinterpretAsFormat(QImage::Format_RGB32);
+    tile_bytes_ += tile.sizeInBytes();
+    scaled_[i] = std::move(tile);
     return scaled_[i];
 }
 
 void MapRenderer::render(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int pixels_per_cell)
 {
-    if (draws_tiles(pixels_per_cell))
-        render_tiles(target, at, map, cells, pixels_per_cell);
-    else
-        render_colours(target, at, map, cells, pixels_per_cell);
+    render(target, at, map, cells, pixels_per_cell, target.rect(), Overlays{});
 }
 
-void MapRenderer::render_colours(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size)
+void MapRenderer::render(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int pixels_per_cell,
+                         const QRect& clip, const Overlays& overlays)
+{
+    if (draws_tiles(pixels_per_cell))
+        render_tiles(target, at, map, cells, pixels_per_cell, clip, overlays);
+    else
+        render_colours(target, at, map, cells, pixels_per_cell, clip, overlays);
+}
+
+void MapRenderer::render_colours(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size,
+                                 const QRect& clip, const Overlays& overlays)
 {
     Visible v;
-    if (!visible_part(target, at, cells, size, v))
+    if (!v.find(target, at, cells, size, clip))
         return;
-    std::array<QRgb, ElementCatalogue::colour_count> rgb{};
-    for (std::size_t i = 0; i < rgb.size(); ++i)
-        rgb[i] = rgb_of(ElementCatalogue::colour_values()[i]);
-
+    const CellColours colours(overlays);
     const int left = v.pixels.left();
     const int right = v.pixels.right();
     const int cell_left = at.x() + (v.first_x - cells.left()) * size;  // may lie left of the image
@@ -125,16 +191,16 @@ void MapRenderer::render_colours(QImage& target, QPoint at, const TerrainMap& ma
         const int bottom = std::min(at.y() + (y - cells.top() + 1) * size - 1, v.pixels.bottom());
         auto* line = reinterpret_cast<QRgb*>(target.scanLine(top));
         const TerrainCell* cell = &map.cell(v.first_x, y);
-        if (size == 1) {
+        if (size == 1 && colours.plain()) {
             QRgb* out = line + left;
             for (int x = v.first_x; x <= v.last_x; ++x)
-                *out++ = rgb[(cell++)->colour_ref.index()];
+                *out++ = colours.plain_colour(*cell++);
         } else {
             int px = cell_left;
             for (int x = v.first_x; x <= v.last_x; ++x, px += size) {
                 const int from = std::max(px, left);
                 const int to = std::min(px + size - 1, right);
-                std::fill(line + from, line + to + 1, rgb[(cell++)->colour_ref.index()]);
+                std::fill(line + from, line + to + 1, colours.colour(*cell++, x, y));
             }
         }
         // The other pixel rows of these cells are the same.
@@ -143,35 +209,113 @@ void MapRenderer::render_colours(QImage& target, QPoint at, const TerrainMap& ma
     }
 }
 
-void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size)
+void MapRenderer::render_sampled(QImage& target, QPoint at, const TerrainMap& map, int cells_per_pixel,
+                                 const QRect& clip, const Overlays& overlays)
+{
+    const int k = cells_per_pixel;
+    if (k < 2 || target.depth() != 32)
+        return;
+    const QSize sampled((TerrainMap::width + k - 1) / k, (TerrainMap::height + k - 1) / k);
+    const QRect pixels = QRect(at, sampled) & target.rect() & clip;
+    if (pixels.isEmpty())
+        return;
+    const CellColours colours(overlays);
+    for (int py = pixels.top(); py <= pixels.bottom(); ++py) {
+        const int y = 1 + (py - at.y()) * k;
+        auto* line = reinterpret_cast<QRgb*>(target.scanLine(py));
+        for (int px = pixels.left(); px <= pixels.right(); ++px) {
+            const int x = 1 + (px - at.x()) * k;
+            line[px] = colours.colour(map.cell(x, y), x, y);
+        }
+    }
+}
+
+void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size,
+                               const QRect& clip, const Overlays& overlays)
 {
     Visible v;
-    if (!visible_part(target, at, cells, size, v))
+    if (!v.find(target, at, cells, size, clip))
         return;
     const int left = v.pixels.left();
     const int right = v.pixels.right();
     const int cell_left = at.x() + (v.first_x - cells.left()) * size;
-    std::vector<const uchar*> row_tiles(static_cast<std::size_t>(v.last_x - v.first_x + 1));
-    std::vector<qsizetype> row_strides(row_tiles.size());
+    const auto span_bytes = static_cast<std::size_t>(right - left + 1) * sizeof(QRgb);
+    // Above the largest kept size each kept pixel stands for several: column c of a cell shows
+    // the kept tile's column source_column[c].
+    const int kept = std::min(size, kLargestKept);
+    const bool repeat = kept < size;
+    std::vector<int> source_column(repeat ? static_cast<std::size_t>(size) : 0);
+    for (int c = 0; c < static_cast<int>(source_column.size()); ++c)
+        source_column[static_cast<std::size_t>(c)] = c * kept / size;
+    const std::array<bool, 256>* unknown = overlays.unknown_codes ? &unknown_codes() : nullptr;
+    const int frame = std::max(1, size / 16);
+
+    const std::size_t count = static_cast<std::size_t>(v.last_x - v.first_x + 1);
+    std::vector<const uchar*> row_tiles(count);
+    std::vector<qsizetype> row_strides(count);
+    std::vector<QRgb> row_shades(overlays.heights != nullptr ? count : 0);
     for (int y = v.first_y; y <= v.last_y; ++y) {
         const TerrainCell* cell = &map.cell(v.first_x, y);
-        for (std::size_t i = 0; i < row_tiles.size(); ++i) {
-            const QImage& tile = scaled_tile(cell[i].picture, size);
+        for (std::size_t i = 0; i < count; ++i) {
+            const QImage& tile = scaled_tile(cell[i].picture, kept);
             row_tiles[i] = tile.constBits();
             row_strides[i] = tile.bytesPerLine();
+            if (!row_shades.empty())
+                row_shades[i] = HeightRamp::colour(overlays.heights->first(v.first_x + static_cast<int>(i), y));
         }
         const int cell_top = at.y() + (y - cells.top()) * size;
         const int top = std::max(cell_top, v.pixels.top());
         const int bottom = std::min(cell_top + size - 1, v.pixels.bottom());
+        int previous_source_row = -1;
         for (int py = top; py <= bottom; ++py) {
             auto* line = reinterpret_cast<QRgb*>(target.scanLine(py));
             const int tile_row = py - cell_top;
+            const int source_row = repeat ? tile_row * kept / size : tile_row;
+            // A repeated row is the one above it again.
+            if (source_row == previous_source_row) {
+                std::memcpy(line + left, target.constScanLine(py - 1) + left * sizeof(QRgb), span_bytes);
+                continue;
+            }
+            previous_source_row = source_row;
             int px = cell_left;
-            for (std::size_t i = 0; i < row_tiles.size(); ++i, px += size) {
+            for (std::size_t i = 0; i < count; ++i, px += size) {
                 const int from = std::max(px, left);
                 const int to = std::min(px + size - 1, right);
-                const auto* source = reinterpret_cast<const QRgb*>(row_tiles[i] + tile_row * row_strides[i]);
-                std::memcpy(line + from, source + (from - px), static_cast<std::size_t>(to - from + 1) * sizeof(QRgb));
+                const auto* source = reinterpret_cast<const QRgb*>(row_tiles[i] + source_row * row_strides[i]);
+                QRgb* out = line + from;
+                if (!repeat && row_shades.empty()) {
+                    std::memcpy(out, source + (from - px), static_cast<std::size_t>(to - from + 1) * sizeof(QRgb));
+                } else if (!repeat) {
+                    for (int c = from - px; c <= to - px; ++c)
+                        *out++ = half_and_half(source[c], row_shades[i]);
+                } else if (row_shades.empty()) {
+                    for (int c = from - px; c <= to - px; ++c)
+                        *out++ = source[source_column[static_cast<std::size_t>(c)]];
+                } else {
+                    for (int c = from - px; c <= to - px; ++c)
+                        *out++ = half_and_half(source[source_column[static_cast<std::size_t>(c)]], row_shades[i]);
+                }
+            }
+        }
+        if (unknown == nullptr)
+            continue;
+        // A frame inside each cell whose code names no element.
+        int px = cell_left;
+        for (std::size_t i = 0; i < count; ++i, px += size) {
+            if (!(*unknown)[cell[i].code])
+                continue;
+            const int from = std::max(px, left);
+            const int to = std::min(px + size - 1, right);
+            for (int py = top; py <= bottom; ++py) {
+                auto* line = reinterpret_cast<QRgb*>(target.scanLine(py));
+                const int tile_row = py - cell_top;
+                if (tile_row < frame || tile_row >= size - frame) {
+                    std::fill(line + from, line + to + 1, unknown_mark);
+                    continue;
+                }
+                std::fill(line + std::max(from, px), line + std::min(to, px + frame - 1) + 1, unknown_mark);
+                std::fill(line + std::max(from, px + size - frame), line + std::min(to, px + size - 1) + 1,
+                          unknown_mark);
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ElementCatalogue.h"
+#include "model/ElevationMap.h"
 #include "model/TerrainMap.h"
 #include "render/TileSource.h"
 
@@ -9,54 +10,88 @@
 #include <QRect>
 
 #include <array>
+#include <cstdint>
 
 class QPainter;
 
 namespace quarnel {
 
 // Draws any rectangle of the map's cells at a whole number of pixels a cell: in overview colours
-// below a threshold, as real tiles from it on. Both the picture export and the map view draw
-// through this one class, so that a picture shows what the window shows.
+// below a threshold, as real tiles from it on; and the whole map below one pixel a cell, sampled.
+// Both the picture export and the map view draw through this one class, so that a picture shows
+// what the window shows.
 //
 // Colour cells are written straight into scan lines; tiles are scaled once per zoom and then copied
-// a row at a time, so that drawing costs little more than writing the pixels.
+// a row at a time, so that drawing costs little more than writing the pixels. Above the tiles' own
+// 64 pixels a tile is not kept larger: its pixels are repeated as they are copied.
 class MapRenderer {
 public:
-    static constexpr int max_pixels_per_cell = 64;
+    // Two tiles' size a cell: the closest a cell is looked at.
+    static constexpr int max_pixels_per_cell = 128;
     // Tiles need room to be told apart; at 1 pixel a cell the overview colour says more.
     static constexpr int default_tiles_from = 2;
     // What a cell shows when its tile cannot be had: light grey, framed and crossed in dark grey,
     // which no terrain tile looks like.
     static constexpr QRgb placeholder_fill = 0xFFD8D8D8;
     static constexpr QRgb placeholder_line = 0xFF404040;
+    // Where a cell's code names no element, when they are marked: magenta, which is no overview
+    // colour.
+    static constexpr QRgb unknown_mark = 0xFFFF00FF;
+
+    // What may be drawn with the cells.
+    struct Overlays {
+        // Each cell shaded half and half with the ramp colour of its first height byte.
+        const ElevationMap* heights = nullptr;
+        // A cell whose code names no element: wholly in the mark's colour where cells show as
+        // colours, framed in it where they show as tiles.
+        bool unknown_codes = false;
+    };
 
     explicit MapRenderer(TileSource& tiles, int tiles_from = default_tiles_from);
 
     bool draws_tiles(int pixels_per_cell) const { return pixels_per_cell >= tiles_from_; }
 
     // Draws the cells of `cells` (map columns x and rows y, 1-based, inside the map) at
-    // pixels_per_cell (1 to 64), the top-left corner of the first cell at `at`; what falls
-    // outside the image is left out. The image is Format_RGB32.
+    // pixels_per_cell (1 to 128), the top-left corner of the first cell at `at`; what falls
+    // outside the image, or outside `clip` when given, is left out. The image is 32 bits a pixel
+    // (Format_RGB32, or an ARGB32 form, which takes the pixels as opaque).
     void render(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int pixels_per_cell);
-    // The same into any painter, a band of rows at a time through an image of its own.
+    void render(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int pixels_per_cell,
+                const QRect& clip, const Overlays& overlays);
+    // The whole map at one pixel for every cells_per_pixel cells each way (2 or more): pixel
+    // at + (i, j) shows cell (1 + k i, 1 + k j) in its overview colour, within `clip`.
+    void render_sampled(QImage& target, QPoint at, const TerrainMap& map, int cells_per_pixel, const QRect& clip,
+                        const Overlays& overlays);
+    // The same as the first into any painter, a band of rows at a time through an image of its own.
     void render(QPainter& painter, QPoint at, const TerrainMap& map, const QRect& cells, int pixels_per_cell);
 
     // Drops the scaled tiles, for a tile source whose pictures have changed.
     void forget_tiles();
+    // The bytes of the tiles this renderer keeps beyond the pictures its source gave it.
+    qint64 tile_bytes() const { return tile_bytes_; }
 
     // The placeholder at a size, in Format_RGB32.
     static QImage placeholder(int size);
     // A cell's overview colour as the image holds it (0x00BBGGRR to 0xFFRRGGBB).
     static QRgb rgb_of(Colour colour);
+    // Whether a code byte names no element of the catalogue.
+    static bool is_unknown_code(std::uint8_t code);
 
 private:
-    const QImage& scaled_tile(PictureRef picture, int pixels_per_cell);
-    void render_colours(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size);
-    void render_tiles(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size);
+    struct Visible;
+    class CellColours;
+
+    const QImage& scaled_tile(PictureRef picture, int prepared_size);
+    void render_colours(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size,
+                        const QRect& clip, const Overlays& overlays);
+    void render_tiles(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size, const QRect& clip,
+                      const Overlays& overlays);
 
     TileSource& tiles_;
     int tiles_from_;
     int scaled_size_ = 0;
+    qint64 tile_bytes_ = 0;
+    QImage placeholder_;  // at scaled_size_, shared by every missing tile
     std::array<QImage, ElementCatalogue::picture_name_count + 2> scaled_;
     std::array<bool, ElementCatalogue::picture_name_count + 2> scaled_ready_{};
 };

@@ -60,11 +60,11 @@ bool write_whole_picture(QIODevice& device, const QString& name, const QImage& p
 bool write_map_picture(QIODevice& device, const QString& name, const TerrainMap& map, MapRenderer& renderer,
                        int pixels_per_cell, ProgressSink& progress, MessageReporter& messages)
 {
-    if (pixels_per_cell < 1 || pixels_per_cell > MapRenderer::max_pixels_per_cell) {
+    if (pixels_per_cell < 1 || pixels_per_cell > max_export_pixels_per_cell) {
         report_save_failure(messages, name,
                             QStringLiteral("%1 pixels a cell is not within 1 to %2")
                                 .arg(pixels_per_cell)
-                                .arg(MapRenderer::max_pixels_per_cell));
+                                .arg(max_export_pixels_per_cell));
         return false;
     }
     const int width = TerrainMap::width * pixels_per_cell;

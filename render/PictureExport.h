@@ -17,6 +17,10 @@ namespace quarnel {
 // picture's height in pixels, the value the rows written so far. Failures are reported with the
 // file's name and the reason, and a file saved to is either the whole new picture or left as it was.
 
+// The largest scale a picture is exported at: the tiles' own size. Larger would only repeat their
+// pixels in a picture of gigabytes.
+inline constexpr int max_export_pixels_per_cell = 64;
+
 // The map at pixels_per_cell (1 to 64): 640 x 320 cells, overview colours below the renderer's
 // tile threshold, tiles from it on.
 bool export_map_picture(const QString& path, const TerrainMap& map, MapRenderer& renderer, int pixels_per_cell,

@@ -1,6 +1,7 @@
 // The map renderer that the picture export and the map view share: any rectangle of cells at any
-// place and scale, into an image or a painter, tiles fetched once per zoom, and the PNG writer
-// failing part-way as a full disk makes it.
+// place and scale, into an image or a painter, within a clip, up to two tiles' size a cell and the
+// whole map sampled below one pixel a cell, with heights shaded and unknown codes marked; tiles
+// fetched once per zoom, and the PNG writer failing part-way as a full disk makes it.
 
 #include "model/EditorState.h"
 #include "render/MapRenderer.h"
@@ -71,6 +72,20 @@ private:
     {
         QImage image(64, 64, QImage::Format_RGB32);
         image.fill(colour);
+        return image;
+    }
+};
+
+// Every tile a pattern whose pixels tell their place: (x, y) of the tile is (4x, 4y, 30).
+class PatternTiles final : public TileSource {
+public:
+    static QRgb pixel(int x, int y) { return qRgb(4 * x, 4 * y, 30); }
+    QImage tile(std::string_view) override
+    {
+        QImage image(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                image.setPixel(x, y, pixel(x, y));
         return image;
     }
 };
@@ -159,6 +174,100 @@ private slots:
         QCOMPARE(cell.pixel(12, 8), qRgb(200, 100, 50));  // the opaque half
         renderer.render(cell, QPoint(0, 0), state.terrain, QRect(640, 320, 1, 1), 16);
         QCOMPARE(cell, MapRenderer::placeholder(16));
+    }
+
+    // Past the tiles' own 64 pixels each tile pixel is repeated, not smoothed: at 128 pixels a cell
+    // every tile pixel is a block of 2 x 2. A clip keeps every pixel outside it as it was.
+    void large_cells_repeat_tile_pixels_within_the_clip()
+    {
+        const EditorState state = quartered_map();
+        PatternTiles tiles;
+        MapRenderer renderer(tiles);
+        QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(kUntouched);
+        const QRect clip(10, 20, 250, 200);
+        renderer.render(image, QPoint(-40, 3), state.terrain, QRect(1, 1, 3, 3), 128, clip, {});
+        for (int py = 0; py < 300; ++py)
+            for (int px = 0; px < 300; ++px) {
+                const int dx = px + 40;
+                const int dy = py - 3;
+                const QRgb want
+                    = clip.contains(px, py) && dy >= 0 ? PatternTiles::pixel(dx % 128 / 2, dy % 128 / 2) : kUntouched;
+                if (image.pixel(px, py) != want)
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2)").arg(px).arg(py)));
+            }
+        // The kept tiles are the source's own: nothing is held at 128 pixels a cell.
+        QCOMPARE(renderer.tile_bytes(), qint64{0});
+    }
+
+    // Below one pixel a cell, pixel (i, j) shows cell (1 + k i, 1 + k j), the last pixel the last
+    // cell the step reaches.
+    void the_whole_map_sampled_data()
+    {
+        QTest::addColumn<int>("k");
+        QTest::newRow("2") << 2;
+        QTest::newRow("3") << 3;
+        QTest::newRow("4") << 4;
+    }
+    void the_whole_map_sampled()
+    {
+        QFETCH(int, k);
+        const EditorState state = quartered_map();
+        CountingTiles tiles;
+        MapRenderer renderer(tiles);
+        QImage image(400, 200, QImage::Format_RGB32);
+        image.fill(kUntouched);
+        renderer.render_sampled(image, QPoint(3, 2), state.terrain, k, image.rect(), {});
+        const int width = (640 + k - 1) / k;
+        const int height = (320 + k - 1) / k;
+        for (int py = 0; py < 200; ++py)
+            for (int px = 0; px < 400; ++px) {
+                const int i = px - 3;
+                const int j = py - 2;
+                const bool drawn = i >= 0 && j >= 0 && i < width && j < height;
+                const QRgb want = drawn ? quarter_colour(1 + k * i, 1 + k * j) : kUntouched;
+                if (image.pixel(px, py) != want)
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2)").arg(px).arg(py)));
+            }
+    }
+
+    // Heights shade each cell half and half with the ramp's colour, over colours and over tiles;
+    // a code of no element is all magenta as a colour and framed in magenta as a tile.
+    void overlays_over_colours_and_tiles()
+    {
+        EditorState state = quartered_map();
+        state.terrain.cell(2, 1).code = 60;   // no element has base code 60
+        state.terrain.cell(3, 1).code = 255;  // nor 63
+        state.elevation.first(1, 2) = 255;
+        CountingTiles tiles;
+        MapRenderer colour_renderer(tiles, 8);
+        const MapRenderer::Overlays both{.heights = &state.elevation, .unknown_codes = true};
+        QImage colours(12, 8, QImage::Format_RGB32);
+        colour_renderer.render(colours, QPoint(0, 0), state.terrain, QRect(1, 1, 3, 2), 4, colours.rect(), both);
+        // The ramp starts at deep blue (20, 40, 160) and ends at white; half of each over the sea
+        // (0, 0, 192).
+        QCOMPARE(colours.pixel(1, 1), qRgb(10, 20, 176));
+        QCOMPARE(colours.pixel(2, 6), qRgb(127, 127, 223));
+        QCOMPARE(colours.pixel(5, 2), qRgb(255, 0, 255));
+        QCOMPARE(colours.pixel(10, 3), qRgb(255, 0, 255));
+        QImage sampled(320, 160, QImage::Format_RGB32);
+        colour_renderer.render_sampled(sampled, QPoint(0, 0), state.terrain, 2, sampled.rect(), both);
+        QCOMPARE(sampled.pixel(1, 0), qRgb(255, 0, 255));  // cell (3, 1)
+
+        // Tiles of 16 pixels: the tile of 683.gif is (10, 20, 30); its frame of one pixel is the mark.
+        MapRenderer renderer(tiles);
+        QImage tiled(48, 32, QImage::Format_RGB32);
+        renderer.render(tiled, QPoint(0, 0), state.terrain, QRect(1, 1, 3, 2), 16, tiled.rect(), both);
+        QCOMPARE(tiled.pixel(7, 7), qRgb(15, 30, 95));
+        QCOMPARE(tiled.pixel(7, 23), qRgb(132, 137, 142));
+        QCOMPARE(tiled.pixel(16, 5), qRgb(255, 0, 255));
+        QCOMPARE(tiled.pixel(31, 9), qRgb(255, 0, 255));
+        QCOMPARE(tiled.pixel(20, 15), qRgb(255, 0, 255));
+        QCOMPARE(tiled.pixel(17, 1), qRgb(15, 30, 95));
+        QImage plain(48, 32, QImage::Format_RGB32);
+        renderer.render(plain, QPoint(0, 0), state.terrain, QRect(1, 1, 3, 2), 16);
+        QCOMPARE(plain.pixel(17, 1), qRgb(10, 20, 30));
+        QCOMPARE(plain.pixel(16, 5), qRgb(10, 20, 30));
     }
 
     // A device that fails part-way through the PNG (a full disk) ends the export with the reason,
