@@ -45,7 +45,13 @@ void EditHistory::push_stroke(const QString& caption, const StrokeRecorder& reco
         return;
     auto [cells, before] = recorder.take_before();
     CellSnapshot after = CellSnapshot::take(state_, cells, recorder.parts());
+    const QRect bounds = cells.bounds();
     push(std::make_shared<const EditStep>(EditStep{caption, std::move(cells), std::move(before), std::move(after)}));
+    // The windows that show what undo puts back show the stroke's cells the same way.
+    if (recorder.parts().terrain)
+        emit terrain_changed(bounds);
+    if (recorder.parts().heights != HeightBytes::None)
+        emit elevation_changed(bounds);
 }
 
 void EditHistory::map_matches_file() { contents_.take_map(state_.terrain); }

@@ -54,7 +54,8 @@ public:
     void finish_change(bool completed);
 
     // One step for the cells that the recorder noted, from their noted values to what they hold
-    // now. A recorder that noted nothing makes no step.
+    // now, told to the windows as undo and redo are (terrain_changed, elevation_changed), so that
+    // a stroke's painter need not reach them. A recorder that noted nothing makes no step.
     void push_stroke(const QString& caption, const StrokeRecorder& recorder);
 
     // The map (the heights) is now what its file holds: just saved or read.
@@ -70,7 +71,8 @@ public:
     std::size_t memory_used() const { return steps_memory_ + contents_.memory(); }
 
 signals:
-    // Undo or redo changed these cells (a rectangle of map cells) of the terrain, of the heights.
+    // Undo, redo or a stroke changed these cells (a rectangle of map cells round them) of the
+    // terrain, of the heights.
     void terrain_changed(const QRect& cells);
     void elevation_changed(const QRect& cells);
 

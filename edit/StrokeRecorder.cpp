@@ -32,11 +32,13 @@ void StrokeRecorder::note(int x, int y)
 
 std::pair<CellSet, CellSnapshot> StrokeRecorder::take_before() const
 {
-    // The cells in map order, each with its own values.
+    // The cells in map order, each with its own values. A stroke that noted them in that order
+    // already (a fill, a rectangle) is not sorted again: a whole map would take most of its time.
     std::vector<std::uint32_t> order(indices_.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return indices_[a] < indices_[b]; });
+    if (!std::is_sorted(indices_.begin(), indices_.end()))
+        std::sort(order.begin(), order.end(),
+                  [this](std::uint32_t a, std::uint32_t b) { return indices_[a] < indices_[b]; });
     std::vector<std::uint32_t> indices(order.size());
     std::vector<std::uint32_t> words(parts_.terrain ? order.size() : 0);
     std::vector<std::uint16_t> pairs(parts_.heights != HeightBytes::None ? order.size() : 0);

@@ -203,9 +203,16 @@ private slots:
             state->set_cell_height(p.x(), p.y(), static_cast<std::uint8_t>(100 + painted));
             ++painted;
         }
+        QSignalSpy terrain(&history, &EditHistory::terrain_changed);
+        QSignalSpy heights(&history, &EditHistory::elevation_changed);
         history.push_stroke(QStringLiteral("Brush"), stroke);
         const QByteArray after = content_snapshot(*state);
         QCOMPARE(history.stack().count(), 1);
+        // The stroke is told to the windows as its undo will be: the cells it painted, (1, 1) to
+        // (640, 320), in both parts.
+        QCOMPARE(terrain.count(), 1);
+        QCOMPARE(terrain.last().at(0).toRect(), QRect(QPoint(1, 1), QPoint(640, 320)));
+        QCOMPARE(heights.count(), 1);
         history.undo();
         QCOMPARE(content_snapshot(*state), before);
         history.redo();
