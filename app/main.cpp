@@ -13,6 +13,8 @@ int main(int argc, char* argv[])
     // Before anything can write a file: a save past a file-size limit must fail, not kill the editor.
     quarnel::keep_running_past_file_size_limits();
     QCoreApplication::setApplicationName(QStringLiteral("quarnel"));
+    // Where the map view keeps its size and place: ~/.config/quarnel/quarnel.conf.
+    QCoreApplication::setOrganizationName(QStringLiteral("quarnel"));
     quarnel::cli::EditorRequest request;
     // --help, --version and the commands run before any display is opened, so that they work
     // where there is none.

@@ -358,7 +358,7 @@ private slots:
     {
         Session& w = *session_;
         const QList<QAction*> top = w.window->menuBar()->actions();
-        QCOMPARE(top.size(), 3);
+        QCOMPARE(top.size(), 4);  // the View menu last
         QCOMPARE(top[0]->text(), QStringLiteral("File"));
         QCOMPARE(top[1]->text(), QStringLiteral("Zoom"));
         QCOMPARE(top[2]->text(), QStringLiteral("Edit"));

@@ -17,7 +17,8 @@ set(layers
   "ui/widgets|model files edit render ui/widgets"
   "ui/zoom|model files edit render ui/widgets ui/zoom"
   "ui/dialogs|model files edit render ui/widgets ui/dialogs"
-  "ui/main|model files edit render ui/widgets ui/zoom ui/dialogs ui/main"
+  "ui/mapview|model files edit render ui/widgets ui/mapview"
+  "ui/main|model files edit render ui/widgets ui/zoom ui/dialogs ui/mapview ui/main"
   "cli|model files render cli"
 )
 set(project_folders model files edit render ui cli tools tests bench fuzz app)
@@ -60,11 +61,13 @@ endforeach()
 # Windows reach each other through signals that MainWindow connects, so no window, nor any part
 # of the main window, includes another's header; MainWindow makes them all and includes every
 # one. A window header is a header of a window folder that declares a Qt object. A source may
-# include its own window's header, and the parts named here the header of the window they serve.
-set(window_folders ui/zoom ui/dialogs ui/main)
+# include its own window's header, the parts named here the header of the window they serve, and
+# a window the headers of its parts.
+set(window_folders ui/zoom ui/dialogs ui/mapview ui/main)
 set(window_parts
   "FileDialogLayout|FileDialog"
   "OverviewRenderer|OverviewCanvas"
+  "MapCanvas|MapView"
 )
 set(window_headers "")
 foreach(folder IN LISTS window_folders)
@@ -85,6 +88,7 @@ foreach(folder IN LISTS window_folders)
       continue()
     endif()
     set(serves "${own}")
+    set(own_parts "")
     foreach(part IN LISTS window_parts)
       string(REPLACE "|" ";" pair "${part}")
       list(GET pair 0 part_name)
@@ -92,13 +96,17 @@ foreach(folder IN LISTS window_folders)
       if(own STREQUAL part_name)
         set(serves "${window_name}")
       endif()
+      if(own STREQUAL window_name)
+        list(APPEND own_parts "${part_name}")
+      endif()
     endforeach()
     file(STRINGS "${source}" includes REGEX "^#include \"")
     file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" header "${line}")
       get_filename_component(included "${header}" NAME_WE)
-      if(header IN_LIST window_headers AND NOT included STREQUAL own AND NOT included STREQUAL serves)
+      if(header IN_LIST window_headers AND NOT included STREQUAL own AND NOT included STREQUAL serves
+         AND NOT included IN_LIST own_parts)
         list(APPEND failures "${shown}: includes the window header ${header}, which only MainWindow may")
       endif()
     endforeach()

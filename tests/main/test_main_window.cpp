@@ -201,9 +201,11 @@ void TestMainWindow::menus()
 {
     auto w = started_window();
     const QList<QAction*> top = w->menuBar()->actions();
-    // File and Zoom first; the Edit menu after them has its own test with the undo history.
-    QCOMPARE(top.size(), 3);
+    // File and Zoom first; the Edit menu after them has its own test with the undo history, and
+    // the View menu last its own with the map view.
+    QCOMPARE(top.size(), 4);
     QCOMPARE(top[2]->text(), QStringLiteral("Edit"));
+    QCOMPARE(top[3]->text(), QStringLiteral("View"));
     QCOMPARE(top[0]->text(), QStringLiteral("File"));
     QCOMPARE(top[0]->menu()->objectName(), QStringLiteral("File"));
     QCOMPARE(top[1]->text(), QStringLiteral("Zoom"));

@@ -8,6 +8,7 @@
 #include "ui/main/ProgressBar.h"
 #include "ui/main/RectanglePanel.h"
 #include "ui/main/TilePalette.h"
+#include "ui/mapview/MapView.h"
 #include "ui/widgets/ControlTable.h"
 #include "ui/widgets/ErrorBox.h"
 #include "ui/zoom/ElementZoom.h"
@@ -28,6 +29,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QStyle>
+#include <QUndoStack>
 
 #include <cfenv>
 #include <cmath>
@@ -164,6 +166,58 @@ void MainWindow::connect_zoom_editor(ZoomEditor& editor)
     connect(&editor, &ZoomEditor::overview_fill_requested, canvas_, &OverviewCanvas::fill_box, kDirect);
     connect(&editor, &ZoomEditor::element_zoom_requested, this, &MainWindow::show_element_zoom, kDirect);
     connect(&history_, &EditHistory::terrain_changed, &editor, &ZoomEditor::reload_tiles, kDirect);
+    // Its view outlined on the map view, while both exist.
+    connect(
+        &editor, &ZoomEditor::view_changed, this,
+        [this](const QRect& cells) {
+            if (map_view_)
+                map_view_->set_zoom_view(cells);
+        },
+        kDirect);
+    connect(
+        &editor, &QObject::destroyed, this,
+        [this] {
+            if (map_view_)
+                map_view_->set_zoom_view(std::nullopt);
+        },
+        kDirect);
+    if (map_view_)
+        map_view_->set_zoom_view(editor.view_cells());
+}
+
+void MainWindow::connect_map_view(MapView& view)
+{
+    // What the panel holds now, then whatever it comes to hold: the element, direction and height
+    // the tools lay, and the corners outlined.
+    view.set_choice(panel_->element(), panel_->selected_direction());
+    view.set_height(panel_->height());
+    view.set_corners(panel_->corners());
+    view.set_zoom_view(zoom_editor_ ? std::optional<QRect>(zoom_editor_->view_cells()) : std::nullopt);
+    view.set_overlays(chosen_overlays());
+    connect(panel_, &RectanglePanel::choice_changed, &view, &MapView::set_choice, kDirect);
+    connect(panel_, &RectanglePanel::height_changed, &view, &MapView::set_height, kDirect);
+    connect(panel_, &RectanglePanel::corners_changed, &view, &MapView::set_corners, kDirect);
+    // The picker and the turning keys choose in the panel, which tells the view back.
+    connect(&view, &MapView::direction_chosen, panel_, &RectanglePanel::select_direction, kDirect);
+    connect(&view, &MapView::element_picked, panel_, &RectanglePanel::set_element, kDirect);
+    connect(&view, &MapView::height_picked, panel_, &RectanglePanel::set_height, kDirect);
+    // Every change of the map or the heights is a step of the history, or its undo or redo.
+    connect(&history_.stack(), &QUndoStack::indexChanged, &view, &MapView::show_map_changed, kDirect);
+    connect(
+        &view, &MapView::zoom_view_requested, this,
+        [this](int x, int y) {
+            open_zoom_editor();
+            if (zoom_editor_)
+                zoom_editor_->centre_on(x, y);
+        },
+        kDirect);
+}
+
+MapCanvas::Overlays MainWindow::chosen_overlays() const
+{
+    return {.grid = grid_toggle_->isChecked(),
+            .heights = heights_toggle_->isChecked(),
+            .unknown_codes = unknown_toggle_->isChecked()};
 }
 
 void MainWindow::connect_element_zoom(ElementZoom& zoom)
@@ -269,6 +323,31 @@ void MainWindow::build_menus()
         action->setShortcutContext(Qt::ApplicationShortcut);
         edit->addAction(action);
     }
+
+    // "View" after them: the map view, and what it draws over the cells.
+    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    view->setObjectName(QStringLiteral("View"));
+    auto* map_view = new QAction(QStringLiteral("Map view"), this);
+    map_view->setObjectName(QStringLiteral("mapview"));
+    map_view->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    map_view->setShortcutContext(Qt::ApplicationShortcut);
+    connect(map_view, &QAction::triggered, this, &MainWindow::show_map_view);
+    view->addAction(map_view);
+    view->addSeparator();
+    const auto toggle = [&](const char* name, const char* text) {
+        auto* action = new QAction(QString::fromLatin1(text), this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        connect(action, &QAction::toggled, this, [this] {
+            if (map_view_)
+                map_view_->set_overlays(chosen_overlays());
+        });
+        view->addAction(action);
+        return action;
+    };
+    grid_toggle_ = toggle("grid", "Grid");
+    heights_toggle_ = toggle("heights", "Heights");
+    unknown_toggle_ = toggle("unknowncodes", "Unknown codes");
 }
 
 void MainWindow::start()
@@ -321,6 +400,15 @@ void MainWindow::show_element_zoom()
     show_raised(*element_zoom_);
 }
 
+void MainWindow::show_map_view()
+{
+    if (!map_view_) {
+        map_view_ = new MapView(state_, history_, pictures_, picture_cache_, this);
+        connect_map_view(*map_view_);
+    }
+    show_raised(*map_view_);
+}
+
 void MainWindow::new_map()
 {
     history_.change_rectangle(QStringLiteral("New map"), kWholeMap, {.terrain = true},
@@ -369,6 +457,8 @@ void MainWindow::close_other_windows()
         zoom_editor_->close();
     if (element_zoom_)
         element_zoom_->close();
+    if (map_view_)
+        map_view_->close();
     for (QPointer<FileDialog>& dialog : dialogs_)
         if (dialog)
             dialog->close();

@@ -5,6 +5,7 @@
 #include "model/ProgressSink.h"
 #include "model/TilePictureSet.h"
 #include "ui/dialogs/FileDialog.h"
+#include "ui/mapview/MapView.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QLabel;
 
 namespace quarnel {
@@ -52,6 +54,8 @@ public:
     ZoomEditor& zoom_editor_for_choice();
     // Shows the element zoom Form4, making it when it does not exist.
     void show_element_zoom();
+    // Shows the map view, making it when it does not exist.
+    void show_map_view();
 
     // The menu commands, as their items run them.
     void new_map();
@@ -83,6 +87,7 @@ public:
     // The windows opened from the menus, while they exist.
     ZoomEditor* zoom_editor() const { return zoom_editor_; }
     ElementZoom* element_zoom() const { return element_zoom_; }
+    MapView* map_view() const { return map_view_; }
     FileDialog* file_dialog(FileDialogKind kind) const;
 
 signals:
@@ -97,6 +102,9 @@ private:
     void build_menus();
     void connect_zoom_editor(ZoomEditor& editor);
     void connect_element_zoom(ElementZoom& zoom);
+    void connect_map_view(MapView& view);
+    // What the View menu's toggles ask the map view to draw.
+    MapCanvas::Overlays chosen_overlays() const;
     void connect_file_dialog(FileDialog& dialog, FileDialogKind kind);
     // What the history hears of a file operation: a read is one step, and a done read or save is
     // what the saved flags are measured against from then on.
@@ -123,6 +131,10 @@ private:
     QLabel* pointer_row_label_ = nullptr;     // ymouse
     QPointer<ZoomEditor> zoom_editor_;
     QPointer<ElementZoom> element_zoom_;
+    QPointer<MapView> map_view_;
+    QAction* grid_toggle_ = nullptr;
+    QAction* heights_toggle_ = nullptr;
+    QAction* unknown_toggle_ = nullptr;
     std::array<QPointer<FileDialog>, 4> dialogs_;
 };
 

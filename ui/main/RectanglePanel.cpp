@@ -156,6 +156,19 @@ RectanglePanel::RectanglePanel(EditorState& state, EditHistory& history, QWidget
 
     directions_.emplace(controls, kDirectionOptions);
 
+    // What the map view works with, told as it changes, whoever changes it.
+    const auto tell_choice = [this] { emit choice_changed(element(), selected_direction()); };
+    connect(element_box_, &QLineEdit::textChanged, this, tell_choice);
+    for (QRadioButton* option : directions_->options())
+        connect(option, &QRadioButton::toggled, this, [tell_choice](bool checked) {
+            if (checked)
+                tell_choice();
+        });
+    connect(height_box_, &QLineEdit::textChanged, this, [this] { emit height_changed(height()); });
+    for (QLineEdit* corner : {from_column_box_, from_row_box_, to_column_box_, to_row_box_})
+        connect(corner, &QLineEdit::textChanged, this, [this] { emit corners_changed(corners()); });
+    height_bar_ = controls.get<QScrollBar>("HScroll1");
+
     connect(controls.get<QPushButton>("apply"), &QPushButton::clicked, this, &RectanglePanel::apply_element);
     connect(controls.get<QPushButton>("applyhill"), &QPushButton::clicked, this, &RectanglePanel::apply_height);
 }
@@ -165,6 +178,23 @@ void RectanglePanel::select_direction(Direction direction) { directions_->select
 void RectanglePanel::set_element(ElementId element) { element_box_->setText(QString::number(element)); }
 
 Direction RectanglePanel::selected_direction() const { return directions_->selected(); }
+
+void RectanglePanel::set_height(int height)
+{
+    height_bar_->setValue(height);
+    // The bar at that value already sends nothing, while wys may hold Apply height's 1.
+    height_box_->setText(QString::number(height_bar_->value()));
+}
+
+ElementId RectanglePanel::element() const { return number_in(*element_box_); }
+
+int RectanglePanel::height() const { return number_in(*height_box_); }
+
+QRect RectanglePanel::corners() const
+{
+    return QRect(QPoint(number_in(*from_column_box_), number_in(*from_row_box_)),
+                 QPoint(number_in(*to_column_box_), number_in(*to_row_box_)));
+}
 
 void RectanglePanel::set_corner_from_mouse(Qt::MouseButton button, float x, float y)
 {

@@ -5,11 +5,13 @@
 #include "ui/widgets/DirectionOptions.h"
 
 #include <QGroupBox>
+#include <QRect>
 
 #include <optional>
 
 class QLineEdit;
 class QPushButton;
+class QScrollBar;
 
 namespace quarnel {
 
@@ -23,6 +25,15 @@ public:
     // Set from the palette and the element zoom; nothing runs on this side.
     void select_direction(Direction direction);
     void set_element(ElementId element);
+
+    // The map view's picker: the height into wys, by its bar, which stays beside it.
+    void set_height(int height);
+
+    // What the boxes hold, for a window made later: the element in EID, the height in wys and
+    // the corners (xm1, ym1) and (xm2, ym2), in the order the boxes hold them.
+    ElementId element() const;
+    int height() const;
+    QRect corners() const;
 
     // A mouse button let go over the overview, at a map point that may lie beyond its edges.
     void set_corner_from_mouse(Qt::MouseButton button, float x, float y);
@@ -39,6 +50,13 @@ signals:
     // Apply element laid the element over the box between these map points, corners and edges
     // included: the overview is to show it in the element's colour.
     void overview_fill_requested(float x1, float y1, float x2, float y2, Colour colour);
+    // EID or the selected direction changed, by whatever wrote them: the chosen element for the
+    // map view's tools.
+    void choice_changed(ElementId element, Direction direction);
+    // wys changed.
+    void height_changed(int height);
+    // A corner box changed: the rectangle between the corners, as the boxes now hold them.
+    void corners_changed(const QRect& corners);
 
 private:
     void put_corners_in_order();
@@ -51,6 +69,7 @@ private:
     QLineEdit* from_row_box_ = nullptr;     // ym1
     QLineEdit* to_row_box_ = nullptr;       // ym2
     QLineEdit* height_box_ = nullptr;       // wys
+    QScrollBar* height_bar_ = nullptr;      // HScroll1
     std::optional<DirectionOptions> directions_;
     QPushButton* refresh_button_ = nullptr;
     QPushButton* clear_button_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <string>
 #include <vector>
@@ -239,6 +240,25 @@ void ZoomEditor::refresh_zoom_view()
         coordinates_[static_cast<std::size_t>(c)]->setText(QString::number(h + c - 2));
     for (int r = 0; r < view_side; ++r)
         coordinates_[static_cast<std::size_t>(view_side + r)]->setText(QString::number(v + r - 2));
+    emit view_changed(view_cells());
+}
+
+QRect ZoomEditor::view_cells() const
+{
+    return QRect(view_column_bar_->value() - 2, view_row_bar_->value() - 2, view_side, view_side);
+}
+
+void ZoomEditor::centre_on(int x, int y)
+{
+    // Each bar's change would rebuild the view; both are set (within their ranges, which keep the
+    // view on the map) before it is rebuilt once, where it ends.
+    {
+        const QSignalBlocker column_blocker(view_column_bar_);
+        const QSignalBlocker row_blocker(view_row_bar_);
+        view_column_bar_->setValue(x);
+        view_row_bar_->setValue(y);
+    }
+    refresh_zoom_view();
 }
 
 void ZoomEditor::reload_tiles() { load_tiles(view_column_bar_->value(), view_row_bar_->value()); }

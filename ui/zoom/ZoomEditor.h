@@ -6,6 +6,7 @@
 #include "ui/widgets/DirectionOptions.h"
 
 #include <QPixmap>
+#include <QRect>
 #include <QWidget>
 
 #include <array>
@@ -44,6 +45,11 @@ public:
     // Step 2 of the view again, for cells that changed under it (undo, redo); the coordinate
     // boxes keep their text.
     void reload_tiles();
+    // The cells the view shows: columns h - 2 to h + 2 of rows v - 2 to v + 2.
+    QRect view_cells() const;
+    // Moves the view so that it shows the cell (x, y), as near its middle as the map's edges let
+    // it, and rebuilds it, also when the bars stay where they were.
+    void centre_on(int x, int y);
     // A click on tile box k: the cell's coordinates from the column and row boxes as they stand.
     void select_cell(int k);
     // The app and aphill buttons. Either does nothing when a box holds no whole number.
@@ -59,6 +65,8 @@ signals:
     void overview_fill_requested(float x1, float y1, float x2, float y2, Colour colour);
     // The load step wants the element zoom shown beside this window.
     void element_zoom_requested();
+    // The view was rebuilt over these cells.
+    void view_changed(const QRect& cells);
 
 private:
     // Step 2 of the view: every box shows its cell's tile as the file now stands on disk.

@@ -1,0 +1,463 @@
+#include "ui/mapview/MapCanvas.h"
+
+#include "render/HeightRamp.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quarnel {
+
+namespace {
+
+constexpr QRect kWholeMap(1, 1, TerrainMap::width, TerrainMap::height);
+// Half dark over whatever lies under a grid line.
+constexpr QColor kGridColour(0, 0, 0, 96);
+constexpr int kLegendMargin = 8;
+
+// The image behind a painter, when the renderer can write into it directly: a 32-bit raster
+// image, drawn on at one device pixel a pixel and moved by whole pixels only. Widgets on the
+// raster backing store are painted this way, so the map is drawn once, into the window's pixels.
+QImage* direct_image(QPainter& painter, QPoint& shift)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster)
+        return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QTransform t = painter.deviceTransform();
+    if (image->depth() != 32 || image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate
+        || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return nullptr;
+    shift = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    return image;
+}
+
+QImage ramp_image()
+{
+    QImage ramp(256, 1, QImage::Format_RGB32);
+    for (int h = 0; h < 256; ++h)
+        ramp.setPixel(h, 0, HeightRamp::colour(static_cast<std::uint8_t>(h)));
+    return ramp;
+}
+
+}  // namespace
+
+MapCanvas::MapCanvas(EditorState& state, EditHistory& history, TileSource& tiles, QWidget* parent)
+    : QAbstractScrollArea(parent), state_(state), renderer_(tiles, tiles_from), tools_(state, history),
+      legend_(ramp_image())
+{
+    setObjectName(QStringLiteral("mapCanvas"));
+    // Every pixel is painted here: nothing to fill first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        view_.set_offset(QPoint(value, view_.offset().y()));
+        viewport()->update();
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        view_.set_offset(QPoint(view_.offset().x(), value));
+        viewport()->update();
+    });
+    view_.set_view_size(viewport()->size());
+}
+
+void MapCanvas::set_tool(Tool tool)
+{
+    if (drag_from_)
+        drag_from_.reset();
+    tool_ = tool;
+    viewport()->update();
+}
+
+void MapCanvas::set_overlays(const Overlays& overlays)
+{
+    overlays_ = overlays;
+    viewport()->update();
+}
+
+void MapCanvas::set_corners(const QRect& corners)
+{
+    corners_ = corners.normalized();
+    viewport()->update();
+}
+
+void MapCanvas::set_zoom_view(const std::optional<QRect>& cells)
+{
+    zoom_view_ = cells;
+    viewport()->update();
+}
+
+void MapCanvas::zoom_by(int steps, QPointF anchor)
+{
+    const int level = std::clamp(view_.level() + steps, 0, static_cast<int>(MapViewport::levels.size()) - 1);
+    if (level == view_.level())
+        return;
+    view_.zoom_to(level, anchor);
+    moved();
+    emit zoom_changed();
+}
+
+void MapCanvas::zoom_about_pointer(int steps)
+{
+    const QRectF inside(QPointF(0, 0), QSizeF(viewport()->size()));
+    const QPointF anchor = pointer_ && inside.contains(*pointer_)
+                               ? *pointer_
+                               : QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0);
+    zoom_by(steps, anchor);
+}
+
+void MapCanvas::fit()
+{
+    view_.fit();
+    moved();
+    emit zoom_changed();
+}
+
+void MapCanvas::centre_on(int x, int y)
+{
+    view_.centre_on(QPointF(x + 0.5, y + 0.5));
+    moved();
+}
+
+void MapCanvas::map_changed() { viewport()->update(); }
+
+void MapCanvas::forget_tiles() { renderer_.forget_tiles(); }
+
+void MapCanvas::moved()
+{
+    sync_scroll_bars();
+    viewport()->update();
+    if (pointer_)
+        tell_pointer(*pointer_);
+}
+
+void MapCanvas::sync_scroll_bars()
+{
+    const QRect range = view_.offset_range();
+    const QSize size = view_.view_size();
+    QScrollBar* bars[] = {horizontalScrollBar(), verticalScrollBar()};
+    const int low[] = {range.left(), range.top()};
+    const int high[] = {range.right(), range.bottom()};
+    const int page[] = {size.width(), size.height()};
+    const int value[] = {view_.offset().x(), view_.offset().y()};
+    for (int i = 0; i < 2; ++i) {
+        const QSignalBlocker blocker(bars[i]);
+        bars[i]->setRange(low[i], high[i]);
+        bars[i]->setPageStep(page[i]);
+        bars[i]->setSingleStep(wheel_step);
+        bars[i]->setValue(value[i]);
+    }
+}
+
+void MapCanvas::show_cells(const QRect& cells)
+{
+    if (!cells.isEmpty())
+        viewport()->update(view_.cell_pixels(cells).adjusted(-1, -1, 1, 1));
+}
+
+QRect MapCanvas::dragged_cells() const
+{
+    return drag_from_ ? QRect(*drag_from_, drag_to_).normalized() & kWholeMap : QRect();
+}
+
+QRect MapCanvas::legend_ramp() const
+{
+    const int h = viewport()->height();
+    return QRect(2 * kLegendMargin, h - 2 * kLegendMargin - 26, 256, 10);
+}
+
+void MapCanvas::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    paint_view(painter, event->rect());
+}
+
+void MapCanvas::paint_view(QPainter& painter, const QRect& area)
+{
+    const QRect map_area = view_.map_rect() & area;
+    for (const QRect& part : QRegion(area).subtracted(QRegion(map_area)))
+        painter.fillRect(part, QColor::fromRgb(outside_colour));
+    if (!map_area.isEmpty())
+        draw_cells(painter, map_area);
+    painter.setClipRect(area);
+    if (overlays_.grid && view_.scale().cells == 1 && view_.scale().pixels >= grid_from)
+        draw_grid(painter, map_area);
+    if (corners_.isValid())
+        draw_outline(painter, corners_ & kWholeMap, corners_colour);
+    if (zoom_view_)
+        draw_outline(painter, *zoom_view_ & kWholeMap, zoom_view_colour);
+    if (drag_from_)
+        draw_outline(painter, dragged_cells(), dragged_colour);
+    if (overlays_.heights)
+        draw_legend(painter);
+    painter.setClipping(false);
+}
+
+void MapCanvas::draw_cells(QPainter& painter, const QRect& area)
+{
+    const MapRenderer::Overlays overlays{.heights = overlays_.heights ? &state_.elevation : nullptr,
+                                         .unknown_codes = overlays_.unknown_codes};
+    const MapViewport::Scale scale = view_.scale();
+    const auto draw = [&](QImage& target, QPoint origin, const QRect& clip) {
+        const QPoint at = origin + view_.map_rect().topLeft();
+        if (scale.cells > 1)
+            renderer_.render_sampled(target, at, state_.terrain, scale.cells, clip, overlays);
+        else
+            renderer_.render(target, at, state_.terrain, kWholeMap, scale.pixels, clip, overlays);
+    };
+    QPoint shift;
+    if (QImage* image = direct_image(painter, shift)) {
+        draw(*image, shift, area.translated(shift));
+        return;
+    }
+    QImage band(area.size(), QImage::Format_RGB32);
+    draw(band, -area.topLeft(), band.rect());
+    painter.drawImage(area.topLeft(), band);
+}
+
+void MapCanvas::draw_grid(QPainter& painter, const QRect& area) const
+{
+    const QRect cells = view_.visible_cells();
+    if (cells.isEmpty() || area.isEmpty())
+        return;
+    const QRect pixels = view_.cell_pixels(cells) & area;
+    for (int x = cells.left(); x <= cells.right() + 1; ++x) {
+        const int px = view_.cell_pixels(QRect(x, 1, 1, 1)).left();
+        if (px >= pixels.left() && px <= pixels.right())
+            painter.fillRect(QRect(px, pixels.top(), 1, pixels.height()), kGridColour);
+    }
+    for (int y = cells.top(); y <= cells.bottom() + 1; ++y) {
+        const int py = view_.cell_pixels(QRect(1, y, 1, 1)).top();
+        if (py >= pixels.top() && py <= pixels.bottom())
+            painter.fillRect(QRect(pixels.left(), py, pixels.width(), 1), kGridColour);
+    }
+}
+
+void MapCanvas::draw_outline(QPainter& painter, const QRect& cells, QRgb colour) const
+{
+    if (cells.isEmpty())
+        return;
+    QRect r = view_.cell_pixels(cells);
+    // A cell that no pixel shows at a sampled zoom still has its outline drawn, one pixel wide.
+    r.setWidth(std::max(r.width(), 1));
+    r.setHeight(std::max(r.height(), 1));
+    const int thick = std::min({2, r.width(), r.height()});
+    const QColor c = QColor::fromRgb(colour);
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), thick), c);
+    painter.fillRect(QRect(r.left(), r.bottom() - thick + 1, r.width(), thick), c);
+    painter.fillRect(QRect(r.left(), r.top(), thick, r.height()), c);
+    painter.fillRect(QRect(r.right() - thick + 1, r.top(), thick, r.height()), c);
+}
+
+void MapCanvas::draw_legend(QPainter& painter) const
+{
+    const QRect ramp = legend_ramp();
+    const QRect box = ramp.adjusted(-kLegendMargin, -kLegendMargin, kLegendMargin, kLegendMargin + 16);
+    painter.fillRect(box, Qt::white);
+    painter.setPen(Qt::black);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.drawImage(ramp, legend_);
+    const QRect labels(ramp.left(), ramp.bottom() + 2, ramp.width(), 14);
+    painter.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("0"));
+    painter.drawText(labels, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("first height byte"));
+    painter.drawText(labels, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("255"));
+}
+
+void MapCanvas::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    view_.set_view_size(viewport()->size());
+    // The whole map at first; afterwards the middle stays where it was.
+    if (!fitted_ && isVisible())
+        view_.fit();
+    sync_scroll_bars();
+    viewport()->update();
+}
+
+void MapCanvas::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (!fitted_) {
+        fitted_ = true;
+        view_.set_view_size(viewport()->size());
+        view_.fit();
+        sync_scroll_bars();
+        emit zoom_changed();
+    }
+}
+
+void MapCanvas::tell_pointer(QPointF position)
+{
+    const QPoint cell = view_.cell_at(position);
+    if (kWholeMap.contains(cell))
+        emit pointer_over(cell);
+    else
+        emit pointer_off_map();
+}
+
+void MapCanvas::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const QPointF position = event->position();
+    if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && space_held_)) {
+        panning_ = true;
+        pan_from_ = position;
+        pan_offset_ = view_.offset();
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    if (event->button() != Qt::LeftButton || panning_ || tools_.in_stroke() || drag_from_)
+        return;
+    const QPoint cell = view_.cell_at(position);
+    if (tool_ == Tool::Picker || (event->modifiers() & Qt::AltModifier) != 0) {
+        if (kWholeMap.contains(cell))
+            emit picked(tools_.pick(cell.x(), cell.y()), cell);
+        return;
+    }
+    switch (tool_) {
+    case Tool::Brush:
+        show_cells(tools_.begin_stroke(view_.map_point(position), height_mode_));
+        break;
+    case Tool::Rectangle:
+        drag_from_ = cell;
+        drag_to_ = cell;
+        viewport()->update();
+        break;
+    case Tool::Fill:
+        show_cells(tools_.fill(cell.x(), cell.y()));
+        break;
+    case Tool::Picker:
+        break;
+    }
+}
+
+void MapCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF position = event->position();
+    pointer_ = position;
+    tell_pointer(position);
+    if (panning_) {
+        view_.set_offset(pan_offset_ - (position - pan_from_).toPoint());
+        sync_scroll_bars();
+        viewport()->update();
+    } else if (tools_.in_stroke()) {
+        show_cells(tools_.extend_stroke(view_.map_point(position)));
+    } else if (drag_from_) {
+        const QRect before = dragged_cells();
+        drag_to_ = view_.cell_at(position);
+        show_cells(before | dragged_cells());
+    }
+}
+
+void MapCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (panning_ && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
+        panning_ = false;
+        viewport()->setCursor(space_held_ ? Qt::OpenHandCursor : Qt::CrossCursor);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (tools_.in_stroke()) {
+        show_cells(tools_.extend_stroke(view_.map_point(event->position())));
+        tools_.end_stroke();
+    } else if (drag_from_) {
+        drag_to_ = view_.cell_at(event->position());
+        const QRect dragged = dragged_cells();
+        const QPoint from = *drag_from_;
+        drag_from_.reset();
+        show_cells(dragged);
+        tools_.apply_rectangle(from, drag_to_, height_mode_);
+    }
+}
+
+void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The first click did the tool's work; the second moves the zoomed editor, and paints nothing.
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint cell = view_.cell_at(event->position());
+    if (kWholeMap.contains(cell))
+        emit cell_double_clicked(cell.x(), cell.y());
+}
+
+void MapCanvas::wheelEvent(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    if ((event->modifiers() & Qt::ControlModifier) != 0) {
+        // One step of the ladder a notch (120 eighths of a degree), however finely the wheel turns.
+        wheel_zoom_ += delta.y();
+        const int steps = wheel_zoom_ / 120;
+        wheel_zoom_ -= steps * 120;
+        if (steps != 0)
+            zoom_by(steps, event->position());
+        event->accept();
+        return;
+    }
+    const auto pixels = [](int eighths) { return -eighths * wheel_step / 120; };
+    QPoint move;
+    if ((event->modifiers() & Qt::ShiftModifier) != 0)
+        move = QPoint(pixels(delta.y() != 0 ? delta.y() : delta.x()), 0);
+    else
+        move = QPoint(pixels(delta.x()), pixels(delta.y()));
+    view_.set_offset(view_.offset() + move);
+    moved();
+    event->accept();
+}
+
+void MapCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space) {
+        if (!event->isAutoRepeat()) {
+            space_held_ = true;
+            if (!panning_)
+                viewport()->setCursor(Qt::OpenHandCursor);
+        }
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && drag_from_) {
+        const QRect dragged = dragged_cells();
+        drag_from_.reset();
+        show_cells(dragged);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void MapCanvas::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        space_held_ = false;
+        if (!panning_)
+            viewport()->setCursor(Qt::CrossCursor);
+        return;
+    }
+    QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+bool MapCanvas::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave) {
+        pointer_.reset();
+        emit pointer_off_map();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+}  // namespace quarnel
