@@ -166,23 +166,19 @@ void MainWindow::connect_zoom_editor(ZoomEditor& editor)
     connect(&editor, &ZoomEditor::overview_fill_requested, canvas_, &OverviewCanvas::fill_box, kDirect);
     connect(&editor, &ZoomEditor::element_zoom_requested, this, &MainWindow::show_element_zoom, kDirect);
     connect(&history_, &EditHistory::terrain_changed, &editor, &ZoomEditor::reload_tiles, kDirect);
-    // Its view outlined on the map view, while both exist.
-    connect(
-        &editor, &ZoomEditor::view_changed, this,
-        [this](const QRect& cells) {
-            if (map_view_)
-                map_view_->set_zoom_view(cells);
-        },
-        kDirect);
-    connect(
-        &editor, &QObject::destroyed, this,
-        [this] {
-            if (map_view_)
-                map_view_->set_zoom_view(std::nullopt);
-        },
-        kDirect);
     if (map_view_)
-        map_view_->set_zoom_view(editor.view_cells());
+        connect_zoom_editor_to_map_view(editor, *map_view_);
+}
+
+void MainWindow::connect_zoom_editor_to_map_view(ZoomEditor& editor, MapView& view)
+{
+    // Its view outlined on the map view while both exist: the map view is the connections'
+    // context, so that they go with it, whichever goes first.
+    view.set_zoom_view(editor.view_cells());
+    connect(
+        &editor, &ZoomEditor::view_changed, &view, [&view](const QRect& cells) { view.set_zoom_view(cells); }, kDirect);
+    connect(
+        &editor, &QObject::destroyed, &view, [&view] { view.set_zoom_view(std::nullopt); }, kDirect);
 }
 
 void MainWindow::connect_map_view(MapView& view)
@@ -192,8 +188,9 @@ void MainWindow::connect_map_view(MapView& view)
     view.set_choice(panel_->element(), panel_->selected_direction());
     view.set_height(panel_->height());
     view.set_corners(panel_->corners());
-    view.set_zoom_view(zoom_editor_ ? std::optional<QRect>(zoom_editor_->view_cells()) : std::nullopt);
     view.set_overlays(chosen_overlays());
+    if (zoom_editor_)
+        connect_zoom_editor_to_map_view(*zoom_editor_, view);
     connect(panel_, &RectanglePanel::choice_changed, &view, &MapView::set_choice, kDirect);
     connect(panel_, &RectanglePanel::height_changed, &view, &MapView::set_height, kDirect);
     connect(panel_, &RectanglePanel::corners_changed, &view, &MapView::set_corners, kDirect);

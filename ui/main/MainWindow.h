@@ -103,6 +103,7 @@ private:
     void connect_zoom_editor(ZoomEditor& editor);
     void connect_element_zoom(ElementZoom& zoom);
     void connect_map_view(MapView& view);
+    void connect_zoom_editor_to_map_view(ZoomEditor& editor, MapView& view);
     // What the View menu's toggles ask the map view to draw.
     MapCanvas::Overlays chosen_overlays() const;
     void connect_file_dialog(FileDialog& dialog, FileDialogKind kind);

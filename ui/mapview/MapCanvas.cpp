@@ -93,7 +93,7 @@ void MapCanvas::set_overlays(const Overlays& overlays)
 
 void MapCanvas::set_corners(const QRect& corners)
 {
-    corners_ = corners.normalized();
+    corners_ = cells_between(corners.topLeft(), corners.bottomRight());
     viewport()->update();
 }
 
@@ -173,7 +173,7 @@ void MapCanvas::show_cells(const QRect& cells)
 
 QRect MapCanvas::dragged_cells() const
 {
-    return drag_from_ ? QRect(*drag_from_, drag_to_).normalized() & kWholeMap : QRect();
+    return drag_from_ ? cells_between(*drag_from_, drag_to_) & kWholeMap : QRect();
 }
 
 QRect MapCanvas::legend_ramp() const

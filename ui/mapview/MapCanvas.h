@@ -62,7 +62,8 @@ public:
 
     const Overlays& overlays() const { return overlays_; }
     void set_overlays(const Overlays& overlays);
-    // The outlines, from the panel and the zoomed editor; the corners in either order.
+    // The outlines, from the panel and the zoomed editor; the corners (topLeft() and bottomRight()
+    // as given) in either order.
     void set_corners(const QRect& corners);
     void set_zoom_view(const std::optional<QRect>& cells);
 

@@ -1,6 +1,7 @@
 #include "ui/mapview/MapTools.h"
 
 #include "ui/mapview/CellReadout.h"
+#include "ui/mapview/MapViewport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,7 +176,7 @@ void MapTools::finish(const QString& caption)
 
 QRect MapTools::apply_rectangle(QPoint corner1, QPoint corner2, bool heights)
 {
-    const QRect cells = QRect(corner1, corner2).normalized() & QRect(1, 1, TerrainMap::width, TerrainMap::height);
+    const QRect cells = cells_between(corner1, corner2) & QRect(1, 1, TerrainMap::width, TerrainMap::height);
     if (cells.isEmpty() || stroke_)
         return {};
     start(heights);

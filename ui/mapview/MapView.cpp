@@ -147,7 +147,7 @@ void MapView::build_tool_bar()
 
     bar->addSeparator();
     QAction* go_to_action = add_action("goToAction", QStringLiteral("Go to"), QKeySequence(Qt::CTRL | Qt::Key_G),
-                                QStringLiteral("centres the cell given as x, y"));
+                                       QStringLiteral("centres the cell given as x, y"));
     bar->addAction(go_to_action);
     go_to_box_ = new QLineEdit(this);
     go_to_box_->setObjectName(QStringLiteral("goTo"));

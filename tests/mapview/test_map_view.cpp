@@ -1,0 +1,711 @@
+// The map view through the real windows: each tool's result on the map byte for byte and its undo
+// in one step, the picker into the panel, zoom about the pointer, panning, the readout over known
+// cells, the outlines of the panel's corners and of the zoomed editor's view, the overlays, Go to,
+// the View menu and the window's place kept between runs.
+
+#include "tests/support/Fixtures.h"
+#include "tests/support/Windows.h"
+#include "ui/main/OverviewCanvas.h"
+#include "ui/main/RectanglePanel.h"
+#include "ui/mapview/MapCanvas.h"
+#include "ui/mapview/MapView.h"
+#include "ui/widgets/PictureBox.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <utility>
+
+using namespace quarnel;
+using namespace quarnel::test;
+
+namespace {
+
+// Element 39 facing E is code 65, element 45 facing N code 14, element 10 facing N code 1 (picture
+// 391.gif, colour 0x80FFFF), element 25 facing S code 136 (picture 253.gif).
+constexpr std::uint8_t kForestEast = 65;
+
+// One mouse event at a view position that need not be whole, with the buttons and keys held.
+void mouse(QWidget& surface, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held,
+           Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    QMouseEvent event(type, at, surface.mapToGlobal(at), button, held, keys);
+    QApplication::sendEvent(&surface, &event);
+}
+
+void wheel(QWidget& surface, QPointF at, QPoint angle, Qt::KeyboardModifiers keys)
+{
+    QWheelEvent event(at, surface.mapToGlobal(at), QPoint(), angle, Qt::NoButton, keys, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&surface, &event);
+}
+
+// The main window after "New map" (sea everywhere: code 130), with the map view open over a view
+// of even size, at 16 pixels a cell and cell (100, 50) in the middle.
+class MapSession {
+public:
+    MapSession()
+    {
+        window = started_window();
+        child<QAction>(*window, "newmap").trigger();
+        child<QAction>(*window, "mapview").trigger();
+        view = window->map_view();
+        view->resize(900, 600);
+        QCoreApplication::processEvents();
+        // An even view, so that its middle is a whole pixel.
+        const QSize inside = surface().size();
+        view->resize(900 + inside.width() % 2, 600 + inside.height() % 2);
+        QCoreApplication::processEvents();
+        // Its keys are the window's own.
+        view->activateWindow();
+        if (!QTest::qWaitForWindowActive(view))
+            qWarning("the map view did not become active");
+        look_at(100, 50, 16);
+    }
+
+    MapCanvas& canvas() { return view->canvas(); }
+    QWidget& surface() { return *view->canvas().viewport(); }
+    EditorState& state() { return window->state(); }
+    RectanglePanel& panel() { return window->panel(); }
+    QString readout() { return child<QLabel>(*view, "readout").text(); }
+    QString zoom_text() { return child<QLabel>(*view, "zoom").text(); }
+
+    // Zooms until a cell takes `pixels` pixels, then centres cell (x, y).
+    void look_at(int x, int y, int pixels)
+    {
+        canvas().fit();
+        for (int i = 0; i < 20 && zoom_text() != QStringLiteral("%1 pixels a cell").arg(pixels); ++i)
+            canvas().zoom_by(1, QPointF(0, 0));
+        QCOMPARE(zoom_text(), QStringLiteral("%1 pixels a cell").arg(pixels));
+        centre_x = x;
+        centre_y = y;
+        scale = pixels;
+        canvas().centre_on(x, y);
+    }
+
+    // The view position of a map point in cells (cell x spans x to x + 1), from the zoom and the
+    // cell in the middle alone.
+    QPointF at(double x, double y)
+    {
+        const QSize size = surface().size();
+        return QPointF(size.width() / 2.0 + (x - (centre_x + 0.5)) * scale,
+                       size.height() / 2.0 + (y - (centre_y + 0.5)) * scale);
+    }
+    QPointF middle_of(int x, int y) { return at(x + 0.5, y + 0.5); }
+
+    void click(QPointF p, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        mouse(surface(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, keys);
+        mouse(surface(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, keys);
+    }
+    void hover(QPointF p) { mouse(surface(), QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+
+    // The panel's element and direction, as the palette and the options choose them.
+    void choose(ElementId element, Direction direction)
+    {
+        panel().set_element(element);
+        const char* options[] = {"Option1", "Option2", "Option3", "Option4"};
+        QRadioButton& option = child<QRadioButton>(panel(), options[direction - 1]);
+        option.click();
+    }
+
+    // What the view draws, through a painter on an image, as a paint event does.
+    QImage painted()
+    {
+        QImage image(surface().size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        canvas().paint_view(painter, image.rect());
+        return image.convertToFormat(QImage::Format_RGB32);
+    }
+
+    std::unique_ptr<MainWindow> window;
+    MapView* view = nullptr;
+    int centre_x = 0, centre_y = 0, scale = 1;
+};
+
+// A tool's gesture in map points, and what it is to lay.
+struct Gesture {
+    const char* tool;
+    bool heights = false;
+    std::vector<QPointF> points;  // press at the first, moves to the others, release at the last
+    Qt::KeyboardModifiers keys = Qt::NoModifier;
+};
+
+// Where two maps first differ, for the failure message; empty when they hold the same.
+QString first_difference(const EditorState& got, const EditorState& want)
+{
+    for (int y = 1; y <= 320; ++y)
+        for (int x = 1; x <= 640; ++x) {
+            const TerrainCell& g = got.terrain.cell(x, y);
+            const TerrainCell& w = want.terrain.cell(x, y);
+            if (g.code != w.code || g.picture != w.picture || g.colour_ref != w.colour_ref
+                || got.elevation.first(x, y) != want.elevation.first(x, y)
+                || got.elevation.second(x, y) != want.elevation.second(x, y))
+                return QStringLiteral("cell (%1, %2): code %3, heights %4 %5, not code %6, heights %7 %8")
+                    .arg(x)
+                    .arg(y)
+                    .arg(g.code)
+                    .arg(got.elevation.first(x, y))
+                    .arg(got.elevation.second(x, y))
+                    .arg(w.code)
+                    .arg(want.elevation.first(x, y))
+                    .arg(want.elevation.second(x, y));
+        }
+    return content_snapshot(got) == content_snapshot(want) ? QString() : QStringLiteral("found_element");
+}
+
+// The cells a straight line from a to b passes through, found by walking it in tiny steps.
+std::set<std::pair<int, int>> cells_along(QPointF a, QPointF b)
+{
+    std::set<std::pair<int, int>> cells;
+    constexpr int kSteps = 100000;
+    for (int i = 0; i <= kSteps; ++i) {
+        const QPointF p = a + (b - a) * (static_cast<double>(i) / kSteps);
+        cells.insert({static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))});
+    }
+    return cells;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Gesture)
+
+class TestMapView : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir settings_;
+
+private slots:
+    void initTestCase()
+    {
+        // The window's place goes to a folder of this run's own, never the user's settings.
+        QVERIFY(settings_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+    }
+
+    void tools_change_the_map_and_undo_in_one_step_data();
+    void tools_change_the_map_and_undo_in_one_step();
+    void picker_takes_the_cell_into_the_panel_data();
+    void picker_takes_the_cell_into_the_panel();
+    void strokes_show_on_the_overview_and_the_zoomed_editor();
+    void zoom_about_the_pointer_keeps_the_cell_under_it_data();
+    void zoom_about_the_pointer_keeps_the_cell_under_it();
+    void wheel_and_drags_move_the_map();
+    void readout_over_known_cells();
+    void outlines_of_the_corners_and_the_zoomed_view();
+    void overlays();
+    void go_to();
+    void double_click_moves_the_zoomed_editor();
+    void keys_turn_the_direction_and_the_tool_bar_shows_the_tile();
+    void view_menu_opens_one_window_that_keeps_its_place();
+};
+
+void TestMapView::tools_change_the_map_and_undo_in_one_step_data()
+{
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<QList<QPoint>>("cells");  // the cells that take the element or the height
+    const auto cell_list = [](std::initializer_list<std::pair<int, int>> cells) {
+        QList<QPoint> list;
+        for (const auto& [x, y] : cells)
+            list << QPoint(x, y);
+        return list;
+    };
+    QTest::newRow("brush, a click") << Gesture{"brush", false, {{100.5, 50.5}}} << cell_list({{100, 50}});
+
+    // Ten cells apart in one move: every cell the line crosses is painted. The line meets no
+    // cell corner exactly, so the cells it passes through are one set.
+    const QPointF from(95.5, 45.5);
+    const QPointF to(105.5, 49.5);
+    QList<QPoint> crossed;
+    for (const auto& [x, y] : cells_along(from, to))
+        crossed << QPoint(x, y);
+    QTest::newRow("brush, a fast drag") << Gesture{"brush", false, {from, to}} << crossed;
+
+    QList<QPoint> box;
+    for (int y = 55; y <= 58; ++y)
+        for (int x = 104; x <= 110; ++x)
+            box << QPoint(x, y);
+    QTest::newRow("rectangle, dragged from its bottom right")
+        << Gesture{"rectangle", false, {{110.5, 58.5}, {106.5, 56.5}, {104.5, 55.5}}} << box;
+
+    // The sea of columns 90 to 94, rows 40 to 44, walled in by element 45 on its right and below
+    // (see the fixture), and the map's edge nowhere near: 25 cells. Another sea cell of another
+    // picture (the code is what counts) lies inside it.
+    QList<QPoint> lake;
+    for (int y = 40; y <= 44; ++y)
+        for (int x = 90; x <= 94; ++x)
+            lake << QPoint(x, y);
+    QTest::newRow("fill, bounded by other codes") << Gesture{"fill", false, {{92.5, 42.5}}} << lake;
+
+    QTest::newRow("height brush, a drag") << Gesture{"brush", true, {{98.5, 52.5}, {101.5, 52.5}}}
+                                          << cell_list({{98, 52}, {99, 52}, {100, 52}, {101, 52}});
+    QList<QPoint> height_box;
+    for (int y = 47; y <= 48; ++y)
+        for (int x = 97; x <= 99; ++x)
+            height_box << QPoint(x, y);
+    QTest::newRow("height rectangle, reversed")
+        << Gesture{"rectangle", true, {{99.5, 48.5}, {97.5, 47.5}}} << height_box;
+}
+
+void TestMapView::tools_change_the_map_and_undo_in_one_step()
+{
+    QFETCH(Gesture, gesture);
+    QFETCH(QList<QPoint>, cells);
+    MapSession s;
+    EditorState& state = s.state();
+    // A wall of element 45 round the lake: column 95 of rows 39 to 45, row 45 of columns 89 to 95,
+    // and column 89 and row 39 too; inside, one sea cell of element 68 facing S (code 130 as well).
+    for (int i = 89; i <= 95; ++i) {
+        state.apply_element_to_cell(95, i - 50, 1, 45);
+        state.apply_element_to_cell(i, 45, 1, 45);
+        state.apply_element_to_cell(89, i - 50, 1, 45);
+        state.apply_element_to_cell(i, 39, 1, 45);
+    }
+    state.apply_element_to_cell(93, 41, 3, 68);
+    QCOMPARE(state.terrain.cell(93, 41).code, std::uint8_t{130});
+    for (int y = 1; y <= 320; ++y)
+        for (int x = 1; x <= 640; ++x)
+            state.elevation.second(x, y) = static_cast<std::uint8_t>(x + y);
+    s.canvas().map_changed();
+    s.choose(39, 2);
+    child<QScrollBar>(s.panel(), "HScroll1").setValue(77);
+    child<QAction>(*s.view, gesture.tool).trigger();
+    if (gesture.heights)
+        child<QAction>(*s.view, "heightTool").trigger();
+    state.map_saved = 1;
+    state.elevation_saved = 1;
+
+    EditorState expected = state;
+    for (const QPoint& c : cells) {
+        if (gesture.heights)
+            expected.set_cell_height(c.x(), c.y(), 77);
+        else
+            expected.apply_element_to_cell(c.x(), c.y(), 2, 39);
+    }
+    const QByteArray before = content_snapshot(state);
+    const int steps = s.window->history().stack().count();
+    const QPoint first_cell = s.middle_of(cells.first().x(), cells.first().y()).toPoint();
+    const QRgb shown_before = s.painted().pixel(first_cell);
+
+    QWidget& surface = s.surface();
+    const std::vector<QPointF>& points = gesture.points;
+    mouse(surface, QEvent::MouseButtonPress, s.at(points.front().x(), points.front().y()), Qt::LeftButton,
+          Qt::LeftButton, gesture.keys);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        mouse(surface, QEvent::MouseMove, s.at(points[i].x(), points[i].y()), Qt::NoButton, Qt::LeftButton);
+    mouse(surface, QEvent::MouseButtonRelease, s.at(points.back().x(), points.back().y()), Qt::LeftButton,
+          Qt::NoButton);
+
+    QVERIFY2(first_difference(state, expected).isEmpty(), qPrintable(first_difference(state, expected)));
+    if (!gesture.heights)
+        QCOMPARE(state.terrain.cell(cells.first().x(), cells.first().y()).code, kForestEast);
+    QCOMPARE(state.map_saved, static_cast<std::int16_t>(gesture.heights ? 1 : 0));
+    QCOMPARE(state.elevation_saved, static_cast<std::int16_t>(gesture.heights ? 0 : 1));
+    QCOMPARE(s.window->history().stack().count(), steps + 1);
+    child<QAction>(*s.window, "undo").trigger();
+    QCOMPARE(content_snapshot(state), before);
+    child<QAction>(*s.window, "redo").trigger();
+    QCOMPARE(content_snapshot(state), content_snapshot(expected));
+    // What the view shows follows: the element's tile where the sea was.
+    if (!gesture.heights)
+        QVERIFY(s.painted().pixel(first_cell) != shown_before);
+}
+
+void TestMapView::picker_takes_the_cell_into_the_panel_data()
+{
+    QTest::addColumn<bool>("alt");           // Alt+click with the brush, else the picker tool
+    QTest::addColumn<int>("kind");           // 0: element 10 N, 1: element 25 S, 2: code 60
+    QTest::addColumn<QString>("element");    // EID afterwards
+    QTest::addColumn<QString>("direction");  // the option selected afterwards
+    QTest::addColumn<QString>("message");
+    QTest::newRow("element 10 gives its substitute 39") << false << 0 << "39"
+                                                        << "Option1"
+                                                        << "Took element 39 N and height 9 from x 100, y 50";
+    QTest::newRow("element 25 gives 27, with Alt and the brush") << true << 1 << "27"
+                                                                 << "Option3"
+                                                                 << "Took element 27 S and height 9 from x 100, y 50";
+    QTest::newRow("a code of no element takes the height alone")
+        << false << 2 << "12"
+        << "Option2"
+        << "x 100, y 50 holds code 60, which names no element: took its height 9";
+}
+
+void TestMapView::picker_takes_the_cell_into_the_panel()
+{
+    QFETCH(bool, alt);
+    QFETCH(int, kind);
+    QFETCH(QString, element);
+    QFETCH(QString, direction);
+    QFETCH(QString, message);
+    MapSession s;
+    EditorState& state = s.state();
+    if (kind == 0)
+        state.apply_element_to_cell(100, 50, 1, 10);
+    else if (kind == 1)
+        state.apply_element_to_cell(100, 50, 3, 25);
+    else
+        state.terrain.cell(100, 50).code = 60;
+    state.set_cell_height(100, 50, 9);
+    state.elevation.second(100, 50) = 200;
+    s.choose(12, 2);
+    child<QAction>(*s.view, alt ? "brush" : "picker").trigger();
+    const QByteArray before = snapshot(state);
+    const int steps = s.window->history().stack().count();
+
+    s.click(s.middle_of(100, 50), alt ? Qt::AltModifier : Qt::NoModifier);
+
+    QCOMPARE(child<QLineEdit>(s.panel(), "EID").text(), element);
+    QVERIFY(child<QRadioButton>(s.panel(), direction.toLatin1().constData()).isChecked());
+    QCOMPARE(child<QLineEdit>(s.panel(), "wys").text(), QStringLiteral("9"));
+    QCOMPARE(child<QScrollBar>(s.panel(), "HScroll1").value(), 9);
+    QCOMPARE(s.view->statusBar()->currentMessage(), message);
+    // Picking changes nothing and is no step.
+    QCOMPARE(snapshot(state), before);
+    QCOMPARE(s.window->history().stack().count(), steps);
+    // The tools lay what was picked.
+    child<QAction>(*s.view, "brush").trigger();
+    s.click(s.middle_of(101, 50));
+    const std::uint8_t codes[] = {1 + 0 * 64, 8 + 2 * 64, 5 + 1 * 64};  // 39 N, 27 S, 12 E
+    QCOMPARE(state.terrain.cell(101, 50).code, codes[kind]);
+}
+
+void TestMapView::strokes_show_on_the_overview_and_the_zoomed_editor()
+{
+    MapSession s;
+    child<QAction>(*s.window, "mapzoom").trigger();
+    ZoomEditor& editor = *s.window->zoom_editor();
+    child<QScrollBar>(editor, "HScroll2").setValue(100);
+    child<QScrollBar>(editor, "VScroll1").setValue(50);
+    s.choose(39, 1);
+    child<QAction>(*s.view, "brush").trigger();
+    s.click(s.middle_of(101, 49));
+    // Element 39's colour 0x008000 on the overview; its tile in the zoomed editor's box 8.
+    OverviewCanvas& overview = s.window->overview();
+    QCOMPARE(overview.image().pixel(overview.pixel_of(101.0f, 49.0f)), qRgb(0, 0x80, 0));
+    QVERIFY(child<PictureBox>(editor, "Picture1_8").picture_file().endsWith(QStringLiteral("391.gif")));
+    // The rectangle panel's Apply element shows on the map view too.
+    child<QScrollBar>(s.panel(), "VScroll1").setValue(98);
+    child<QScrollBar>(s.panel(), "VScroll2").setValue(98);
+    child<QScrollBar>(s.panel(), "VScroll3").setValue(52);
+    child<QScrollBar>(s.panel(), "VScroll4").setValue(52);
+    const QRgb sea_pixel = s.painted().pixel(s.middle_of(98, 52).toPoint());
+    click(child<QPushButton>(s.panel(), "apply"));
+    QVERIFY(s.painted().pixel(s.middle_of(98, 52).toPoint()) != sea_pixel);
+}
+
+void TestMapView::zoom_about_the_pointer_keeps_the_cell_under_it_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("Ctrl+wheel in") << "wheel" << 3;
+    QTest::newRow("Ctrl+wheel out") << "wheel" << -4;
+    QTest::newRow("+ key") << "keys" << 2;
+    QTest::newRow("- key") << "keys" << -3;
+}
+
+void TestMapView::zoom_about_the_pointer_keeps_the_cell_under_it()
+{
+    QFETCH(QString, how);
+    QFETCH(int, steps);
+    MapSession s;
+    s.look_at(200, 120, 8);
+    for (const QPointF pointer : {s.middle_of(190, 111), s.middle_of(214, 126), s.middle_of(200, 120)}) {
+        s.hover(pointer);
+        const QString under = s.readout();
+        QVERIFY(under.startsWith(u"x "));
+        const QString zoom = s.zoom_text();
+        for (int i = 0; i < std::abs(steps); ++i) {
+            if (how == u"wheel")
+                wheel(s.surface(), pointer, QPoint(0, steps > 0 ? 120 : -120), Qt::ControlModifier);
+            else
+                QTest::keyClick(&s.canvas(), steps > 0 ? Qt::Key_Plus : Qt::Key_Minus);
+        }
+        QVERIFY(s.zoom_text() != zoom);
+        s.hover(pointer);
+        QCOMPARE(s.readout(), under);
+        s.look_at(200, 120, 8);
+    }
+}
+
+void TestMapView::wheel_and_drags_move_the_map()
+{
+    MapSession s;
+    const QPointF p = s.middle_of(100, 50);
+    const auto under = [&](QPointF at) {
+        s.hover(at);
+        return s.readout().section(u',', 0, 1);
+    };
+    // The middle button drags the map: the cell at the press is under the pointer at the release.
+    mouse(s.surface(), QEvent::MouseButtonPress, p, Qt::MiddleButton, Qt::MiddleButton);
+    mouse(s.surface(), QEvent::MouseMove, p + QPointF(-80, 48), Qt::NoButton, Qt::MiddleButton);
+    mouse(s.surface(), QEvent::MouseButtonRelease, p + QPointF(-80, 48), Qt::MiddleButton, Qt::NoButton);
+    QCOMPARE(under(p + QPointF(-80, 48)), QStringLiteral("x 100, y 50"));
+    // So does the left button with Space held, and it paints nothing.
+    s.look_at(100, 50, 16);
+    const QByteArray before = content_snapshot(s.state());
+    QTest::keyPress(&s.canvas(), Qt::Key_Space);
+    mouse(s.surface(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    mouse(s.surface(), QEvent::MouseMove, p + QPointF(32, 0), Qt::NoButton, Qt::LeftButton);
+    mouse(s.surface(), QEvent::MouseButtonRelease, p + QPointF(32, 0), Qt::LeftButton, Qt::NoButton);
+    QTest::keyRelease(&s.canvas(), Qt::Key_Space);
+    QCOMPARE(content_snapshot(s.state()), before);
+    QCOMPARE(under(p + QPointF(32, 0)), QStringLiteral("x 100, y 50"));
+    // The wheel scrolls down, Shift+wheel sideways: a notch is 60 pixels, here 3.75 cells.
+    s.look_at(100, 50, 16);
+    wheel(s.surface(), p, QPoint(0, -120), Qt::NoModifier);
+    QCOMPARE(under(p - QPointF(0, 64)), QStringLiteral("x 100, y 50"));
+    wheel(s.surface(), p, QPoint(0, -120), Qt::ShiftModifier);
+    QCOMPARE(under(p - QPointF(64, 64)), QStringLiteral("x 100, y 50"));
+}
+
+void TestMapView::readout_over_known_cells()
+{
+    MapSession s;
+    EditorState& state = s.state();
+    state.apply_element_to_cell(100, 50, 2, 39);
+    state.elevation.first(100, 50) = 7;
+    state.elevation.second(100, 50) = 200;
+    state.apply_element_to_cell(101, 50, 1, 10);
+    state.terrain.cell(102, 50).code = 60;
+    state.terrain.cell(103, 50) = TerrainCell{};
+    s.hover(s.middle_of(100, 50));
+    QCOMPARE(s.readout(), QStringLiteral("x 100, y 50, element 39 E, code 65, picture 392.gif, heights 7 and 200"));
+    s.hover(s.middle_of(101, 50));
+    QCOMPARE(s.readout(), QStringLiteral("x 101, y 50, element 10 N, code 1, picture 391.gif, heights 0 and 0"));
+    s.hover(s.middle_of(102, 50));
+    QCOMPARE(s.readout(), QStringLiteral("x 102, y 50, no element, code 60, picture 681.gif, heights 0 and 0"));
+    s.hover(s.middle_of(103, 50));
+    QCOMPARE(s.readout(), QStringLiteral("x 103, y 50, element 30 N, code 0, picture none, heights 0 and 0"));
+    // New map's sea: code 130 is element 68 facing S, though its picture faces N.
+    s.hover(s.middle_of(100, 51));
+    QCOMPARE(s.readout(), QStringLiteral("x 100, y 51, element 68 S, code 130, picture 681.gif, heights 0 and 0"));
+    // A change under the still pointer shows at once; off the map there is nothing to read.
+    s.choose(45, 4);
+    s.click(s.middle_of(100, 51));
+    QCOMPARE(s.readout(), QStringLiteral("x 100, y 51, element 45 W, code 206, picture 454.gif, heights 0 and 0"));
+    s.look_at(1, 1, 16);
+    s.hover(s.middle_of(0, 1));
+    QCOMPARE(s.readout(), QString());
+}
+
+void TestMapView::outlines_of_the_corners_and_the_zoomed_view()
+{
+    MapSession s;
+    // The panel's corners (95, 47) and (98, 45), in the wrong order: framed from (95, 45) to (98, 47).
+    child<QScrollBar>(s.panel(), "VScroll1").setValue(95);
+    child<QScrollBar>(s.panel(), "VScroll2").setValue(98);
+    child<QScrollBar>(s.panel(), "VScroll3").setValue(47);
+    child<QScrollBar>(s.panel(), "VScroll4").setValue(45);
+    QImage image = s.painted();
+    const QPoint top_left = s.at(95, 45).toPoint();
+    const QPoint bottom_right = s.at(99, 48).toPoint() - QPoint(1, 1);
+    for (const QPoint p : {top_left, top_left + QPoint(1, 1), bottom_right, QPoint(top_left.x(), bottom_right.y()),
+                           s.at(97.5, 45).toPoint()})
+        QCOMPARE(image.pixel(p), MapCanvas::corners_colour);
+    QVERIFY(image.pixel(top_left + QPoint(2, 2)) != MapCanvas::corners_colour);
+    QVERIFY(image.pixel(top_left - QPoint(1, 1)) != MapCanvas::corners_colour);
+
+    // The zoomed editor's 5 x 5 view, centred at (103, 52): columns 101 to 105, rows 50 to 54.
+    child<QAction>(*s.window, "mapzoom").trigger();
+    ZoomEditor& editor = *s.window->zoom_editor();
+    child<QScrollBar>(editor, "HScroll2").setValue(103);
+    child<QScrollBar>(editor, "VScroll1").setValue(52);
+    image = s.painted();
+    QCOMPARE(image.pixel(s.at(101, 50).toPoint()), MapCanvas::zoom_view_colour);
+    QCOMPARE(image.pixel(s.at(106, 55).toPoint() - QPoint(1, 1)), MapCanvas::zoom_view_colour);
+    QVERIFY(image.pixel(s.at(106, 55).toPoint()) != MapCanvas::zoom_view_colour);
+    // The window system's paint shows the same as the painter on an image.
+    QCOMPARE(s.surface().grab().toImage().convertToFormat(QImage::Format_RGB32), image);
+    // Closed, it is outlined no more.
+    editor.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(s.painted().pixel(s.at(101, 50).toPoint()) != MapCanvas::zoom_view_colour);
+}
+
+void TestMapView::overlays()
+{
+    MapSession s;
+    EditorState& state = s.state();
+    state.terrain.cell(101, 50).code = 60;
+    state.elevation.first(100, 51) = 255;
+    const QImage plain = s.painted();
+    const QPoint corner = s.at(100, 50).toPoint();  // the top-left pixel of cell (100, 50)
+    const QPoint inside = corner + QPoint(5, 5);
+
+    // Grid lines at 16 pixels a cell darken the cells' first row and column, and only those.
+    child<QAction>(*s.window, "grid").trigger();
+    QImage grid = s.painted();
+    QVERIFY(qGray(grid.pixel(corner + QPoint(3, 0))) < qGray(plain.pixel(corner + QPoint(3, 0))));
+    QVERIFY(qGray(grid.pixel(corner + QPoint(0, 7))) < qGray(plain.pixel(corner + QPoint(0, 7))));
+    QCOMPARE(grid.pixel(inside), plain.pixel(inside));
+    // Below 16 pixels a cell there are none.
+    s.look_at(100, 50, 12);
+    const QImage small_grid = s.painted();
+    child<QAction>(*s.window, "grid").trigger();
+    QCOMPARE(s.painted(), small_grid);
+    s.look_at(100, 50, 16);
+
+    // Heights: half the ramp's white over cell (100, 51), half its deep blue (20, 40, 160) over a
+    // cell at 0, with the ramp's legend from 0 to 255.
+    child<QAction>(*s.window, "heights").trigger();
+    const QImage heights = s.painted();
+    const QRgb sea = plain.pixel(inside);
+    QCOMPARE(heights.pixel(inside), qRgb(qRed(sea) / 2 + 10, qGreen(sea) / 2 + 20, qBlue(sea) / 2 + 80));
+    const QRgb high = plain.pixel(s.middle_of(100, 51).toPoint());
+    QCOMPARE(heights.pixel(s.middle_of(100, 51).toPoint()),
+             qRgb(qRed(high) / 2 + 127, qGreen(high) / 2 + 127, qBlue(high) / 2 + 127));
+    const QRect ramp = s.canvas().legend_ramp();
+    QCOMPARE(heights.pixel(ramp.left(), ramp.center().y()), qRgb(20, 40, 160));
+    QCOMPARE(heights.pixel(ramp.right(), ramp.center().y()), qRgb(255, 255, 255));
+    child<QAction>(*s.window, "heights").trigger();
+
+    // A code of no element framed in magenta, its tile inside; as colours, all magenta.
+    child<QAction>(*s.window, "unknowncodes").trigger();
+    const QImage marked = s.painted();
+    QCOMPARE(marked.pixel(s.at(101, 50).toPoint()), qRgb(255, 0, 255));
+    QCOMPARE(marked.pixel(s.middle_of(101, 50).toPoint()), plain.pixel(s.middle_of(101, 50).toPoint()));
+    QCOMPARE(marked.pixel(s.middle_of(100, 50).toPoint()), plain.pixel(s.middle_of(100, 50).toPoint()));
+    s.look_at(100, 50, 4);
+    QCOMPARE(s.painted().pixel(s.middle_of(101, 50).toPoint()), qRgb(255, 0, 255));
+    QCOMPARE(s.painted().pixel(s.middle_of(100, 50).toPoint()), qRgb(0, 0, 192));
+}
+
+void TestMapView::go_to()
+{
+    MapSession s;
+    auto& box = child<QLineEdit>(*s.view, "goTo");
+    const QPointF middle = s.middle_of(100, 50);
+    for (const char* text : {"120, 45", " 7 300 ", "640,320"}) {
+        box.setText(QString::fromLatin1(text));
+        QTest::keyClick(&box, Qt::Key_Return);
+        s.hover(middle);
+        const QStringList numbers
+            = QString::fromLatin1(text).split(QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
+        QCOMPARE(s.readout().section(u',', 0, 1), QStringLiteral("x %1, y %2").arg(numbers[0], numbers[1]));
+    }
+    const QPoint offset = s.canvas().geometry_of_map().offset();
+    for (const char* text : {"641, 10", "10, 0", "ten, 5", "", "5", "1, 2, 3"}) {
+        box.setText(QString::fromLatin1(text));
+        QTest::keyClick(&box, Qt::Key_Return);
+        QCOMPARE(s.view->statusBar()->currentMessage(),
+                 QStringLiteral("\"%1\" names no cell of the map: give x from 1 to 640 and y from 1 to 320, as in "
+                                "\"320, 160\"")
+                     .arg(QString::fromLatin1(text)));
+        QCOMPARE(s.canvas().geometry_of_map().offset(), offset);
+    }
+    // Ctrl+G takes the keys to the box.
+    s.canvas().setFocus();
+    child<QAction>(*s.view, "goToAction").trigger();
+    QCOMPARE(s.view->focusWidget(), &box);
+}
+
+void TestMapView::double_click_moves_the_zoomed_editor()
+{
+    MapSession s;
+    child<QAction>(*s.view, "picker").trigger();
+    for (const auto& [cell, centre] :
+         {std::pair{QPoint(104, 53), QPoint(104, 53)}, std::pair{QPoint(93, 43), QPoint(93, 43)}}) {
+        mouse(s.surface(), QEvent::MouseButtonPress, s.middle_of(cell.x(), cell.y()), Qt::LeftButton, Qt::LeftButton);
+        mouse(s.surface(), QEvent::MouseButtonRelease, s.middle_of(cell.x(), cell.y()), Qt::LeftButton, Qt::NoButton);
+        mouse(s.surface(), QEvent::MouseButtonDblClick, s.middle_of(cell.x(), cell.y()), Qt::LeftButton,
+              Qt::LeftButton);
+        mouse(s.surface(), QEvent::MouseButtonRelease, s.middle_of(cell.x(), cell.y()), Qt::LeftButton, Qt::NoButton);
+        ZoomEditor* editor = s.window->zoom_editor();
+        QVERIFY(editor != nullptr && editor->isVisible());
+        QCOMPARE(child<QScrollBar>(*editor, "HScroll2").value(), centre.x());
+        QCOMPARE(child<QScrollBar>(*editor, "VScroll1").value(), centre.y());
+        QCOMPARE(child<QLineEdit>(*editor, "Text1_2").text(), QString::number(centre.x()));
+        QVERIFY(child<PictureBox>(*editor, "Picture1_12").picture_file().endsWith(QStringLiteral("681.gif")));
+    }
+    // Near the map's corner the view stays on the map.
+    s.look_at(1, 1, 16);
+    mouse(s.surface(), QEvent::MouseButtonDblClick, s.middle_of(1, 2), Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(child<QScrollBar>(*s.window->zoom_editor(), "HScroll2").value(), 3);
+    QCOMPARE(child<QScrollBar>(*s.window->zoom_editor(), "VScroll1").value(), 3);
+}
+
+void TestMapView::keys_turn_the_direction_and_the_tool_bar_shows_the_tile()
+{
+    MapSession s;
+    s.choose(39, 1);
+    QCOMPARE(child<QLabel>(*s.view, "chosenElement").text().trimmed(), QStringLiteral("39 N"));
+    const QImage tile = QImage(QString::fromStdString(bundled_tiles().tile_file("391.gif").string()))
+                            .scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(child<QLabel>(*s.view, "chosenTile").pixmap().toImage().convertToFormat(QImage::Format_RGB32), tile);
+    const char* options[] = {"Option1", "Option2", "Option3", "Option4"};
+    // X turns on, N E S W; Z back.
+    for (const int want : {2, 3, 4, 1, 2}) {
+        QTest::keyClick(&s.canvas(), Qt::Key_X);
+        QVERIFY(child<QRadioButton>(s.panel(), options[want - 1]).isChecked());
+    }
+    for (const int want : {1, 4, 3}) {
+        QTest::keyClick(&s.canvas(), Qt::Key_Z);
+        QVERIFY(child<QRadioButton>(s.panel(), options[want - 1]).isChecked());
+    }
+    QCOMPARE(child<QLabel>(*s.view, "chosenElement").text().trimmed(), QStringLiteral("39 S"));
+    // The tools' keys.
+    const std::pair<Qt::Key, const char*> keys[]
+        = {{Qt::Key_R, "rectangle"}, {Qt::Key_F, "fill"}, {Qt::Key_I, "picker"}, {Qt::Key_B, "brush"}};
+    for (const auto& [key, name] : keys) {
+        QTest::keyClick(&s.canvas(), key);
+        QVERIFY(child<QAction>(*s.view, name).isChecked());
+    }
+    QTest::keyClick(&s.canvas(), Qt::Key_H);
+    QVERIFY(child<QAction>(*s.view, "heightTool").isChecked());
+    QVERIFY(s.canvas().height_mode());
+}
+
+void TestMapView::view_menu_opens_one_window_that_keeps_its_place()
+{
+    QRect kept;
+    {
+        auto w = started_window();
+        const QList<QAction*> top = w->menuBar()->actions();
+        QCOMPARE(top.size(), 4);
+        QCOMPARE(top[3]->text(), QStringLiteral("View"));
+        QMenu& menu = *top[3]->menu();
+        QCOMPARE(menu.objectName(), QStringLiteral("View"));
+        QStringList items;
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator())
+                items << a->text();
+        QCOMPARE(items, (QStringList{"Map view", "Grid", "Heights", "Unknown codes"}));
+        QAction& open = child<QAction>(*w, "mapview");
+        QCOMPARE(open.shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+        open.trigger();
+        MapView* first = w->map_view();
+        QVERIFY(first != nullptr && first->isVisible());
+        QCOMPARE(first->objectName(), QStringLiteral("MapView"));
+        QCOMPARE(first->windowTitle(), QStringLiteral("Map view"));
+        QVERIFY(!first->isModal());
+        first->setGeometry(QRect(140, 90, 720, 480));
+        QCoreApplication::processEvents();
+        kept = first->geometry();
+        first->close();
+        open.trigger();
+        QCOMPARE(w->map_view(), first);
+        QCOMPARE(w->findChildren<MapView*>().size(), 1);
+        first->close();
+    }
+    // The next run's window comes where this one was left.
+    auto w = started_window();
+    child<QAction>(*w, "mapview").trigger();
+    QCOMPARE(w->map_view()->geometry(), kept);
+}
+
+QTEST_MAIN(TestMapView)
+#include "test_map_view.moc"
