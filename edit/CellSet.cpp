@@ -46,7 +46,6 @@ CellSet CellSet::from_sorted_indices(std::span<const std::uint32_t> indices)
     for (std::size_t i = 1; i < indices.size(); ++i)
         run_count += indices[i] != indices[i - 1] + 1 ? 1 : 0;
     set.runs_.reserve(run_count);
-    int left = TerrainMap::width, right = 1;
     Run run{indices[0], indices[0] + 1};
     for (std::size_t i = 1; i < indices.size(); ++i) {
         if (indices[i] == run.end) {
@@ -57,7 +56,33 @@ CellSet CellSet::from_sorted_indices(std::span<const std::uint32_t> indices)
         run = {indices[i], indices[i] + 1};
     }
     set.runs_.push_back(run);
-    for (const Run& r : set.runs_) {
+    set.size_ = indices.size();
+    set.find_bounds();
+    return set;
+}
+
+CellSet CellSet::from_runs(std::span<const Run> runs)
+{
+    CellSet set;
+    for (const Run& run : runs) {
+        if (run.end <= run.begin)
+            continue;
+        if (!set.runs_.empty() && set.runs_.back().end == run.begin)
+            set.runs_.back().end = run.end;
+        else
+            set.runs_.push_back(run);
+        set.size_ += run.end - run.begin;
+    }
+    set.find_bounds();
+    return set;
+}
+
+void CellSet::find_bounds()
+{
+    if (runs_.empty())
+        return;
+    int left = TerrainMap::width, right = 1;
+    for (const Run& r : runs_) {
         const auto first_column = static_cast<int>(r.begin % kWidth) + 1;
         const auto last_column = static_cast<int>((r.end - 1) % kWidth) + 1;
         // A run that wraps past a row's end covers both of the map's side columns.
@@ -68,11 +93,9 @@ CellSet CellSet::from_sorted_indices(std::span<const std::uint32_t> indices)
         left = std::min(left, first_column);
         right = std::max(right, last_column);
     }
-    const auto top = static_cast<int>(indices.front() / kWidth) + 1;
-    const auto bottom = static_cast<int>(indices.back() / kWidth) + 1;
-    set.size_ = indices.size();
-    set.bounds_ = QRect(QPoint(left, top), QPoint(right, bottom));
-    return set;
+    const auto top = static_cast<int>(runs_.front().begin / kWidth) + 1;
+    const auto bottom = static_cast<int>((runs_.back().end - 1) / kWidth) + 1;
+    bounds_ = QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 }  // namespace quarnel

@@ -26,6 +26,9 @@ public:
     static CellSet rectangle(const QRect& cells);
     // The cells of these indices, which are sorted and hold no repeats.
     static CellSet from_sorted_indices(std::span<const std::uint32_t> indices);
+    // The cells of these runs, which are in map order and do not overlap; runs that touch become
+    // one.
+    static CellSet from_runs(std::span<const Run> runs);
 
     static std::uint32_t index_of(int x, int y);
 
@@ -37,6 +40,8 @@ public:
     std::size_t memory() const { return heap_bytes(runs_.capacity() * sizeof(Run)); }
 
 private:
+    void find_bounds();
+
     std::vector<Run> runs_;
     std::size_t size_ = 0;
     QRect bounds_;

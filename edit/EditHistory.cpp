@@ -47,10 +47,28 @@ void EditHistory::push_stroke(const QString& caption, const StrokeRecorder& reco
     CellSnapshot after = CellSnapshot::take(state_, cells, recorder.parts());
     const QRect bounds = cells.bounds();
     push(std::make_shared<const EditStep>(EditStep{caption, std::move(cells), std::move(before), std::move(after)}));
+    tell_painted(recorder.parts(), bounds);
+}
+
+void EditHistory::paint_cells(const QString& caption, CellSet cells, CellParts parts,
+                              const std::function<void()>& change)
+{
+    if (cells.size() == 0)
+        return;
+    CellSnapshot before = CellSnapshot::take(state_, cells, parts);
+    change();
+    CellSnapshot after = CellSnapshot::take(state_, cells, parts);
+    const QRect bounds = cells.bounds();
+    push(std::make_shared<const EditStep>(EditStep{caption, std::move(cells), std::move(before), std::move(after)}));
+    tell_painted(parts, bounds);
+}
+
+void EditHistory::tell_painted(CellParts parts, const QRect& bounds)
+{
     // The windows that show what undo puts back show the stroke's cells the same way.
-    if (recorder.parts().terrain)
+    if (parts.terrain)
         emit terrain_changed(bounds);
-    if (recorder.parts().heights != HeightBytes::None)
+    if (parts.heights != HeightBytes::None)
         emit elevation_changed(bounds);
 }
 

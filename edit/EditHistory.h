@@ -23,10 +23,12 @@ class HistoryCommand;
 // The editing session's undo history: one step for each user action that changes terrain cells
 // or height bytes. Owned by the main window beside the EditorState and shared by reference.
 //
-// An edit joins the history in one of three ways, each one step:
+// An edit joins the history in one of four ways, each one step:
 //  - change_rectangle: the history runs the edit's writes on a rectangle of cells;
 //  - begin_change / finish_change: around writes that run elsewhere (a file read, an import);
-//  - a StrokeRecorder that notes each cell before a stroke changes it, then push_stroke.
+//  - a StrokeRecorder that notes each cell before a stroke changes it, then push_stroke;
+//  - paint_cells: the history runs the writes of a stroke whose cells are known before it starts
+//    (a flood fill, a dragged rectangle).
 // The edit itself keeps setting the saved flags as it always has. Undo and redo put back every
 // value the step changed, and then set map_saved (elevation_saved) exactly when the map's codes
 // (all height bytes) are again as the file held them when last saved or read, which the history
@@ -57,6 +59,9 @@ public:
     // now, told to the windows as undo and redo are (terrain_changed, elevation_changed), so that
     // a stroke's painter need not reach them. A recorder that noted nothing makes no step.
     void push_stroke(const QString& caption, const StrokeRecorder& recorder);
+    // One step for `change`, run at once, which writes the `parts` of `cells` and nothing else;
+    // told to the windows as a stroke is. No cells make no step.
+    void paint_cells(const QString& caption, CellSet cells, CellParts parts, const std::function<void()>& change);
 
     // The map (the heights) is now what its file holds: just saved or read.
     void map_matches_file();
@@ -87,6 +92,8 @@ private:
     };
 
     void push(std::shared_ptr<const EditStep> step);
+    // A stroke's cells to the windows that show undo's.
+    void tell_painted(CellParts parts, const QRect& bounds);
     void put(const EditStep& step, Side side);
     void count_in(std::size_t bytes) { steps_memory_ += bytes; }
     void count_out(std::size_t bytes) { steps_memory_ -= bytes; }

@@ -24,6 +24,42 @@ inline QRgb half_and_half(QRgb a, QRgb b)
     return (((a >> 1) & 0x7F7F7F7Fu) + ((b >> 1) & 0x7F7F7F7Fu)) | 0xFF000000u;
 }
 
+// A row of a tile shaded half and half with one colour: half the colour is worked out once, so
+// that the loop is a shift, a mask and an add a pixel.
+void shade_row(QRgb* out, const QRgb* in, int count, QRgb shade)
+{
+    const QRgb half_shade = (shade >> 1) & 0x7F7F7F7Fu;
+    for (int i = 0; i < count; ++i)
+        out[i] = (((in[i] >> 1) & 0x7F7F7F7Fu) + half_shade) | 0xFF000000u;
+}
+
+// A whole row of a cell's tile, of a size known when compiled: a few moves rather than a call of
+// memcpy, which at 8 pixels a cell costs more than the copy.
+using RowCopy = void (*)(QRgb* out, const QRgb* in);
+template <int N> void copy_row(QRgb* out, const QRgb* in) { std::memcpy(out, in, N * sizeof(QRgb)); }
+
+RowCopy row_copy_for(int size)
+{
+    switch (size) {
+    case 8:
+        return copy_row<8>;
+    case 12:
+        return copy_row<12>;
+    case 16:
+        return copy_row<16>;
+    case 24:
+        return copy_row<24>;
+    case 32:
+        return copy_row<32>;
+    case 48:
+        return copy_row<48>;
+    case 64:
+        return copy_row<64>;
+    default:
+        return nullptr;
+    }
+}
+
 const std::array<bool, 256>& unknown_codes()
 {
     static const std::array<bool, 256> table = [] {
@@ -249,6 +285,7 @@ void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map,
         source_column[static_cast<std::size_t>(c)] = c * kept / size;
     const std::array<bool, 256>* unknown = overlays.unknown_codes ? &unknown_codes() : nullptr;
     const int frame = std::max(1, size / 16);
+    const RowCopy whole_row = row_copy_for(size);
 
     const std::size_t count = static_cast<std::size_t>(v.last_x - v.first_x + 1);
     std::vector<const uchar*> row_tiles(count);
@@ -284,16 +321,19 @@ void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map,
                 const auto* source = reinterpret_cast<const QRgb*>(row_tiles[i] + source_row * row_strides[i]);
                 QRgb* out = line + from;
                 if (!repeat && row_shades.empty()) {
-                    std::memcpy(out, source + (from - px), static_cast<std::size_t>(to - from + 1) * sizeof(QRgb));
+                    if (whole_row != nullptr && from == px && to == px + size - 1)
+                        whole_row(out, source);
+                    else
+                        std::memcpy(out, source + (from - px), static_cast<std::size_t>(to - from + 1) * sizeof(QRgb));
                 } else if (!repeat) {
-                    for (int c = from - px; c <= to - px; ++c)
-                        *out++ = half_and_half(source[c], row_shades[i]);
+                    shade_row(out, source + (from - px), to - from + 1, row_shades[i]);
                 } else if (row_shades.empty()) {
                     for (int c = from - px; c <= to - px; ++c)
                         *out++ = source[source_column[static_cast<std::size_t>(c)]];
                 } else {
+                    const QRgb shade = row_shades[i];
                     for (int c = from - px; c <= to - px; ++c)
-                        *out++ = half_and_half(source[source_column[static_cast<std::size_t>(c)]], row_shades[i]);
+                        *out++ = half_and_half(source[source_column[static_cast<std::size_t>(c)]], shade);
                 }
             }
         }

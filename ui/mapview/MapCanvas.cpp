@@ -13,14 +13,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace quarnel {
 
 namespace {
 
 constexpr QRect kWholeMap(1, 1, TerrainMap::width, TerrainMap::height);
-// Half dark over whatever lies under a grid line.
-constexpr QColor kGridColour(0, 0, 0, 96);
 constexpr int kLegendMargin = 8;
 
 // The image behind a painter, when the renderer can write into it directly: a 32-bit raster
@@ -42,6 +41,53 @@ QImage* direct_image(QPainter& painter, QPoint& shift)
     shift = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
     return image;
 }
+
+}  // namespace
+
+// An image's pixels as the view's: view position p is pixel p + origin, and nothing outside
+// `area` (in view positions) is written.
+struct MapCanvas::Pixels {
+    QImage& image;
+    QPoint origin;
+    QRect area;
+
+    // The rectangle (in view positions), within the area, in one opaque colour.
+    void fill(const QRect& r, QRgb colour)
+    {
+        const QRect d = (r & area).translated(origin) & image.rect();
+        for (int y = d.top(); y <= d.bottom(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            std::fill(line + d.left(), line + d.right() + 1, colour);
+        }
+    }
+    static QRgb darker(QRgb p) { return ((p >> 1) & 0x7F7F7Fu) + ((p >> 2) & 0x3F3F3Fu) + 0xFF000000u; }
+    // The rectangle at three quarters of its brightness.
+    void darken(const QRect& r)
+    {
+        const QRect d = (r & area).translated(origin) & image.rect();
+        for (int y = d.top(); y <= d.bottom(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = d.left(); x <= d.right(); ++x)
+                line[x] = darker(line[x]);
+        }
+    }
+    // Columns (view positions, in order) the height of `rows`, likewise.
+    void darken_columns(const std::vector<int>& columns, const QRect& rows)
+    {
+        const QRect d = (rows & area).translated(origin) & image.rect();
+        std::vector<int> inside;
+        for (const int x : columns)
+            if (x + origin.x() >= d.left() && x + origin.x() <= d.right())
+                inside.push_back(x + origin.x());
+        for (int y = d.top(); y <= d.bottom(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (const int x : inside)
+                line[x] = darker(line[x]);
+        }
+    }
+};
+
+namespace {
 
 QImage ramp_image()
 {
@@ -190,66 +236,68 @@ void MapCanvas::paintEvent(QPaintEvent* event)
 
 void MapCanvas::paint_view(QPainter& painter, const QRect& area)
 {
+    // Everything but the legend's text is written into the pixels straight, the window's own
+    // when the painter allows it: a painter fills a tall rectangle through a thread pool, and the
+    // grid alone is a hundred of them.
+    QPoint shift;
+    QImage* direct = direct_image(painter, shift);
+    QImage band;
+    if (direct == nullptr)
+        band = QImage(area.size(), QImage::Format_RGB32);
+    Pixels pixels{direct != nullptr ? *direct : band, direct != nullptr ? shift : -area.topLeft(), area};
+
     const QRect map_area = view_.map_rect() & area;
     for (const QRect& part : QRegion(area).subtracted(QRegion(map_area)))
-        painter.fillRect(part, QColor::fromRgb(outside_colour));
+        pixels.fill(part, outside_colour);
     if (!map_area.isEmpty())
-        draw_cells(painter, map_area);
-    painter.setClipRect(area);
+        draw_cells(pixels, map_area);
     if (overlays_.grid && view_.scale().cells == 1 && view_.scale().pixels >= grid_from)
-        draw_grid(painter, map_area);
+        draw_grid(pixels, map_area);
     if (corners_.isValid())
-        draw_outline(painter, corners_ & kWholeMap, corners_colour);
+        draw_outline(pixels, corners_ & kWholeMap, corners_colour);
     if (zoom_view_)
-        draw_outline(painter, *zoom_view_ & kWholeMap, zoom_view_colour);
+        draw_outline(pixels, *zoom_view_ & kWholeMap, zoom_view_colour);
     if (drag_from_)
-        draw_outline(painter, dragged_cells(), dragged_colour);
-    if (overlays_.heights)
+        draw_outline(pixels, dragged_cells(), dragged_colour);
+    if (direct == nullptr)
+        painter.drawImage(area.topLeft(), band);
+    if (overlays_.heights
+        && legend_ramp().adjusted(-kLegendMargin, -kLegendMargin, kLegendMargin, kLegendMargin + 16).intersects(area)) {
+        painter.setClipRect(area);
         draw_legend(painter);
-    painter.setClipping(false);
+        painter.setClipping(false);
+    }
 }
 
-void MapCanvas::draw_cells(QPainter& painter, const QRect& area)
+void MapCanvas::draw_cells(Pixels& pixels, const QRect& area)
 {
     const MapRenderer::Overlays overlays{.heights = overlays_.heights ? &state_.elevation : nullptr,
                                          .unknown_codes = overlays_.unknown_codes};
     const MapViewport::Scale scale = view_.scale();
-    const auto draw = [&](QImage& target, QPoint origin, const QRect& clip) {
-        const QPoint at = origin + view_.map_rect().topLeft();
-        if (scale.cells > 1)
-            renderer_.render_sampled(target, at, state_.terrain, scale.cells, clip, overlays);
-        else
-            renderer_.render(target, at, state_.terrain, kWholeMap, scale.pixels, clip, overlays);
-    };
-    QPoint shift;
-    if (QImage* image = direct_image(painter, shift)) {
-        draw(*image, shift, area.translated(shift));
-        return;
-    }
-    QImage band(area.size(), QImage::Format_RGB32);
-    draw(band, -area.topLeft(), band.rect());
-    painter.drawImage(area.topLeft(), band);
+    const QPoint at = pixels.origin + view_.map_rect().topLeft();
+    const QRect clip = area.translated(pixels.origin);
+    if (scale.cells > 1)
+        renderer_.render_sampled(pixels.image, at, state_.terrain, scale.cells, clip, overlays);
+    else
+        renderer_.render(pixels.image, at, state_.terrain, kWholeMap, scale.pixels, clip, overlays);
 }
 
-void MapCanvas::draw_grid(QPainter& painter, const QRect& area) const
+void MapCanvas::draw_grid(Pixels& pixels, const QRect& area) const
 {
     const QRect cells = view_.visible_cells();
     if (cells.isEmpty() || area.isEmpty())
         return;
-    const QRect pixels = view_.cell_pixels(cells) & area;
-    for (int x = cells.left(); x <= cells.right() + 1; ++x) {
-        const int px = view_.cell_pixels(QRect(x, 1, 1, 1)).left();
-        if (px >= pixels.left() && px <= pixels.right())
-            painter.fillRect(QRect(px, pixels.top(), 1, pixels.height()), kGridColour);
-    }
-    for (int y = cells.top(); y <= cells.bottom() + 1; ++y) {
-        const int py = view_.cell_pixels(QRect(1, y, 1, 1)).top();
-        if (py >= pixels.top() && py <= pixels.bottom())
-            painter.fillRect(QRect(pixels.left(), py, pixels.width(), 1), kGridColour);
-    }
+    const QRect lines = view_.cell_pixels(cells) & area;
+    // The columns' lines a pixel row at a time, in the order the pixels lie in memory.
+    std::vector<int> columns;
+    for (int x = cells.left(); x <= cells.right() + 1; ++x)
+        columns.push_back(view_.cell_pixels(QRect(x, 1, 1, 1)).left());
+    pixels.darken_columns(columns, lines);
+    for (int y = cells.top(); y <= cells.bottom() + 1; ++y)
+        pixels.darken(QRect(lines.left(), view_.cell_pixels(QRect(1, y, 1, 1)).top(), lines.width(), 1));
 }
 
-void MapCanvas::draw_outline(QPainter& painter, const QRect& cells, QRgb colour) const
+void MapCanvas::draw_outline(Pixels& pixels, const QRect& cells, QRgb colour) const
 {
     if (cells.isEmpty())
         return;
@@ -258,11 +306,10 @@ void MapCanvas::draw_outline(QPainter& painter, const QRect& cells, QRgb colour)
     r.setWidth(std::max(r.width(), 1));
     r.setHeight(std::max(r.height(), 1));
     const int thick = std::min({2, r.width(), r.height()});
-    const QColor c = QColor::fromRgb(colour);
-    painter.fillRect(QRect(r.left(), r.top(), r.width(), thick), c);
-    painter.fillRect(QRect(r.left(), r.bottom() - thick + 1, r.width(), thick), c);
-    painter.fillRect(QRect(r.left(), r.top(), thick, r.height()), c);
-    painter.fillRect(QRect(r.right() - thick + 1, r.top(), thick, r.height()), c);
+    pixels.fill(QRect(r.left(), r.top(), r.width(), thick), colour);
+    pixels.fill(QRect(r.left(), r.bottom() - thick + 1, r.width(), thick), colour);
+    pixels.fill(QRect(r.left(), r.top(), thick, r.height()), colour);
+    pixels.fill(QRect(r.right() - thick + 1, r.top(), thick, r.height()), colour);
 }
 
 void MapCanvas::draw_legend(QPainter& painter) const

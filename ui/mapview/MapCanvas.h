@@ -108,9 +108,10 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    void draw_cells(QPainter& painter, const QRect& area);
-    void draw_grid(QPainter& painter, const QRect& area) const;
-    void draw_outline(QPainter& painter, const QRect& cells, QRgb colour) const;
+    struct Pixels;
+    void draw_cells(Pixels& pixels, const QRect& area);
+    void draw_grid(Pixels& pixels, const QRect& area) const;
+    void draw_outline(Pixels& pixels, const QRect& cells, QRgb colour) const;
     void draw_legend(QPainter& painter) const;
     void moved();
     void sync_scroll_bars();

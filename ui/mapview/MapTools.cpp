@@ -4,6 +4,8 @@
 #include "ui/mapview/MapViewport.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -33,38 +35,96 @@ QPointF held_near_map(QPointF p)
                    std::clamp(p.y(), -kMargin, TerrainMap::height + kMargin));
 }
 
-// One bit a cell of the map, for the fill's region.
-class CellBits {
-public:
-    CellBits() : words_(TerrainMap::cell_count / 64 + 1, 0) {}
-    static std::size_t index(int x, int y)
-    {
-        return static_cast<std::size_t>(y - 1) * TerrainMap::width + static_cast<std::size_t>(x - 1);
-    }
-    bool test(int x, int y) const
-    {
-        const std::size_t i = index(x, y);
-        return (words_[i / 64] >> (i % 64) & 1u) != 0;
-    }
-    void set(int x, int y)
-    {
-        const std::size_t i = index(x, y);
-        words_[i / 64] |= std::uint64_t{1} << (i % 64);
-    }
+// One bit a cell of a row, column x in bit x - 1: the fill works on 64 cells at a time.
+constexpr int kRowWords = (TerrainMap::width + 63) / 64;
+using RowBits = std::array<std::uint64_t, kRowWords>;
 
-private:
-    std::vector<std::uint64_t> words_;
-};
+// The first column from c (0-based) whose bit is clear; the row's width when none is.
+int first_clear(const RowBits& row, int c)
+{
+    for (int w = c / 64; w < kRowWords; ++w) {
+        std::uint64_t clear = ~row[static_cast<std::size_t>(w)];
+        if (w == c / 64)
+            clear &= ~std::uint64_t{0} << (c % 64);
+        if (clear != 0)
+            return std::min(w * 64 + std::countr_zero(clear), TerrainMap::width);
+    }
+    return TerrainMap::width;
+}
+
+// The first column from c whose bit is set; the row's width when none is.
+int first_set(const RowBits& row, int c)
+{
+    for (int w = c / 64; w < kRowWords; ++w) {
+        std::uint64_t set = row[static_cast<std::size_t>(w)];
+        if (w == c / 64)
+            set &= ~std::uint64_t{0} << (c % 64);
+        if (set != 0)
+            return std::min(w * 64 + std::countr_zero(set), TerrainMap::width);
+    }
+    return TerrainMap::width;
+}
+
+// The last column up to c whose bit is clear; -1 when none is.
+int last_clear(const RowBits& row, int c)
+{
+    for (int w = c / 64; w >= 0; --w) {
+        std::uint64_t clear = ~row[static_cast<std::size_t>(w)];
+        if (w == c / 64 && c % 64 != 63)
+            clear &= (std::uint64_t{1} << (c % 64 + 1)) - 1;
+        if (clear != 0)
+            return w * 64 + 63 - std::countl_zero(clear);
+    }
+    return -1;
+}
+
+void set_columns(RowBits& row, int first, int last)
+{
+    for (int w = first / 64; w <= last / 64; ++w) {
+        const int from = w == first / 64 ? first % 64 : 0;
+        const int to = w == last / 64 ? last % 64 : 63;
+        const std::uint64_t upto = to == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to + 1)) - 1;
+        row[static_cast<std::size_t>(w)] |= upto & (~std::uint64_t{0} << from);
+    }
+}
 
 }  // namespace
 
 MapTools::MapTools(EditorState& state, EditHistory& history) : state_(state), history_(history) {}
 
-void MapTools::start(bool heights)
+bool MapTools::start(bool heights)
 {
     heights_ = heights;
     changed_ = false;
-    stroke_.emplace(state_, heights ? CellParts{.heights = HeightBytes::Both} : CellParts{.terrain = true});
+    height_ = static_cast<std::uint8_t>(std::clamp(choice_.height, 0, 255));
+    // The panel's boxes are written by this program only; a value outside the catalogue would
+    // index past it, so such a choice lays nothing.
+    if (heights)
+        return true;
+    if (choice_.element < 1 || choice_.element > ElementCatalogue::element_count || choice_.direction < 1
+        || choice_.direction > ElementCatalogue::direction_count)
+        return false;
+    word_ = CellWord(state_.catalogue.entry(choice_.direction, choice_.element)).value();
+    return true;
+}
+
+bool MapTools::differs(std::uint32_t index) const
+{
+    if (heights_) {
+        const std::uint8_t* pair = state_.elevation.bytes().data() + 2 * std::size_t{index};
+        return pair[0] != height_ || pair[1] != height_;
+    }
+    return word_of(state_.terrain.cells()[index]) != word_;
+}
+
+void MapTools::write(std::uint32_t index)
+{
+    if (heights_) {
+        std::uint8_t* pair = state_.elevation.bytes().data() + 2 * std::size_t{index};
+        pair[0] = pair[1] = height_;
+    } else {
+        CellWord::store(word_, state_.terrain.cells()[index]);
+    }
 }
 
 void MapTools::note(int x, int y)
@@ -83,25 +143,11 @@ bool MapTools::paint_cell(int x, int y)
 {
     if (!on_map(x, y))
         return false;
-    if (heights_) {
-        const auto h = static_cast<std::uint8_t>(std::clamp(choice_.height, 0, 255));
-        if (state_.elevation.first(x, y) == h && state_.elevation.second(x, y) == h)
-            return false;
-        note(x, y);
-        state_.set_cell_height(x, y, h);
-        return true;
-    }
-    // The panel's boxes are written by this program only; a value outside the catalogue would
-    // index past it, so such a choice paints nothing.
-    if (choice_.element < 1 || choice_.element > ElementCatalogue::element_count || choice_.direction < 1
-        || choice_.direction > ElementCatalogue::direction_count)
-        return false;
-    const CellWord word(state_.catalogue.entry(choice_.direction, choice_.element));
-    TerrainCell& cell = state_.terrain.cell(x, y);
-    if (word_of(cell) == word.value())
+    const std::uint32_t index = CellSet::index_of(x, y);
+    if (!differs(index))
         return false;
     note(x, y);
-    word.store(cell);
+    write(index);
     return true;
 }
 
@@ -126,10 +172,14 @@ QRect MapTools::paint_line(QPointF from, QPointF to)
     const double delta_x = dx == 0 ? kNever : 1.0 / std::abs(dx);
     const double delta_y = dy == 0 ? kNever : 1.0 / std::abs(dy);
 
-    QRect changed;
+    int left = TerrainMap::width + 1, right = 0, top = TerrainMap::height + 1, bottom = 0;
     const auto paint = [&](int cx, int cy) {
-        if (paint_cell(cx, cy))
-            changed |= QRect(cx, cy, 1, 1);
+        if (!paint_cell(cx, cy))
+            return;
+        left = std::min(left, cx);
+        right = std::max(right, cx);
+        top = std::min(top, cy);
+        bottom = std::max(bottom, cy);
     };
     paint(x, y);
     // One step a column or row crossed: exactly as many as lie between the two cells.
@@ -143,13 +193,15 @@ QRect MapTools::paint_line(QPointF from, QPointF to)
         }
         paint(x, y);
     }
-    return changed;
+    return right == 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 QRect MapTools::begin_stroke(QPointF point, bool heights)
 {
-    start(heights);
     last_point_ = point;
+    if (stroke_ || !start(heights))
+        return {};
+    stroke_.emplace(state_, heights ? CellParts{.heights = HeightBytes::Both} : CellParts{.terrain = true});
     return paint_line(point, point);
 }
 
@@ -164,77 +216,125 @@ QRect MapTools::extend_stroke(QPointF point)
 
 void MapTools::end_stroke()
 {
-    if (stroke_)
-        finish(heights_ ? QStringLiteral("Height brush") : QStringLiteral("Brush"));
+    if (!stroke_)
+        return;
+    history_.push_stroke(heights_ ? QStringLiteral("Height brush") : QStringLiteral("Brush"), *stroke_);
+    stroke_.reset();
 }
 
-void MapTools::finish(const QString& caption)
+bool MapTools::paint_set(const QString& caption, CellSet cells)
 {
-    history_.push_stroke(caption, *stroke_);
-    stroke_.reset();
+    // A stroke that would change nothing is no step and leaves the saved flags as they are.
+    const auto any_differs = [&] {
+        for (const CellSet::Run& run : cells.runs())
+            for (std::uint32_t i = run.begin; i < run.end; ++i)
+                if (differs(i))
+                    return true;
+        return false;
+    };
+    if (!any_differs())
+        return false;
+    // The writes, a run at a time.
+    const auto write_runs = [this](const CellSet& set) {
+        if (heights_) {
+            std::uint8_t* bytes = state_.elevation.bytes().data();
+            for (const CellSet::Run& run : set.runs())
+                std::fill(bytes + 2 * std::size_t{run.begin}, bytes + 2 * std::size_t{run.end}, height_);
+            return;
+        }
+        // A row's worth of the word, copied a block at a time.
+        std::array<CellWord::Word, TerrainMap::width> words;
+        words.fill(word_);
+        TerrainCell* map = state_.terrain.cells().data();
+        for (const CellSet::Run& run : set.runs())
+            for (std::uint32_t i = run.begin; i < run.end; i += TerrainMap::width) {
+                const std::uint32_t n = std::min<std::uint32_t>(run.end - i, TerrainMap::width);
+                std::memcpy(static_cast<void*>(map + i), words.data(), n * sizeof(CellWord::Word));
+            }
+    };
+    if (heights_)
+        state_.elevation_saved = 0;
+    else
+        state_.map_saved = 0;
+    const CellSet written = cells;
+    history_.paint_cells(caption, std::move(cells),
+                         heights_ ? CellParts{.heights = HeightBytes::Both} : CellParts{.terrain = true},
+                         [&] { write_runs(written); });
+    return true;
 }
 
 QRect MapTools::apply_rectangle(QPoint corner1, QPoint corner2, bool heights)
 {
     const QRect cells = cells_between(corner1, corner2) & QRect(1, 1, TerrainMap::width, TerrainMap::height);
-    if (cells.isEmpty() || stroke_)
+    if (cells.isEmpty() || stroke_ || !start(heights))
         return {};
-    start(heights);
-    QRect changed;
-    for (int y = cells.top(); y <= cells.bottom(); ++y)
-        for (int x = cells.left(); x <= cells.right(); ++x)
-            if (paint_cell(x, y))
-                changed |= QRect(x, y, 1, 1);
-    finish(heights ? QStringLiteral("Height rectangle") : QStringLiteral("Rectangle"));
-    return changed;
+    return paint_set(heights ? QStringLiteral("Height rectangle") : QStringLiteral("Rectangle"),
+                     CellSet::rectangle(cells))
+               ? cells
+               : QRect();
 }
 
 QRect MapTools::fill(int x, int y)
 {
-    if (!on_map(x, y) || stroke_)
+    if (!on_map(x, y) || stroke_ || !start(false))
         return {};
+    // Which cells hold the code, and which of them the region has taken so far, as bits a row.
     const std::uint8_t code = state_.terrain.cell(x, y).code;
-    const auto same = [&](int cx, int cy) { return state_.terrain.cell(cx, cy).code == code; };
-    // The region first, a row's stretch at a time; then its cells in map order, so that the
-    // step's cells need no sorting.
-    CellBits region;
-    QRect bounds(x, y, 1, 1);
-    std::vector<std::pair<int, int>> seeds{{x, y}};
+    std::vector<RowBits> same(TerrainMap::height, RowBits{});
+    std::vector<RowBits> region(TerrainMap::height, RowBits{});
+    static_assert(TerrainMap::width % 64 == 0, "a row is whole words of bits");
+    const TerrainCell* cell = state_.terrain.cells().data();
+    for (RowBits& row : same)
+        for (std::uint64_t& word : row) {
+            std::uint64_t bits = 0;
+            for (int b = 0; b < 64; ++b)
+                bits |= std::uint64_t{cell[b].code == code} << b;
+            word = bits;
+            cell += 64;
+        }
+    const auto open = [&](std::size_t r) {
+        RowBits o;
+        for (std::size_t w = 0; w < o.size(); ++w)
+            o[w] = same[r][w] & ~region[r][w];
+        return o;
+    };
+    // A row's stretch at a time, from seeds (0-based column, row) that the region does not hold.
+    std::vector<std::pair<int, int>> seeds{{x - 1, y - 1}};
+    int top = y - 1, bottom = y - 1;
     while (!seeds.empty()) {
-        const auto [sx, sy] = seeds.back();
+        const auto [sc, sr] = seeds.back();
         seeds.pop_back();
-        if (region.test(sx, sy))
+        const RowBits row = open(static_cast<std::size_t>(sr));
+        if ((row[static_cast<std::size_t>(sc / 64)] >> (sc % 64) & 1) == 0)
             continue;
-        int left = sx;
-        while (left > 1 && !region.test(left - 1, sy) && same(left - 1, sy))
-            --left;
-        int right = sx;
-        while (right < TerrainMap::width && !region.test(right + 1, sy) && same(right + 1, sy))
-            ++right;
-        for (int cx = left; cx <= right; ++cx)
-            region.set(cx, sy);
-        bounds |= QRect(QPoint(left, sy), QPoint(right, sy));
-        for (const int ny : {sy - 1, sy + 1}) {
-            if (ny < 1 || ny > TerrainMap::height)
+        const int left = last_clear(row, sc) + 1;
+        const int right = first_clear(row, sc) - 1;
+        set_columns(region[static_cast<std::size_t>(sr)], left, right);
+        top = std::min(top, sr);
+        bottom = std::max(bottom, sr);
+        for (const int nr : {sr - 1, sr + 1}) {
+            if (nr < 0 || nr >= TerrainMap::height)
                 continue;
-            // One seed for each stretch of the region beside this one.
-            bool in_stretch = false;
-            for (int cx = left; cx <= right; ++cx) {
-                const bool open = !region.test(cx, ny) && same(cx, ny);
-                if (open && !in_stretch)
-                    seeds.emplace_back(cx, ny);
-                in_stretch = open;
-            }
+            // One seed for each stretch of the region's cells beside this one.
+            const RowBits beside = open(static_cast<std::size_t>(nr));
+            for (int c = first_set(beside, left); c <= right; c = first_set(beside, first_clear(beside, c)))
+                seeds.emplace_back(c, nr);
         }
     }
-    start(false);
-    QRect changed;
-    for (int cy = bounds.top(); cy <= bounds.bottom(); ++cy)
-        for (int cx = bounds.left(); cx <= bounds.right(); ++cx)
-            if (region.test(cx, cy) && paint_cell(cx, cy))
-                changed |= QRect(cx, cy, 1, 1);
-    finish(QStringLiteral("Fill"));
-    return changed;
+    // The region's stretches in map order.
+    std::vector<CellSet::Run> runs;
+    for (int r = top; r <= bottom; ++r) {
+        const RowBits& row = region[static_cast<std::size_t>(r)];
+        for (int c = first_set(row, 0); c < TerrainMap::width; c = first_set(row, c)) {
+            const int end = first_clear(row, c);
+            const auto first = static_cast<std::uint32_t>(r * TerrainMap::width);
+            runs.push_back({first + static_cast<std::uint32_t>(c), first + static_cast<std::uint32_t>(end)});
+            c = end;
+        }
+    }
+    CellSet cells = CellSet::from_runs(runs);
+    const QRect bounds = cells.bounds();
+    return paint_set(QStringLiteral("Fill"), std::move(cells)) ? bounds : QRect();
 }
 
 MapTools::Pick MapTools::pick(int x, int y) const

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRect>
 
+#include <cstdint>
 #include <optional>
 
 namespace quarnel {
@@ -58,12 +59,17 @@ public:
     Pick pick(int x, int y) const;
 
 private:
-    // Before a cell is written: noted for the step, and the flag cleared at the stroke's first change.
+    // Takes what the next stroke lays from the choice; false when the choice names no entry.
+    bool start(bool heights);
+    // Before a brush's cell is written: noted for the step, and the flag cleared at the stroke's
+    // first change.
     void note(int x, int y);
     bool paint_cell(int x, int y);
     QRect paint_line(QPointF from, QPointF to);
-    void finish(const QString& caption);
-    void start(bool heights);
+    // A stroke whose cells are all known at once: one step if any of them changes.
+    bool paint_set(const QString& caption, CellSet cells);
+    bool differs(std::uint32_t index) const;
+    void write(std::uint32_t index);
 
     EditorState& state_;
     EditHistory& history_;
@@ -71,6 +77,8 @@ private:
     std::optional<StrokeRecorder> stroke_;
     bool heights_ = false;
     bool changed_ = false;
+    std::uint32_t word_ = 0;   // the cell word the element tools write
+    std::uint8_t height_ = 0;  // the height the height tools write
     QPointF last_point_;
 };
 

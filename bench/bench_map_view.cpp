@@ -1,0 +1,415 @@
+// The map view, in the main window as it runs, each operation beside its floor in the same run:
+//  - a repaint of a 1920 x 1080 view at every zoom, beside a widget of that size painting the
+//    same cells with QPainter: the tiles already decoded and at their size (drawImage a cell), or
+//    the overview colours (fillRect a cell), and the same background round the map;
+//  - a brush stroke across the 640 cells of a row, beside the model's own rectangle operation on
+//    that row, and a fill of the whole map, beside the rectangle operation on the whole map, each
+//    with one repaint of the view;
+//  - the memory the decoded tiles take, in the shared cache and in the renderer, and the heap the
+//    view adds to the editor.
+// Floor and operation alternate within every iteration. The lines at the end give the ratios.
+
+#include "bench/BaselineComparison.h"
+#include "render/MapRenderer.h"
+#include "tests/support/Fixtures.h"
+#include "ui/main/MainWindow.h"
+#include "ui/mapview/MapCanvas.h"
+#include "ui/mapview/MapView.h"
+#include "ui/widgets/CachedTileSource.h"
+#include "ui/widgets/PictureCache.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+using namespace quarnel;
+using quarnel::bench::compare;
+
+namespace {
+
+constexpr QSize kView(1920, 1080);
+constexpr double kRepaintRatioBound = 1.5;
+constexpr double kRepaintMsBound = 8.0;
+constexpr double kEditRatioBound = 2.0;
+
+struct Result {
+    std::string name;
+    double ratio = 0;
+    double operation_ms = 0;
+    bool bound = true;  // false: shown for its time alone
+};
+std::vector<Result> results;
+std::vector<std::string> memory_lines;
+
+// The benchmark's last run, which the library makes the longest, in the order they ran.
+void keep(benchmark::State& state, const std::string& name, bool bound = true)
+{
+    const Result r{name, state.counters["ratio"].value, state.counters["operation_us"].value / 1000.0, bound};
+    for (Result& kept : results)
+        if (kept.name == name) {
+            kept = r;
+            return;
+        }
+    results.push_back(r);
+}
+
+std::size_t heap_in_use() { return mallinfo2().uordblks; }
+
+// The editor with a map whose neighbouring cells name different tiles, every one of the 239 in
+// use, and the map view open over a view of 1920 x 1080.
+class Editor {
+public:
+    explicit Editor(bool open = true)
+    {
+        window = std::make_unique<MainWindow>(test::bundled_tiles());
+        window->start();
+        EditorState& s = window->state();
+        for (int y = 1; y <= TerrainMap::height; ++y)
+            for (int x = 1; x <= TerrainMap::width; ++x)
+                s.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % 68);
+        if (open)
+            open_view();
+    }
+    void open_view()
+    {
+        window->findChild<QAction*>(QStringLiteral("mapview"))->trigger();
+        view = window->map_view();
+        view->resize(kView);
+        QCoreApplication::processEvents();
+        const QSize inside = canvas().viewport()->size();
+        view->resize(view->size() + kView - inside);
+        QCoreApplication::processEvents();
+        if (canvas().viewport()->size() != kView)
+            std::abort();
+    }
+    MapCanvas& canvas() { return view->canvas(); }
+    QWidget& surface() { return *canvas().viewport(); }
+
+    // The zoom of that ladder step, cell (x, y) in the middle.
+    void look_at(int level, int x, int y)
+    {
+        canvas().fit();
+        canvas().zoom_by(level - canvas().geometry_of_map().level(), QPointF(0, 0));
+        canvas().centre_on(x, y);
+        surface().repaint();
+    }
+
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, at, surface().mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&surface(), &event);
+    }
+
+    std::unique_ptr<MainWindow> window;
+    MapView* view = nullptr;
+};
+
+// A widget of the view's size that paints what it is given, in its own repaint.
+class FloorView final : public QWidget {
+public:
+    FloorView()
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        resize(kView);
+    }
+    std::function<void(QPainter&)> draw;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        draw(painter);
+    }
+};
+
+// The floor of a repaint: what the view shows at its zoom drawn cell by cell with QPainter, each
+// tile decoded and scaled to the cell beforehand, round it the view's background.
+std::function<void(QPainter&)> floor_drawing(Editor& editor, PictureCache& cache)
+{
+    const MapViewport& geometry = editor.canvas().geometry_of_map();
+    const MapViewport::Scale scale = geometry.scale();
+    const QRect cells = geometry.visible_cells();
+    const QRect view(QPoint(0, 0), kView);
+    const QRect map = geometry.map_rect() & view;
+    const bool tiles = scale.cells == 1 && scale.pixels >= MapCanvas::tiles_from;
+    const EditorState& state = editor.window->state();
+    CachedTileSource source(editor.window->pictures(), cache);
+    auto sized = std::make_shared<std::map<std::uint16_t, QImage>>();
+    struct Cell {
+        QRect pixels;
+        QRgb colour;
+        const QImage* tile;
+    };
+    auto drawn = std::make_shared<std::vector<Cell>>();
+    for (int y = cells.top(); y <= cells.bottom(); ++y)
+        for (int x = cells.left(); x <= cells.right(); ++x) {
+            // Below a pixel a cell, only the cells the view's pixels show.
+            if (scale.cells > 1 && ((x - 1) % scale.cells != 0 || (y - 1) % scale.cells != 0))
+                continue;
+            const TerrainCell& c = state.terrain.cell(x, y);
+            QRect pixels = geometry.cell_pixels(QRect(x, y, 1, 1));
+            if (scale.cells > 1)
+                pixels = QRect(pixels.topLeft(), QSize(1, 1));
+            const QImage* tile = nullptr;
+            if (tiles) {
+                auto [at, made] = sized->try_emplace(c.picture.index());
+                if (made) {
+                    const QImage decoded = source.tile(c.picture.text());
+                    at->second
+                        = (decoded.isNull() ? MapRenderer::placeholder(scale.pixels) : decoded)
+                              .scaled(scale.pixels, scale.pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB32);
+                }
+                tile = &at->second;
+            }
+            drawn->push_back(Cell{pixels, MapRenderer::rgb_of(c.colour()), tile});
+        }
+    const QRegion outside = QRegion(view).subtracted(QRegion(map));
+    return [drawn, sized, outside](QPainter& painter) {
+        for (const QRect& part : outside)
+            painter.fillRect(part, QColor::fromRgb(MapCanvas::outside_colour));
+        for (const Cell& cell : *drawn) {
+            if (cell.tile != nullptr)
+                painter.drawImage(cell.pixels.topLeft(), *cell.tile);
+            else
+                painter.fillRect(cell.pixels, QColor::fromRgb(cell.colour));
+        }
+    };
+}
+
+const char* level_name(int level)
+{
+    static std::vector<std::string> names;
+    if (names.empty())
+        for (const MapViewport::Scale s : MapViewport::levels)
+            names.push_back(s.cells > 1 ? "1/" + std::to_string(s.cells) : std::to_string(s.pixels));
+    return names[static_cast<std::size_t>(level)].c_str();
+}
+
+// A repaint of the view at the zoom of ladder step state.range(0), the middle of the map in the
+// middle, beside the floor's repaint of the same cells.
+void BM_repaint(benchmark::State& state)
+{
+    const int level = static_cast<int>(state.range(0));
+    Editor editor;
+    editor.look_at(level, 320, 160);
+    PictureCache cache;
+    FloorView floor;
+    floor.draw = floor_drawing(editor, cache);
+    floor.show();
+    QCoreApplication::processEvents();
+    floor.repaint();
+    compare(
+        state, [&] { floor.repaint(); }, [&] { editor.surface().repaint(); });
+    state.SetLabel(std::string(level_name(level)) + " pixels a cell");
+    keep(state, std::string("repaint at ") + level_name(level) + " pixels a cell");
+}
+
+// The same with the grid, the heights and the unknown codes drawn as well, beside the floor of
+// the plain cells: for the time it takes, which the bound holds too.
+void BM_repaint_with_overlays(benchmark::State& state)
+{
+    const int level = static_cast<int>(state.range(0));
+    Editor editor;
+    editor.canvas().set_overlays({.grid = true, .heights = true, .unknown_codes = true});
+    editor.look_at(level, 320, 160);
+    PictureCache cache;
+    FloorView floor;
+    floor.draw = floor_drawing(editor, cache);
+    floor.show();
+    QCoreApplication::processEvents();
+    floor.repaint();
+    compare(
+        state, [&] { floor.repaint(); }, [&] { editor.surface().repaint(); });
+    keep(state, std::string("repaint with overlays at ") + level_name(level), false);
+}
+
+// The brush dragged along row 100 from the first cell to the last, ten cells a move, then one
+// repaint; beside the row laid by the model's rectangle operation and one repaint. Each turn
+// lays whichever of two elements the row does not hold, so that every cell changes every time;
+// the tools are given it as the panel would give it, without the tool bar showing it anew.
+void BM_brush_stroke_640_cells(benchmark::State& state)
+{
+    Editor editor;
+    editor.look_at(5, 320, 160);  // 3 pixels a cell: the whole width of the map in the view
+    const MapViewport& geometry = editor.canvas().geometry_of_map();
+    EditorState& map = editor.window->state();
+    const int row = 100;
+    const auto middle = [&](int x) { return QPointF(geometry.cell_pixels(QRect(x, row, 1, 1)).center()); };
+    const std::uint8_t forest = map.catalogue.entry(1, 39).code;
+    const auto other = [&] { return map.terrain.cell(1, row).code == forest ? 45 : 39; };
+    map.apply_element_to_rectangle(1, row, TerrainMap::width, row, 1, 39);
+    compare(
+        state,
+        [&] {
+            map.apply_element_to_rectangle(1, row, TerrainMap::width, row, 1, other());
+            editor.surface().repaint();
+        },
+        [&] {
+            editor.canvas().tools().set_choice({.element = other(), .direction = 1});
+            editor.mouse(QEvent::MouseButtonPress, middle(1), Qt::LeftButton, Qt::LeftButton);
+            for (int x = 11; x <= TerrainMap::width; x += 10)
+                editor.mouse(QEvent::MouseMove, middle(x), Qt::NoButton, Qt::LeftButton);
+            editor.mouse(QEvent::MouseButtonRelease, middle(TerrainMap::width), Qt::LeftButton, Qt::NoButton);
+            editor.surface().repaint();
+        });
+    // Every stroke was a step of the history.
+    if (editor.window->history().stack().count()
+        < static_cast<int>(std::min<benchmark::IterationCount>(state.iterations(), 100)))
+        std::abort();
+    keep(state, "brush stroke across 640 cells");
+}
+
+// The fill tool clicked on a map of one code, every cell taking the other of two elements; beside
+// the model's rectangle operation laying it on the whole map. One repaint each, at 1 pixel a cell.
+void BM_fill_whole_map(benchmark::State& state)
+{
+    Editor editor;
+    EditorState& map = editor.window->state();
+    map.apply_element_to_rectangle(1, 1, TerrainMap::width, TerrainMap::height, 1, 39);
+    editor.look_at(3, 320, 160);
+    editor.window->findChild<QAction*>(QStringLiteral("fill"))->trigger();
+    const QPointF centre(kView.width() / 2.0, kView.height() / 2.0);
+    const std::uint8_t forest = map.catalogue.entry(1, 39).code;
+    const auto other = [&] { return map.terrain.cell(320, 160).code == forest ? 45 : 39; };
+    int fills = 0;
+    compare(
+        state,
+        [&] {
+            map.apply_element_to_rectangle(1, 1, TerrainMap::width, TerrainMap::height, 1, other());
+            editor.surface().repaint();
+        },
+        [&] {
+            const std::uint8_t before = map.terrain.cell(320, 160).code;
+            editor.canvas().tools().set_choice({.element = other(), .direction = 1});
+            editor.mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+            editor.mouse(QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+            editor.surface().repaint();
+            // The fill reached both far corners.
+            fills += map.terrain.cell(1, 1).code != before && map.terrain.cell(640, 320).code != before;
+        });
+    if (fills != static_cast<int>(state.iterations()))
+        std::abort();
+    keep(state, "fill of the whole map");
+}
+
+// What the tiles take: all 239 decoded once in the shared cache, and what the renderer keeps
+// beside them at a few zooms after drawing a view in which every one shows; and the heap that
+// opening the view and painting it adds to the editor.
+void BM_memory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        PictureCache cache;
+        const TilePictureSet pictures = test::bundled_tiles();
+        CachedTileSource tiles(pictures, cache);
+        for (const std::string_view name : ElementCatalogue::picture_names())
+            if (tiles.tile(name).isNull())
+                std::abort();
+        const double cache_mb = static_cast<double>(cache.bytes_held()) / (1 << 20);
+        state.counters["cache_MB"] = cache_mb;
+        char line[1024];
+        std::snprintf(line, sizeof line, "all 239 tiles decoded in the shared cache: %5.2f MB", cache_mb);
+        memory_lines.emplace_back(line);
+
+        EditorState map;
+        for (int y = 1; y <= TerrainMap::height; ++y)
+            for (int x = 1; x <= TerrainMap::width; ++x)
+                map.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % 68);
+        for (const int size : {16, 32, 64, 128}) {
+            MapRenderer renderer(tiles, MapCanvas::tiles_from);
+            QImage view(kView, QImage::Format_RGB32);
+            for (int y = 1; y <= TerrainMap::height; y += kView.height() / size)
+                renderer.render(view, QPoint(0, 0), map.terrain, QRect(1, y, TerrainMap::width, TerrainMap::height),
+                                size);
+            const double mb = static_cast<double>(renderer.tile_bytes()) / (1 << 20);
+            state.counters["renderer_" + std::to_string(size) + "_MB"] = mb;
+            std::snprintf(line, sizeof line,
+                          "tiles the renderer keeps besides at %3d pixels a cell: %5.2f MB (all together %5.2f MB)",
+                          size, mb, cache_mb + mb);
+            memory_lines.emplace_back(line);
+        }
+
+        // The view made, shown and painted whole at 1 and at 64 pixels a cell, then 20 brush clicks.
+        Editor editor(false);
+        const std::size_t before = heap_in_use();
+        editor.open_view();
+        editor.look_at(3, 320, 160);
+        editor.look_at(14, 320, 160);
+        const std::size_t painted = heap_in_use();
+        for (int i = 0; i < 20; ++i) {
+            const QPointF at(100.0 + 64 * i, 500.0);
+            editor.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+            editor.mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        }
+        const std::size_t clicked = heap_in_use();
+        const auto kb
+            = [](std::size_t a, std::size_t b) { return (static_cast<double>(b) - static_cast<double>(a)) / 1024; };
+        state.counters["view_shown_painted_KB"] = kb(before, painted);
+        state.counters["20_clicks_KB"] = kb(painted, clicked);
+        const QSize window = editor.view->size();
+        std::snprintf(
+            line, sizeof line,
+            "heap the view adds, made, shown and painted at 1 and 64 pixels a cell: %7.1f KB, of which its "
+            "window's backing store %d KB; 20 brush clicks: %5.1f KB; a copy of the map would be %d KB",
+            kb(before, painted), window.width() * window.height() * 4 / 1024, kb(painted, clicked),
+            static_cast<int>((TerrainMap::cell_count * sizeof(TerrainCell) + ElevationMap::byte_count) / 1024));
+        memory_lines.emplace_back(line);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_repaint)
+    ->DenseRange(0, static_cast<int>(MapViewport::levels.size()) - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_repaint_with_overlays)->Arg(3)->Arg(8)->Arg(10)->Arg(14)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_brush_stroke_640_cells)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fill_whole_map)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The view's place is kept in a folder of this run's own.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    for (const Result& r : results) {
+        const bool repaint = r.name.rfind("repaint", 0) == 0;
+        if (!r.bound) {
+            std::printf("%-40s %5.2fx the plain floor, %6.2f ms (bound 8 ms)  %s\n", r.name.c_str(), r.ratio,
+                        r.operation_ms, r.operation_ms <= kRepaintMsBound ? "met" : "MISSED");
+            continue;
+        }
+        const double bound = repaint ? kRepaintRatioBound : kEditRatioBound;
+        const bool met = r.ratio <= bound && (!repaint || r.operation_ms <= kRepaintMsBound);
+        std::printf("%-40s %5.2fx its floor (bound %.1fx)%s, %6.2f ms  %s\n", r.name.c_str(), r.ratio, bound,
+                    repaint ? " and 8 ms" : "", r.operation_ms, met ? "met" : "MISSED");
+    }
+    for (const std::string& line : memory_lines)
+        std::printf("%s\n", line.c_str());
+    return 0;
+}
