@@ -149,6 +149,50 @@ private slots:
         QCOMPARE(set.bounds(), QRect(QPoint(1, 7), QPoint(640, 200)));
         const CellSet lone = CellSet::from_sorted_indices(std::vector<std::uint32_t>{CellSet::index_of(5, 9)});
         QCOMPARE(lone.bounds(), QRect(5, 9, 1, 1));
+        // The same cells as runs, the touching ones joined, an empty one dropped.
+        const std::vector<CellSet::Run> runs{{CellSet::index_of(639, 7), CellSet::index_of(640, 7) + 1},
+                                             {CellSet::index_of(1, 8), CellSet::index_of(1, 8) + 1},
+                                             {CellSet::index_of(2, 9), CellSet::index_of(2, 9)},
+                                             {CellSet::index_of(300, 200), CellSet::index_of(300, 200) + 1}};
+        const CellSet from_runs = CellSet::from_runs(runs);
+        QCOMPARE(from_runs.size(), set.size());
+        QCOMPARE(from_runs.runs().size(), std::size_t{2});
+        QCOMPARE(from_runs.runs()[0].begin, set.runs()[0].begin);
+        QCOMPARE(from_runs.runs()[0].end, set.runs()[0].end);
+        QCOMPARE(from_runs.bounds(), set.bounds());
+        QCOMPARE(CellSet::from_runs({}).size(), std::size_t{0});
+    }
+
+    // Cells known before the change, not a rectangle: one step, undone and redone, and told to
+    // the windows as a stroke is; no cells are no step.
+    void painted_cells_step()
+    {
+        auto state = std::make_unique<EditorState>();
+        scramble(*state, 13);
+        EditHistory history(*state);
+        QSignalSpy terrain(&history, &EditHistory::terrain_changed);
+        const QByteArray before = content_snapshot(*state);
+        const std::vector<CellSet::Run> runs{{CellSet::index_of(630, 3), CellSet::index_of(10, 4)},
+                                             {CellSet::index_of(5, 9), CellSet::index_of(8, 9)}};
+        history.paint_cells(QStringLiteral("Fill"), CellSet::from_runs(runs), {.terrain = true}, [&] {
+            for (int x = 630; x <= 640; ++x)
+                state->apply_element_to_cell(x, 3, 2, 61);
+            for (int x = 1; x <= 9; ++x)
+                state->apply_element_to_cell(x, 4, 2, 61);
+            for (int x = 5; x <= 7; ++x)
+                state->apply_element_to_cell(x, 9, 2, 61);
+        });
+        const QByteArray after = content_snapshot(*state);
+        QCOMPARE(history.stack().count(), 1);
+        QCOMPARE(history.stack().undoText(), QStringLiteral("Fill"));
+        QCOMPARE(terrain.count(), 1);
+        QCOMPARE(terrain.last().at(0).toRect(), QRect(QPoint(1, 3), QPoint(640, 9)));
+        history.undo();
+        QCOMPARE(content_snapshot(*state), before);
+        history.redo();
+        QCOMPARE(content_snapshot(*state), after);
+        history.paint_cells(QStringLiteral("Fill"), CellSet(), {.terrain = true}, [] {});
+        QCOMPARE(history.stack().count(), 1);
     }
 
     void rectangle_step_undone_and_redone()

@@ -667,6 +667,19 @@ void TestMapView::keys_turn_the_direction_and_the_tool_bar_shows_the_tile()
     QTest::keyClick(&s.canvas(), Qt::Key_H);
     QVERIFY(child<QAction>(*s.view, "heightTool").isChecked());
     QVERIFY(s.canvas().height_mode());
+    // Every command's key is shown: in the map view's menus, which list them beside the commands.
+    const std::pair<const char*, const char*> commands[]
+        = {{"brush", "B"},      {"rectangle", "R"},   {"fill", "F"},           {"picker", "I"},
+           {"heightTool", "H"}, {"turnBack", "Z"},    {"turnOn", "X"},         {"zoomIn", "+"},
+           {"zoomOut", "-"},    {"fitMap", "Ctrl+0"}, {"goToAction", "Ctrl+G"}};
+    for (const auto& [name, key] : commands) {
+        QAction& action = child<QAction>(*s.view, name);
+        QCOMPARE(action.shortcut(), QKeySequence(QString::fromLatin1(key)));
+        bool in_menu = false;
+        for (QObject* shown : action.associatedObjects())
+            in_menu = in_menu || (qobject_cast<QMenu*>(shown) != nullptr && shown->parent() != nullptr);
+        QVERIFY2(in_menu, name);
+    }
 }
 
 void TestMapView::view_menu_opens_one_window_that_keeps_its_place()

@@ -10,6 +10,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
@@ -77,6 +79,11 @@ void MapView::build_tool_bar()
     bar->setObjectName(QStringLiteral("mapTools"));
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The same commands in menus, which show their keys.
+    QMenu* tool_menu = menuBar()->addMenu(QStringLiteral("Tools"));
+    tool_menu->setObjectName(QStringLiteral("mapToolsMenu"));
+    QMenu* view_menu = menuBar()->addMenu(QStringLiteral("View"));
+    view_menu->setObjectName(QStringLiteral("mapViewMenu"));
 
     struct ToolRow {
         const char* name;
@@ -100,6 +107,7 @@ void MapView::build_tool_bar()
         action->setChecked(row.tool == canvas_->tool());
         tools->addAction(action);
         bar->addAction(action);
+        tool_menu->addAction(action);
         const MapCanvas::Tool tool = row.tool;
         connect(action, &QAction::triggered, this, [this, tool] { canvas_->set_tool(tool); });
     }
@@ -108,6 +116,7 @@ void MapView::build_tool_bar()
                                                 "height instead of laying the element"));
     height->setCheckable(true);
     bar->addAction(height);
+    tool_menu->addAction(height);
     connect(height, &QAction::toggled, this, [this](bool on) { canvas_->set_height_mode(on); });
 
     bar->addSeparator();
@@ -116,6 +125,8 @@ void MapView::build_tool_bar()
     QAction* on = add_action("turnOn", QStringLiteral("Turn on"), QKeySequence(Qt::Key_X),
                              QStringLiteral("the chosen direction a quarter on: N, E, S, W"));
     bar->addAction(back);
+    tool_menu->addSeparator();
+    tool_menu->addActions({back, on});
     connect(back, &QAction::triggered, this, [this] { turn(-1); });
     chosen_tile_ = new QLabel(this);
     chosen_tile_->setObjectName(QStringLiteral("chosenTile"));
@@ -139,8 +150,10 @@ void MapView::build_tool_bar()
     zoom_out->setShortcuts({QKeySequence(Qt::Key_Minus), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)});
     QAction* fit = add_action("fitMap", QStringLiteral("Whole map"), QKeySequence(Qt::CTRL | Qt::Key_0),
                               QStringLiteral("the whole map in the window"));
-    for (QAction* a : {zoom_out, zoom_in, fit})
+    for (QAction* a : {zoom_out, zoom_in, fit}) {
         bar->addAction(a);
+        view_menu->addAction(a);
+    }
     connect(zoom_out, &QAction::triggered, this, [this] { canvas_->zoom_about_pointer(-1); });
     connect(zoom_in, &QAction::triggered, this, [this] { canvas_->zoom_about_pointer(1); });
     connect(fit, &QAction::triggered, canvas_, &MapCanvas::fit);
@@ -149,6 +162,7 @@ void MapView::build_tool_bar()
     QAction* go_to_action = add_action("goToAction", QStringLiteral("Go to"), QKeySequence(Qt::CTRL | Qt::Key_G),
                                        QStringLiteral("centres the cell given as x, y"));
     bar->addAction(go_to_action);
+    view_menu->addAction(go_to_action);
     go_to_box_ = new QLineEdit(this);
     go_to_box_->setObjectName(QStringLiteral("goTo"));
     go_to_box_->setPlaceholderText(QStringLiteral("x, y"));
