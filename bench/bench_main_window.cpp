@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFrame>
 #include <QImage>
 #include <QInputDialog>
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <array>
 #include <chrono>
@@ -240,8 +242,18 @@ void compare_timed(benchmark::State& state, const std::function<double()>& basel
     state.counters["ratio"] = benchmark::Counter(op_total / base_total);
 }
 
+// Runs the event loop idle for a while, as it is while the input box waits for its answer.
+void idle_for(std::chrono::milliseconds how_long)
+{
+    QEventLoop loop;
+    QTimer::singleShot(how_long, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // "Refresh area" answered with 1: from the Return that closes the input box to the overview's
-// repaint, beside the scan-line floor and one repaint of the floor's widget.
+// repaint, beside the scan-line floor and one repaint of the floor's widget. The Return comes
+// after the box has waited some 5 ms for it (the answer's timer), and the floor starts after as
+// long an idle wait: both start from a machine that was idle, as after a user's keystroke.
 void BM_RefreshFromReturn(benchmark::State& state)
 {
     MainWindow& w = window();
@@ -253,6 +265,7 @@ void BM_RefreshFromReturn(benchmark::State& state)
     compare_timed(
         state,
         [&] {
+            idle_for(std::chrono::milliseconds(5));
             const auto start = Clock::now();
             floor.write(floor_canvas.image());
             floor_canvas.repaint_image();

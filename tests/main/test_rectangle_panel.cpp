@@ -1,6 +1,7 @@
 // Frame1: the typical edit end to end, mouse corners, scroll bars, corner ordering and the two
 // apply operations.
 
+#include "tests/support/OverviewRule.h"
 #include "tests/support/ProgressRecorder.h"
 #include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
@@ -118,12 +119,12 @@ void TestRectanglePanel::typical_edit()
         }
     QVERIFY(s.terrain.cell(99, 50).picture == "681.gif");
     const QImage& after = w->overview().image();
-    const QPoint a = w->overview().pixel_of(100, 50), b = w->overview().pixel_of(120, 60);
+    // Columns 100 to 120 hold the centres of pixels 103 to 124, rows 50 to 60 those of 40 to 48.
+    const QRect box(QPoint(103, 40), QPoint(124, 48));
+    QCOMPARE(box_pixels(100, 50, 120, 60), box);
     for (int py = 0; py < after.height(); ++py)
-        for (int px = 0; px < after.width(); ++px) {
-            const bool inside = px >= a.x() && px <= b.x() && py >= a.y() && py <= b.y();
-            QCOMPARE(after.pixel(px, py), inside ? 0xFF008000 : before.pixel(px, py));
-        }
+        for (int px = 0; px < after.width(); ++px)
+            QCOMPARE(after.pixel(px, py), box.contains(px, py) ? 0xFF008000 : before.pixel(px, py));
 }
 
 void TestRectanglePanel::apply_element_at_start_up()
@@ -150,11 +151,12 @@ void TestRectanglePanel::apply_element_at_start_up()
     // The heights were 0 already: nothing in the heights changed.
     QCOMPARE(s.elevation_saved, 1);
     const QImage& image = w->overview().image();
-    const QPoint a = w->overview().pixel_of(320, 160), b = w->overview().pixel_of(340, 170);
-    QCOMPARE(image.pixel(a), 0xFF000000);
-    QCOMPARE(image.pixel(b), 0xFF000000);
-    QCOMPARE(image.pixel(b + QPoint(1, 1)), 0xFFFFFFFF);
-    QCOMPARE(image.pixel(a - QPoint(1, 1)), 0xFFFFFFFF);
+    // Columns 320 to 340 hold the centres of pixels 331 to 352, rows 160 to 170 those of 131 to 139.
+    const QRect box(QPoint(331, 131), QPoint(352, 139));
+    QCOMPARE(box_pixels(320, 160, 340, 170), box);
+    for (int py = 0; py < image.height(); ++py)
+        for (int px = 0; px < image.width(); ++px)
+            QCOMPARE(image.pixel(px, py), box.contains(px, py) ? 0xFF000000 : 0xFFFFFFFF);
 }
 
 void TestRectanglePanel::apply_element_counts_changed_heights_as_unsaved()

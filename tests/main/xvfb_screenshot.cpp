@@ -42,16 +42,14 @@ void XvfbScreenshot::window_on_screen()
     QVERIFY(screen.save(file));
     qInfo("screenshot: %s", qPrintable(file));
 
-    // Every sampled cell's pixel is the sea.
+    // Every pixel of the drawing area is the sea, the right and bottom edges included.
     OverviewCanvas& canvas = w->overview();
     const QPoint area = canvas.mapToGlobal(QPoint(OverviewCanvas::border, OverviewCanvas::border));
     int sea = 0;
-    for (int y = 1; y <= 320; ++y)
-        for (int x = 1; x <= 640; ++x) {
-            const QPoint p = area + canvas.pixel_of(static_cast<float>(x), static_cast<float>(y));
-            sea += screen.pixel(p) == qRgb(0, 0, 192);
-        }
-    QCOMPARE(sea, 640 * 320);
+    for (int py = 0; py < 263; ++py)
+        for (int px = 0; px < 665; ++px)
+            sea += screen.pixel(area + QPoint(px, py)) == qRgb(0, 0, 192);
+    QCOMPARE(sea, 665 * 263);
     // Just outside the drawing area lies the border, not the sea.
     QVERIFY(screen.pixel(area - QPoint(1, 1)) != qRgb(0, 0, 192));
 

@@ -2,6 +2,7 @@
 // overview painted by the zoomed editor, and the element zoom writing into both editors.
 
 #include "ZoomTestSupport.h"
+#include "tests/support/OverviewRule.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/RectanglePanel.h"
@@ -16,12 +17,6 @@ using namespace quarnel;
 using namespace quarnel::test;
 
 namespace {
-
-QRgb overview_rgb(Colour colour)
-{
-    const auto c = static_cast<std::uint32_t>(colour);
-    return qRgb(int(c & 0xFFu), int((c >> 8) & 0xFFu), int((c >> 16) & 0xFFu));
-}
 
 // Lets the windows that closed delete themselves.
 void let_closed_windows_go() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -38,8 +33,7 @@ class ZoomWithMainWindowTest : public QObject {
     QWidget& panel() { return main().panel(); }
     QRgb overview_at(int x, int y)
     {
-        const QPoint p = main().overview().pixel_of(float(x), float(y));
-        return main().overview().image().pixel(p) | 0xFF000000u;
+        return main().overview().image().pixel(box_pixels(x, y, x, y).topLeft()) | 0xFF000000u;
     }
 
 private slots:

@@ -4,6 +4,7 @@
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/OverviewRenderer.h"
 #include "ui/main/ProgressBar.h"
+#include "ui/main/QualityBox.h"
 #include "ui/main/RectanglePanel.h"
 #include "ui/main/TilePalette.h"
 #include "ui/widgets/ControlTable.h"
@@ -15,7 +16,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -336,11 +336,14 @@ std::optional<std::int16_t> MainWindow::quality_from_answer(const QString& answe
 
 void MainWindow::refresh_area()
 {
-    bool answered = false;
-    const QString answer = QInputDialog::getText(this, QStringLiteral("Quality factor"),
-                                                 QStringLiteral("Input the quality factor 1 or 2 or 3"),
-                                                 QLineEdit::Normal, QString(), &answered);
-    const std::optional<std::int16_t> q = answered ? quality_from_answer(answer) : std::nullopt;
+    if (!quality_box_)
+        quality_box_ = new QualityBox(this);
+    const QPointer<MainWindow> alive(this);
+    const std::optional<QString> answer = quality_box_->ask();
+    // The main window may have gone while the box waited.
+    if (!alive)
+        return;
+    const std::optional<std::int16_t> q = answer ? quality_from_answer(*answer) : std::nullopt;
     if (q && (*q < 1 || *q > 3))
         show_error_box(this, QStringLiteral("Wrong quality ratio"));
     // Every answer ends with the bar at rest; a factor out of range paints nothing.

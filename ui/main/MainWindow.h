@@ -22,6 +22,7 @@ namespace quarnel {
 
 class OverviewCanvas;
 class ProgressBar;
+class QualityBox;
 class RectanglePanel;
 class TilePalette;
 
@@ -106,6 +107,7 @@ private:
     QPointer<ZoomEditor> zoom_editor_;
     QPointer<ElementZoom> element_zoom_;
     std::array<QPointer<FileDialog>, 4> dialogs_;
+    QPointer<QualityBox> quality_box_;  // "Quality factor"
 };
 
 }  // namespace quarnel
