@@ -126,10 +126,8 @@ private slots:
             QCOMPARE(coordinate_box(i).text(), QString::number(i % 5 + 1));
             QVERIFY(coordinate_box(i).isEnabled());
         }
-        for (int k = 0; k < ZoomEditor::box_count; ++k) {
-            QVERIFY(tile(k).picture().isNull());
-            QVERIFY(tile(k).picture_file().isEmpty());
-        }
+        // The view at the scroll bars' start shows from the first moment, before any scrolling.
+        verify_view(3, 3);
         QCOMPARE(box("xm1").text(), QStringLiteral("320"));
         QCOMPARE(box("ym1").text(), QStringLiteral("160"));
         QCOMPARE(box("EID").text(), QStringLiteral("1"));
@@ -247,7 +245,7 @@ private slots:
         h.setSliderDown(true);
         h.setSliderPosition(200);
         QCoreApplication::processEvents();
-        QVERIFY(tile(12).picture_file().isEmpty());
+        verify_view(3, 3);
         QCOMPARE(coordinate_box(2).text(), QStringLiteral("3"));
         h.setSliderDown(false);  // the thumb is let go
         QCOMPARE(coordinate_box(2).text(), QStringLiteral("200"));
@@ -297,7 +295,7 @@ private slots:
         click(tile(7));
         QCOMPARE(box("xm1").text(), QStringLiteral("3"));
         QCOMPARE(box("ym1").text(), QStringLiteral("2"));
-        QVERIFY(tile(7).picture_file().isEmpty());
+        QCOMPARE(tile(7).picture_file(), tile_file(windows_->pictures(), state().terrain.cell(3, 2).picture.text()));
     }
 
     void scrollBarsWriteElementAndHeight()

@@ -270,6 +270,8 @@ void FileDialog::ok_pressed()
     const bool done = layout_.operation(path, state_, progress_, messages);
     if (!alive)
         return;
+    if (done && kind_ == FileDialogKind::OpenMap)
+        emit map_read();
     if (done || layout_.closes_after_failure)
         close();
 }

@@ -41,6 +41,10 @@ public:
     // The folder Dir1 lists, with '/' separators.
     QString current_folder() const { return folder_; }
 
+signals:
+    // "Open map" read a map file whole into the map.
+    void map_read();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -9,6 +9,7 @@
 #include "ui/main/TilePalette.h"
 #include "ui/widgets/ControlTable.h"
 #include "ui/widgets/ErrorBox.h"
+#include "ui/widgets/WindowPlacement.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
 
@@ -94,6 +95,8 @@ constexpr TwipsRect kCanvasRect{360, 3960, 10035, 4005};
 constexpr TwipsRect kBarRect{1200, 8880, 2235, 300};
 
 constexpr Qt::ConnectionType kDirect = Qt::DirectConnection;
+// Between windows placed side by side, room for the frames the window manager adds.
+constexpr int kWindowGap = 8;
 
 struct MenuSpec {
     const char* name;
@@ -149,12 +152,15 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
     connect(&panel_->refresh_button(), &QPushButton::clicked, this, &MainWindow::refresh_area, kDirect);
     connect(&panel_->clear_button(), &QPushButton::clicked, this, &MainWindow::clear_area, kDirect);
     connect(palette_, &TilePalette::element_chosen, panel_, &RectanglePanel::set_element, kDirect);
+    connect(panel_, &RectanglePanel::map_changed, this, &MainWindow::map_changed, kDirect);
 }
 
 void MainWindow::connect_zoom_editor(ZoomEditor& editor)
 {
     connect(&editor, &ZoomEditor::overview_fill_requested, canvas_, &OverviewCanvas::fill_box, kDirect);
-    connect(&editor, &ZoomEditor::element_zoom_requested, this, &MainWindow::show_element_zoom, kDirect);
+    connect(&editor, &ZoomEditor::element_zoom_requested, this, &MainWindow::show_element_zoom_for_zoom_editor,
+            kDirect);
+    connect(this, &MainWindow::map_changed, &editor, &ZoomEditor::reload_tiles, kDirect);
 }
 
 void MainWindow::connect_element_zoom(ElementZoom& zoom)
@@ -242,16 +248,79 @@ ZoomEditor& MainWindow::zoom_editor_for_choice()
     return *zoom_editor_;
 }
 
+bool MainWindow::make_element_zoom()
+{
+    if (element_zoom_)
+        return false;
+    element_zoom_ = new ElementZoom(state_, pictures_, this);
+    connect_element_zoom(*element_zoom_);
+    return true;
+}
+
 void MainWindow::show_element_zoom()
 {
-    if (!element_zoom_) {
-        element_zoom_ = new ElementZoom(state_, pictures_, this);
-        connect_element_zoom(*element_zoom_);
+    // A new element zoom opens beside the zoomed editor on screen; an open one stays where it is.
+    if (make_element_zoom() && zoom_editor_ && zoom_editor_->isVisible())
+        place_element_zoom_beside_zoom_editor();
+    show_raised(*element_zoom_);
+}
+
+void MainWindow::show_element_zoom_for_zoom_editor()
+{
+    // Both new: the pair where it fits, the element zoom right of the editor, so that neither
+    // covers the other. An element zoom already open keeps its place, and the editor is placed
+    // beside it when it is first shown.
+    if (make_element_zoom()) {
+        place_zoom_editor();
+        place_element_zoom_beside_zoom_editor();
     }
     show_raised(*element_zoom_);
 }
 
-void MainWindow::new_map() { state_.fill_new_map(*bar_); }
+QRect MainWindow::frame_of(const QWidget& window) const
+{
+    if (window.isVisible())
+        return window.frameGeometry();
+    // Not shown yet, the window has no frame: reckon with one like this window's. Its position
+    // is where it was moved to, which places the frame.
+    const QRect frame = frameGeometry(), inside = geometry();
+    const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                           frame.bottom() - inside.bottom());
+    return QRect(window.pos(), window.size().grownBy(margins));
+}
+
+void MainWindow::place_zoom_editor()
+{
+    const QRect screen = this->screen()->availableGeometry();
+    const QSize editor = frame_of(*zoom_editor_).size();
+    QRect place;
+    if (element_zoom_ && element_zoom_->isVisible())
+        place = place_beside(element_zoom_->frameGeometry(), editor, screen, Side::Left, kWindowGap);
+    else
+        place = place_left_of_pair(editor, element_zoom_ ? frame_of(*element_zoom_).size() : QSize(), frameGeometry(),
+                                   screen, kWindowGap);
+    zoom_editor_->move(place.topLeft());
+}
+
+void MainWindow::place_element_zoom_beside_zoom_editor()
+{
+    const QRect place = place_beside(frame_of(*zoom_editor_), frame_of(*element_zoom_).size(),
+                                     screen()->availableGeometry(), Side::Right, kWindowGap);
+    element_zoom_->move(place.topLeft());
+}
+
+void MainWindow::new_map()
+{
+    state_.fill_new_map(*bar_);
+    show_replaced_map();
+}
+
+void MainWindow::show_replaced_map()
+{
+    NullProgressSink no_progress;
+    OverviewRenderer(state_.terrain, *canvas_).paint(1, no_progress);
+    emit map_changed();
+}
 
 void MainWindow::open_zoom_editor()
 {
@@ -260,6 +329,9 @@ void MainWindow::open_zoom_editor()
         return;
     }
     zoom_editor_for_choice();
+    // Made hidden earlier, beside an element zoom that was open then: placed when first shown.
+    if (!zoom_editor_->isVisible() && !zoom_editor_->testAttribute(Qt::WA_Moved))
+        place_zoom_editor();
     show_raised(*zoom_editor_);
 }
 
@@ -268,8 +340,10 @@ FileDialog* MainWindow::file_dialog(FileDialogKind kind) const { return dialogs_
 void MainWindow::show_file_dialog(FileDialogKind kind)
 {
     QPointer<FileDialog>& dialog = dialogs_[static_cast<std::size_t>(kind)];
-    if (!dialog)
+    if (!dialog) {
         dialog = new FileDialog(kind, state_, *bar_, start_folder_, this);
+        connect(dialog, &FileDialog::map_read, this, &MainWindow::show_replaced_map, kDirect);
+    }
     show_raised(*dialog);
 }
 

@@ -81,6 +81,8 @@ public:
 signals:
     // The main window has closed for good: the program ends.
     void ended();
+    // The map changed under the windows that show it: a new map, a map read, a rectangle laid.
+    void map_changed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,7 +92,19 @@ private:
     void build_menus();
     void connect_zoom_editor(ZoomEditor& editor);
     void connect_element_zoom(ElementZoom& zoom);
+    // The element zoom, made when it does not exist; true when it was made now.
+    bool make_element_zoom();
+    // The zoomed editor's load step: the element zoom, placed beside the editor when both are new.
+    void show_element_zoom_for_zoom_editor();
+    // Window places: the zoom windows side by side, inside the screen.
+    void place_element_zoom_beside_zoom_editor();
+    void place_zoom_editor();
+    // A window's frame on screen, or the frame it will have when shown.
+    QRect frame_of(const QWidget& window) const;
     void set_pointer_display(int x, int y);
+    // A whole new map is in place: the overview shows it as "Refresh area" with 1 would, without
+    // a question and without progress, and the windows that show the map hear of it.
+    void show_replaced_map();
     bool confirm_exit();
     void close_other_windows();
 

@@ -204,6 +204,7 @@ void RectanglePanel::apply_element()
         state_.elevation_saved = 0;
     emit overview_fill_requested(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                                  static_cast<float>(y2), state_.catalogue.entry(d, e).colour);
+    emit map_changed();
 }
 
 void RectanglePanel::apply_height()

@@ -38,6 +38,8 @@ signals:
     // Apply element laid the element over the box between these map points, corners and edges
     // included: the overview is to show it in the element's colour.
     void overview_fill_requested(float x1, float y1, float x2, float y2, Colour colour);
+    // Apply element changed the map's cells: views of them are to show them anew.
+    void map_changed();
 
 private:
     void put_corners_in_order();

@@ -220,7 +220,12 @@ ZoomEditor::ZoomEditor(EditorState& state, const TilePictureSet& pictures, QWidg
     connect(controls.get<QPushButton>("aphill"), &QPushButton::clicked, this, &ZoomEditor::apply_height);
 }
 
-void ZoomEditor::run_load_step() { emit element_zoom_requested(); }
+void ZoomEditor::run_load_step()
+{
+    emit element_zoom_requested();
+    // The boxes show their tiles from the start, not only after the first scroll.
+    refresh_zoom_view();
+}
 
 void ZoomEditor::select_direction(Direction direction) { directions_->select(direction); }
 
@@ -236,6 +241,8 @@ void ZoomEditor::refresh_zoom_view()
     for (int r = 0; r < view_side; ++r)
         coordinates_[static_cast<std::size_t>(view_side + r)]->setText(QString::number(v + r - 2));
 }
+
+void ZoomEditor::reload_tiles() { load_tiles(view_column_bar_->value(), view_row_bar_->value()); }
 
 void ZoomEditor::load_tiles(int h, int v)
 {

@@ -28,7 +28,7 @@ public:
     ZoomEditor(EditorState& state, const TilePictureSet& pictures, QWidget* parent = nullptr);
 
     // The load step, run once by whoever made the window, after connecting it: asks for the
-    // element zoom. The tile boxes stay empty.
+    // element zoom, then shows the view at the scroll bars' start.
     void run_load_step();
 
     // Set from the element zoom; nothing runs here and VScroll2 keeps its place.
@@ -37,6 +37,9 @@ public:
 
     // Rebuilds the view from HScroll2 and VScroll1: the 25 tiles, then the ten coordinate boxes.
     void refresh_zoom_view();
+    // The map changed under the view: the 25 boxes show their cells' tiles anew; the coordinate
+    // boxes keep what they hold.
+    void reload_tiles();
     // A click on tile box k: the cell's coordinates from the column and row boxes as they stand.
     void select_cell(int k);
     // The app and aphill buttons. Either does nothing when a box holds no whole number.
