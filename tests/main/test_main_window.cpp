@@ -66,7 +66,7 @@ void TestMainWindow::start_up_state()
     QCOMPARE(child<QLineEdit>(*w, "ym1").text(), QStringLiteral("160"));
     QCOMPARE(child<QLineEdit>(*w, "ym2").text(), QStringLiteral("170"));
     QCOMPARE(child<QLineEdit>(*w, "wys").text(), QStringLiteral("0"));
-    QCOMPARE(child<QScrollBar>(*w, "VScroll2").value(), 320);
+    QCOMPARE(child<QScrollBar>(*w, "VScroll2").value(), 340);
     QVERIFY(child<QRadioButton>(*w, "Option1").isChecked());
     QCOMPARE(child<QLabel>(*w, "xmouse").text(), QString());
     QCOMPARE(child<QLabel>(*w, "ymouse").text(), QString());

@@ -298,6 +298,36 @@ private slots:
         QCOMPARE(tile(7).picture_file(), tile_file(windows_->pictures(), state().terrain.cell(3, 2).picture.text()));
     }
 
+    // Short as they are (VScroll2 is 36 pixels), each bar has a track to click and a thumb to drag.
+    void scrollBarsAreUsable_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"VScroll2", "HScroll1", "HScroll2", "VScroll1"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void scrollBarsAreUsable()
+    {
+        QFETCH(QString, name);
+        QVERIFY(verify_scroll_bar_is_usable(bar(qPrintable(name))));
+        if (name == u"VScroll2")
+            QCOMPARE(box("EID").text(), QString::number(bar("VScroll2").value()));
+    }
+
+    void disabledBoxesCanBeRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"EID", "xm1", "ym1", "wys"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void disabledBoxesCanBeRead()
+    {
+        QFETCH(QString, name);
+        QLineEdit& disabled = box(qPrintable(name));
+        QVERIFY(!disabled.isEnabled());
+        const double measured = text_contrast(disabled, disabled.rect().adjusted(2, 2, -2, -2));
+        QVERIFY2(measured >= 4.5, qPrintable(QStringLiteral("%1:1").arg(measured)));
+    }
+
     void scrollBarsWriteElementAndHeight()
     {
         bar("VScroll2").triggerAction(QAbstractSlider::SliderPageStepAdd);
