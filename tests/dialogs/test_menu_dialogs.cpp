@@ -101,7 +101,7 @@ private slots:
         QVERIFY(first->isWindow());
         QVERIFY(!first->isModal());
         QCOMPARE(first->parentWidget(), window_.get());
-        QCOMPARE(child<QLabel>(first, "pathlabel")->text(), native(dir_->path()));
+        QCOMPARE(child<QLabel>(first, "pathlabel")->toolTip(), native(dir_->path()));
 
         auto* dirs = child<QListWidget>(first, "Dir1");
         const QList<QListWidgetItem*> sub = dirs->findItems("sub", Qt::MatchExactly);
@@ -115,14 +115,14 @@ private slots:
         QCOMPARE(dialogs_named(item.dialog).size(), 1);
         QVERIFY(first->isVisible());
         QCOMPARE(child<QLineEdit>(first, item.name_box)->text(), QStringLiteral("mine"));
-        QCOMPARE(child<QLabel>(first, "pathlabel")->text(), native(dir_->path() + "/sub"));
+        QCOMPARE(child<QLabel>(first, "pathlabel")->toolTip(), native(dir_->path() + "/sub"));
 
         QTest::mouseClick(child<QPushButton>(first, "CancelButton"), Qt::LeftButton);
         QTRY_VERIFY(first.isNull());
         FileDialog* again = choose(item);
         QVERIFY(again);
         QCOMPARE(child<QLineEdit>(again, item.name_box)->text(), QString::fromLatin1(item.initial_name));
-        QCOMPARE(child<QLabel>(again, "pathlabel")->text(), native(dir_->path()));
+        QCOMPARE(child<QLabel>(again, "pathlabel")->toolTip(), native(dir_->path()));
     }
 
     // All four at once, each its own; the start folder holds whatever the current folder is now.
@@ -139,7 +139,7 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             QVERIFY(open[i] != nullptr);
             QVERIFY(open[i]->isVisible());
-            QCOMPARE(child<QLabel>(open[i], "pathlabel")->text(), native(dir_->path()));
+            QCOMPARE(child<QLabel>(open[i], "pathlabel")->toolTip(), native(dir_->path()));
         }
         child<QLineEdit>(open[1], "Text1")->setText("one");
         QCOMPARE(child<QLineEdit>(open[0], "Text1")->text(), QStringLiteral("EAW.TM"));

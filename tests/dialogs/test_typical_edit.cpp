@@ -108,7 +108,8 @@ private slots:
         // "Save map": Dialog1 opens in the start folder with "EAW.tm"; OK writes the map.
         QPointer<FileDialog> save_map = from_menu(*window, "Save_m", "Dialog1");
         QVERIFY(save_map);
-        QCOMPARE(child<QLabel>(save_map, "pathlabel")->text(), QDir::toNativeSeparators(QDir::cleanPath(dir.path())));
+        QCOMPARE(child<QLabel>(save_map, "pathlabel")->toolTip(),
+                 QDir::toNativeSeparators(QDir::cleanPath(dir.path())));
         QCOMPARE(child<QLineEdit>(save_map, "Text1")->text(), QStringLiteral("EAW.tm"));
         QTest::mouseClick(child<QPushButton>(save_map, "OKButton"), Qt::LeftButton);
         QTRY_VERIFY(save_map.isNull());

@@ -105,7 +105,7 @@ private slots:
     }
 
     // The view shows the map as it now is whenever the map changes under it: a rectangle laid on
-    // the main window's panel, a new map.
+    // the main window's panel, a map read by "Open map" (its name typed as a full path), a new map.
     void viewFollowsTheMapChangingUnderIt()
     {
         menu("mapzoom");
@@ -131,6 +131,20 @@ private slots:
                      tile_file(main().pictures(), k % 5 < 4 ? "392.gif" : "681.gif"));
         // The coordinate boxes keep what they hold.
         QCOMPARE(text_of(editor, "Text1_0"), QStringLiteral("1"));
+
+        // A map file of element 30 facing S (code 128) everywhere, read through "Open map".
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("s.tm")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(QByteArray(204800, char(128))), 204800);
+        file.close();
+        menu("open");
+        QPointer<FileDialog> dialog = main().file_dialog(FileDialogKind::OpenMap);
+        QVERIFY(dialog);
+        child<QLineEdit>(*dialog, "Text1").setText(file.fileName());
+        click(child<QPushButton>(*dialog, "OKButton"));
+        QVERIFY(dialog.isNull() || !dialog->isVisible());
+        QVERIFY(view_shows("303.gif"));
 
         menu("newmap");
         QVERIFY(view_shows("681.gif"));
