@@ -642,11 +642,19 @@ private slots:
         scroll_to(bar("HScroll2"), 3);
         scroll_to(bar("VScroll1"), 3);
 
-        const QImage placeholder = placeholder_of(QSize(64, 64));
+        // As large as the box, so that its outline lies on the box's border.
+        const QImage placeholder = placeholder_of(QSize(65, 65));
         for (int k = 0; k <= 7; ++k) {
             QVERIFY2(tile(k).shows_placeholder(), qPrintable(QString::number(k)));
             QCOMPARE(shown(tile(k)), placeholder);
         }
+        // On screen the grid keeps its one-pixel lines: the border, then the placeholder's grey.
+        const QImage drawn = tile(1).grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb grey = placeholder.pixel(32, 16);
+        for (const QPoint& inside : {QPoint(1, 16), QPoint(63, 16), QPoint(16, 1), QPoint(16, 63)})
+            QCOMPARE(drawn.pixel(inside), grey);
+        for (const QPoint& border : {QPoint(0, 16), QPoint(64, 16), QPoint(16, 0), QPoint(16, 64)})
+            QVERIFY(qGray(drawn.pixel(border)) < 0x50);
         QVERIFY(tile(0).picture_file().isEmpty());
         QVERIFY(tile(1).picture_file().isEmpty());
         QCOMPARE(tile(2).picture_file(), copy.path(QStringLiteral("391.gif")));

@@ -17,8 +17,8 @@ namespace {
 
 using Kind = ControlSpec::Kind;
 
-// Tiles are 64 x 64; the placeholder fills the same place.
-constexpr QSize kTileSize(64, 64);
+// The placeholder covers the whole box, its outline on the border.
+constexpr QSize kPlaceholderSize(65, 65);
 // The grid: box k in row k div 5 and column k mod 5, 960 twips (64 pixels) apart, so that the
 // one-pixel borders of neighbouring 65-pixel boxes overlap.
 constexpr int kGridLeft = 1080;
@@ -185,7 +185,8 @@ int clamp_box(QLineEdit& box, long long number, int low, int high)
 }  // namespace
 
 ZoomEditor::ZoomEditor(EditorState& state, const TilePictureSet& pictures, QWidget* parent)
-    : QWidget(parent, Qt::Window), state_(state), pictures_(pictures), placeholder_(placeholder_picture(kTileSize))
+    : QWidget(parent, Qt::Window), state_(state), pictures_(pictures),
+      placeholder_(placeholder_picture(kPlaceholderSize))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Editor of the zoomed map"));
