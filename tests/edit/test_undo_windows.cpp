@@ -246,25 +246,9 @@ private slots:
         w.panel_apply("apply", 200, 100, 300, 200);
         QVERIFY(w.window->overview().image() != before);
         w.action("undo").trigger();
-        const OverviewCanvas& canvas = w.window->overview();
-        int wrong = 0;
-        for (int y = 100; y <= 200; ++y)
-            for (int x = 200; x <= 300; ++x) {
-                const std::uint32_t c = static_cast<std::uint32_t>(w.state().terrain.cell(x, y).colour());
-                const QRgb cell = qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF));
-                // A pixel row that two map rows share shows the lower one, as a refresh paints it.
-                const bool shared
-                    = y < 320 && canvas.pixel_of(float(x), float(y + 1)) == canvas.pixel_of(float(x), float(y));
-                wrong += !shared && canvas.image().pixel(canvas.pixel_of(float(x), float(y))) != cell ? 1 : 0;
-            }
-        QCOMPARE(wrong, 0);
-        // Nothing beyond the changed cells is painted.
-        const QRect box(canvas.pixel_of(200.0f, 100.0f), canvas.pixel_of(301.0f, 201.0f));
-        int beyond = 0;
-        for (int py = 0; py < before.height(); ++py)
-            for (int px = 0; px < before.width(); ++px)
-                beyond += !box.contains(px, py) && canvas.image().pixel(px, py) != before.pixel(px, py) ? 1 : 0;
-        QCOMPARE(beyond, 0);
+        // The cells are back in their colours exactly as a refresh with 1 paints them, and
+        // nothing beyond them changed: the picture is the one from before the apply, to the pixel.
+        QVERIFY(w.window->overview().image() == before);
     }
 
     void a_step_that_changed_nothing_is_still_a_step()

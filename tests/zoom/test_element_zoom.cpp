@@ -46,13 +46,15 @@ private slots:
         zoom_ = nullptr;
     }
 
-    void opensEmpty()
+    void opensShowingElementOneFacingN()
     {
         QCOMPARE(zoom().objectName(), QStringLiteral("Form4"));
         QCOMPARE(zoom().windowTitle(), QStringLiteral("Element zoom"));
         QVERIFY(zoom().testAttribute(Qt::WA_DeleteOnClose));
-        QVERIFY(image().picture().isNull());
-        QVERIFY(image().picture_file().isEmpty());
+        // Element 1 facing N, "11.gif", shows from the first moment, not only after a change.
+        QCOMPARE(image().picture_file(), tile_file(windows_->pictures(), "11.gif"));
+        QVERIFY(!image().shows_placeholder());
+        QCOMPARE(shown(image()), stretched_picture_of(image().picture_file()));
         QCOMPARE(scroll().minimum(), 1);
         QCOMPARE(scroll().maximum(), 68);
         QCOMPARE(scroll().value(), 1);
@@ -177,11 +179,11 @@ private slots:
         QVERIFY(this->option(option).isChecked());
     }
 
-    void clickOnTheEmptyPictureHandsOnNAndOne()
+    void clickRightAfterOpeningHandsOnNAndOne()
     {
         click(image());
         QCOMPARE(windows_->log, (QStringList{"panel direction 1", "form2 direction 1", "panel EID 1", "form2 EID 1"}));
-        QVERIFY(image().picture().isNull());
+        QCOMPARE(image().picture_file(), tile_file(windows_->pictures(), "11.gif"));
     }
 
     void clickCreatesTheZoomedEditorHiddenWhenItDoesNotExist()

@@ -8,7 +8,6 @@
 #include <QString>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -17,6 +16,7 @@ class QPushButton;
 namespace quarnel {
 
 struct FileDialogLayout;
+class PathLabel;
 
 enum class FileDialogKind {
     OpenMap,        // dialog, "Open map"
@@ -70,7 +70,7 @@ private:
 
     QLineEdit* name_box_ = nullptr;
     QListWidget* file_list_ = nullptr;
-    QLabel* path_label_ = nullptr;
+    PathLabel* path_label_ = nullptr;
     QListWidget* dir_list_ = nullptr;
     QComboBox* drive_list_ = nullptr;
     QPushButton* ok_button_ = nullptr;

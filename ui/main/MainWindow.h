@@ -24,6 +24,7 @@ namespace quarnel {
 
 class OverviewCanvas;
 class ProgressBar;
+class QualityBox;
 class RectanglePanel;
 class TilePalette;
 
@@ -88,6 +89,8 @@ public:
 signals:
     // The main window has closed for good: the program ends.
     void ended();
+    // The map changed under the windows that show it: a new map, a map read, a rectangle laid.
+    void map_changed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,7 +107,19 @@ private:
     void end_file_operation(FileDialogKind kind, bool done);
     // Undo or redo changed these map cells: the overview shows them again.
     void show_changed_cells(const QRect& cells);
+    // The element zoom, made when it does not exist; true when it was made now.
+    bool make_element_zoom();
+    // The zoomed editor's load step: the element zoom, placed beside the editor when both are new.
+    void show_element_zoom_for_zoom_editor();
+    // Window places: the zoom windows side by side, inside the screen.
+    void place_element_zoom_beside_zoom_editor();
+    void place_zoom_editor();
+    // A window's frame on screen, or the frame it will have when shown.
+    QRect frame_of(const QWidget& window) const;
     void set_pointer_display(int x, int y);
+    // A whole new map is in place: the overview shows it as "Refresh area" with 1 would, without
+    // a question and without progress, and the windows that show the map hear of it.
+    void show_replaced_map();
     bool confirm_exit();
     void close_other_windows();
 
@@ -124,6 +139,7 @@ private:
     QPointer<ZoomEditor> zoom_editor_;
     QPointer<ElementZoom> element_zoom_;
     std::array<QPointer<FileDialog>, 4> dialogs_;
+    QPointer<QualityBox> quality_box_;  // "Quality factor"
 };
 
 }  // namespace quarnel

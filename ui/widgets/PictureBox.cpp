@@ -43,7 +43,9 @@ void PictureBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (!picture_.isNull()) {
-        if (fit_ == Fit::Stretch) {
+        // A placeholder is made the box's size, its outline where the border goes, so that the
+        // grid keeps one-pixel lines around it.
+        if (fit_ == Fit::Stretch || placeholder_) {
             painter.drawPixmap(0, 0, picture_);
         } else {
             const QRect inside = contentsRect();

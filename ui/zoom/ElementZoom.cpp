@@ -83,6 +83,8 @@ ElementZoom::ElementZoom(const EditorState& state, const TilePictureSet& picture
         connect(option, &QRadioButton::clicked, this, &ElementZoom::show_element_preview);
     connect(element_bar_, &QScrollBar::valueChanged, this, &ElementZoom::show_element_preview);
     connect(image_, &PictureBox::clicked, this, &ElementZoom::hand_on_choice);
+    // The picture of element 1 facing N shows from the start, not only after the first change.
+    show_element_preview();
 }
 
 void ElementZoom::show_element_preview()

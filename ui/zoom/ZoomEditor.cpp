@@ -19,8 +19,8 @@ namespace {
 
 using Kind = ControlSpec::Kind;
 
-// Tiles are 64 x 64; the placeholder fills the same place.
-constexpr QSize kTileSize(64, 64);
+// The placeholder covers the whole box, its outline on the border.
+constexpr QSize kPlaceholderSize(65, 65);
 // The grid: box k in row k div 5 and column k mod 5, 960 twips (64 pixels) apart, so that the
 // one-pixel borders of neighbouring 65-pixel boxes overlap.
 constexpr int kGridLeft = 1080;
@@ -189,7 +189,7 @@ int clamp_box(QLineEdit& box, long long number, int low, int high)
 ZoomEditor::ZoomEditor(EditorState& state, EditHistory& history, const TilePictureSet& pictures, PictureCache& cache,
                        QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), history_(history), pictures_(pictures), cache_(cache),
-      placeholder_(placeholder_picture(kTileSize))
+      placeholder_(placeholder_picture(kPlaceholderSize))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Editor of the zoomed map"));
@@ -224,7 +224,12 @@ ZoomEditor::ZoomEditor(EditorState& state, EditHistory& history, const TilePictu
     connect(controls.get<QPushButton>("aphill"), &QPushButton::clicked, this, &ZoomEditor::apply_height);
 }
 
-void ZoomEditor::run_load_step() { emit element_zoom_requested(); }
+void ZoomEditor::run_load_step()
+{
+    emit element_zoom_requested();
+    // The boxes show their tiles from the start, not only after the first scroll.
+    refresh_zoom_view();
+}
 
 void ZoomEditor::select_direction(Direction direction) { directions_->select(direction); }
 

@@ -32,7 +32,7 @@ public:
                QWidget* parent = nullptr);
 
     // The load step, run once by whoever made the window, after connecting it: asks for the
-    // element zoom. The tile boxes stay empty.
+    // element zoom, then shows the view at the scroll bars' start.
     void run_load_step();
 
     // Set from the element zoom; nothing runs here and VScroll2 keeps its place.
@@ -41,8 +41,8 @@ public:
 
     // Rebuilds the view from HScroll2 and VScroll1: the 25 tiles, then the ten coordinate boxes.
     void refresh_zoom_view();
-    // Step 2 of the view again, for cells that changed under it (undo, redo); the coordinate
-    // boxes keep their text.
+    // The map changed under the view (an apply elsewhere, a map read, undo, redo): the 25 boxes
+    // show their cells' tiles anew; the coordinate boxes keep what they hold.
     void reload_tiles();
     // A click on tile box k: the cell's coordinates from the column and row boxes as they stand.
     void select_cell(int k);
