@@ -1,9 +1,11 @@
 // The main window on a real X server: after "New map" and "Refresh area" with 1, the screen
-// shows the sea on the overview and the palette's first thumbnail at its place.
+// shows the sea on the overview and the palette's first thumbnail at its place; after a click on
+// the box of element 39, the three boxes that choose it ringed.
 
 #include "tests/support/ProgressRecorder.h"
 #include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
+#include "ui/main/TilePalette.h"
 #include "ui/widgets/PictureBox.h"
 
 #include <QAction>
@@ -35,6 +37,8 @@ void XvfbScreenshot::window_on_screen()
     QTest::qWait(500);
     w->activateWindow();
     QTest::qWait(300);
+    QTest::mouseClick(&w->palette().box(38), Qt::LeftButton);
+    QTest::qWait(300);
 
     const QImage screen
         = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
@@ -63,6 +67,19 @@ void XvfbScreenshot::window_on_screen()
     QCOMPARE(screen.copy(QRect(box, thumbnail.size())), thumbnail);
     // The client background around it.
     QCOMPARE(screen.pixel(box - QPoint(2, 2)), qRgb(0xC0, 0xC0, 0xC0));
+
+    // A ring just outside each of boxes 9, 38 and 39, all of one colour that is not the
+    // background's, and nothing around the boxes of other elements.
+    const QRgb ring = screen.pixel(w->palette().box(38).mapToGlobal(QPoint(-1, -1)));
+    QVERIFY(ring != qRgb(0xC0, 0xC0, 0xC0));
+    for (int k = 0; k < TilePalette::box_count; ++k) {
+        const QWidget& b = w->palette().box(k);
+        const bool ringed = k == 9 || k == 38 || k == 39;
+        const QRect around = QRect(b.mapToGlobal(QPoint(0, 0)), b.size()).adjusted(-1, -1, 1, 1);
+        for (const QPoint p : {around.topLeft(), around.topRight(), around.bottomLeft(), around.bottomRight(),
+                               QPoint(around.center().x(), around.top()), QPoint(around.left(), around.center().y())})
+            QVERIFY2((screen.pixel(p) == ring) == ringed, qPrintable(QStringLiteral("box %1").arg(k)));
+    }
 }
 
 QTEST_MAIN(XvfbScreenshot)

@@ -1,7 +1,8 @@
-// The element zoom Form4 against a stand-in main window: the preview, and the click that hands
-// the direction and the element on to both editors.
+// The element zoom Form4 against a stand-in main window: the preview, the click that hands the
+// direction and the element on to both editors, and the picture's tooltip.
 
 #include "ZoomTestSupport.h"
+#include "tests/support/Tooltips.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -208,6 +209,51 @@ private slots:
         QVERIFY(child<QRadioButton>(*editor, "Option3").isChecked());
         QCOMPARE(text_of(*editor, "EID"), QStringLiteral("20"));
         QCOMPARE(windows_->element_zoom_requests, 1);
+    }
+
+    void pictureTooltipTellsAboutTheBrowsedElement_data()
+    {
+        QTest::addColumn<int>("element");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("pictures");
+        QTest::addColumn<QString>("substitute");
+        QTest::newRow("10 S, marked x") << 10 << 2 << QStringList{"1", "65", "129", "193"}
+                                        << QStringList{"391.gif", "392.gif", "393.gif", "394.gif"}
+                                        << "stands for element 39; choosing it chooses 39";
+        QTest::newRow("68 W") << 68 << 3 << QStringList{"2", "66", "130", "194"}
+                              << QStringList{"681.gif", "682.gif", "683.gif", "684.gif"} << "";
+    }
+    void pictureTooltipTellsAboutTheBrowsedElement()
+    {
+        QFETCH(int, element);
+        QFETCH(int, option);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, pictures);
+        QFETCH(QString, substitute);
+        browse(element, option);
+        // A click that hands on a substitute leaves the picture, and so its tooltip, at the element
+        // browsed.
+        click(image());
+        const SeenTooltip seen = tooltip_of(image());
+        QVERIFY(seen.seen);
+        QVERIFY2(seen.text.startsWith(QStringLiteral("Element %1\n").arg(element)), qPrintable(seen.text));
+        QCOMPARE(seen.rows.size(), 3);
+        QCOMPARE(seen.rows[0], (QStringList{"N", "E", "S", "W"}));
+        QStringList code_texts;
+        for (const QString& code : codes)
+            code_texts << QStringLiteral("code ") + code;
+        QCOMPARE(seen.rows[2], code_texts);
+        QCOMPARE(seen.pictures.size(), 4);
+        QCOMPARE(seen.row_pictures.size(), 4);
+        for (int d = 0; d < 4; ++d) {
+            const QImage tile = picture_of(tile_file(windows_->pictures(), pictures[d].toStdString()))
+                                    .convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(seen.row_pictures[d], tile);
+            QVERIFY2(place_of(tile, seen.drawn) != QPoint(-1, -1), qPrintable(pictures[d]));
+        }
+        QCOMPARE(seen.text.contains(QStringLiteral("stands for")), !substitute.isEmpty());
+        QVERIFY(seen.text.contains(substitute));
     }
 
     void pictureThatCannotBeShownGivesThePlaceholder_data()

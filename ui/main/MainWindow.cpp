@@ -157,6 +157,9 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
     connect(&panel_->clear_button(), &QPushButton::clicked, this, &MainWindow::clear_area, kDirect);
     connect(palette_, &TilePalette::element_chosen, panel_, &RectanglePanel::set_element, kDirect);
     connect(&history_, &EditHistory::terrain_changed, this, &MainWindow::show_changed_cells, kDirect);
+    // The palette rings the boxes of the element that EID holds.
+    connect(panel_, &RectanglePanel::element_shown, palette_, &TilePalette::highlight_element, kDirect);
+    palette_->highlight_element(panel_->element());
 }
 
 void MainWindow::connect_zoom_editor(ZoomEditor& editor)

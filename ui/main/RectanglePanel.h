@@ -31,6 +31,8 @@ public:
     void apply_height();
 
     Direction selected_direction() const;
+    // The number in EID.
+    ElementId element() const;
 
     QPushButton& refresh_button() const { return *refresh_button_; }
     QPushButton& clear_button() const { return *clear_button_; }
@@ -39,6 +41,8 @@ signals:
     // Apply element laid the element over the box between these map points, corners and edges
     // included: the overview is to show it in the element's colour.
     void overview_fill_requested(float x1, float y1, float x2, float y2, Colour colour);
+    // EID took a new text; element is the number it holds (0 for none).
+    void element_shown(ElementId element);
 
 private:
     void put_corners_in_order();

@@ -1,6 +1,7 @@
 #include "ui/zoom/ElementZoom.h"
 
 #include "ui/widgets/ControlTable.h"
+#include "ui/widgets/ElementTooltip.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
@@ -83,6 +84,8 @@ ElementZoom::ElementZoom(const EditorState& state, const TilePictureSet& picture
         connect(option, &QRadioButton::clicked, this, &ElementZoom::show_element_preview);
     connect(element_bar_, &QScrollBar::valueChanged, this, &ElementZoom::show_element_preview);
     connect(image_, &PictureBox::clicked, this, &ElementZoom::hand_on_choice);
+    // The element the scroll bar browses, whose tile the picture shows once it shows one.
+    image_->set_tooltip_source([this] { return element_tooltip(element_bar_->value(), pictures_, cache_); });
 }
 
 void ElementZoom::show_element_preview()

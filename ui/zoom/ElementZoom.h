@@ -18,7 +18,8 @@ class PictureBox;
 class PictureCache;
 
 // Form4, "Element zoom": browses the catalogue's tiles and hands an element and a direction on
-// to both editors. It deletes itself on close.
+// to both editors. The picture's tooltip tells about the element browsed. It deletes itself on
+// close.
 class ElementZoom : public QWidget {
     Q_OBJECT
 public:
