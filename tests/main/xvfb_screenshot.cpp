@@ -1,16 +1,20 @@
 // The main window on a real X server: after "New map" and "Refresh area" with 1, the screen
 // shows the sea on the overview and the palette's first thumbnail at its place; after a click on
-// the box of element 39, the three boxes that choose it ringed.
+// the box of element 39, the three boxes that choose it ringed; with the pointer over the
+// overview, the status line under the client area telling what the cell holds.
 
 #include "tests/support/ProgressRecorder.h"
 #include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
+#include "ui/main/StatusLine.h"
 #include "ui/main/TilePalette.h"
 #include "ui/widgets/PictureBox.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 using namespace quarnel;
@@ -38,6 +42,13 @@ void XvfbScreenshot::window_on_screen()
     w->activateWindow();
     QTest::qWait(300);
     QTest::mouseClick(&w->palette().box(38), Qt::LeftButton);
+    OverviewCanvas& canvas = w->overview();
+    // The middle of cell (100, 50).
+    const QPoint over_cell = QPointF(OverviewCanvas::border + 99.5 * OverviewCanvas::area_width / 640,
+                                     OverviewCanvas::border + 49.5 * OverviewCanvas::area_height / 320)
+                                 .toPoint();
+    QCursor::setPos(canvas.mapToGlobal(over_cell));
+    QTest::mouseMove(&canvas, over_cell);
     QTest::qWait(300);
 
     const QImage screen
@@ -47,7 +58,6 @@ void XvfbScreenshot::window_on_screen()
     qInfo("screenshot: %s", qPrintable(file));
 
     // Every sampled cell's pixel is the sea.
-    OverviewCanvas& canvas = w->overview();
     const QPoint area = canvas.mapToGlobal(QPoint(OverviewCanvas::border, OverviewCanvas::border));
     int sea = 0;
     for (int y = 1; y <= 320; ++y)
@@ -80,6 +90,15 @@ void XvfbScreenshot::window_on_screen()
                                QPoint(around.center().x(), around.top()), QPoint(around.left(), around.center().y())})
             QVERIFY2((screen.pixel(p) == ring) == ringed, qPrintable(QStringLiteral("box %1").arg(k)));
     }
+
+    // The status line lies below the client area, as it draws itself, telling about the cell.
+    StatusLine& status = w->status_line();
+    const QRect status_on_screen(status.mapToGlobal(QPoint(0, 0)), status.size());
+    QVERIFY(status_on_screen.top() >= w->centralWidget()->mapToGlobal(QPoint(0, 650)).y());
+    QCOMPARE(child<QLabel>(status, "cellreadout").text(),
+             QStringLiteral("Cell 100, 50: element 68 facing S, code 130, heights 0 and 0"));
+    const QImage drawn = status.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(screen.copy(status_on_screen), drawn);
 }
 
 QTEST_MAIN(XvfbScreenshot)
