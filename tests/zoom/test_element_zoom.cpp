@@ -1,5 +1,5 @@
 // The element zoom Form4 against a stand-in main window: the preview, the click that hands the
-// direction and the element on to both editors, and the picture's tooltip.
+// direction and the element on to both editors, the picture's tooltip and the wheel over it.
 
 #include "ZoomTestSupport.h"
 #include "tests/support/Tooltips.h"
@@ -254,6 +254,46 @@ private slots:
         }
         QCOMPARE(seen.text.contains(QStringLiteral("stands for")), !substitute.isEmpty());
         QVERIFY(seen.text.contains(substitute));
+    }
+
+    void wheelOverThePictureStepsTheElement_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("turns");  // eighths of a degree, 120 a notch, up positive
+        QTest::addColumn<int>("element");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("down a notch") << 5 << QList<int>{-120} << 6 << "51.gif";
+        QTest::newRow("up a notch") << 5 << QList<int>{120} << 4 << "41.gif";
+        QTest::newRow("two notches at once") << 5 << QList<int>{-240} << 7 << "71.gif";
+        QTest::newRow("a fine wheel's notch in three parts") << 5 << QList<int>{-40, -40, -40} << 6 << "51.gif";
+        QTest::newRow("less than a notch") << 5 << QList<int>{-40, -40} << 5 << "51.gif";
+        QTest::newRow("turning back drops the part turned") << 5 << QList<int>{-60, 120} << 4 << "41.gif";
+        QTest::newRow("past the last element") << 67 << QList<int>{-120, -120} << 68 << "681.gif";
+        QTest::newRow("past the first element") << 2 << QList<int>{120, 120} << 1 << "11.gif";
+    }
+    void wheelOverThePictureStepsTheElement()
+    {
+        QFETCH(int, start);
+        QFETCH(QList<int>, turns);
+        QFETCH(int, element);
+        QFETCH(QString, picture);
+        browse(start, 0);
+        for (int turn : turns)
+            send_wheel(image(), QPoint(0, turn));
+        // Through the scroll bar, whose notification showed the element.
+        QCOMPARE(scroll().value(), element);
+        QCOMPARE(text_of(zoom(), "EID"), QString::number(element));
+        QCOMPARE(image().picture_file(), tile_file(windows_->pictures(), picture.toStdString()));
+        QCOMPARE(windows_->log, QStringList());
+    }
+
+    void wheelBesideThePictureLeavesTheElement()
+    {
+        browse(5, 0);
+        send_wheel(child<QWidget>(zoom(), "hint"), QPoint(0, -120));
+        send_wheel(child<QWidget>(zoom(), "EID"), QPoint(0, -120));
+        QCOMPARE(scroll().value(), 5);
+        QCOMPARE(text_of(zoom(), "EID"), QStringLiteral("5"));
     }
 
     void pictureThatCannotBeShownGivesThePlaceholder_data()
