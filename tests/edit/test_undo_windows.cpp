@@ -463,6 +463,8 @@ private slots:
         QTest::newRow("Form2") << "Form2";
         QTest::newRow("Form4") << "Form4";
         QTest::newRow("dialog") << "dialog";
+        QTest::newRow("Dialog1") << "Dialog1";
+        QTest::newRow("Dialog2") << "Dialog2";
         QTest::newRow("Dialog3") << "Dialog3";
     }
 
@@ -471,8 +473,8 @@ private slots:
         QFETCH(QString, window);
         Session& w = *session_;
         w.zoom_editor();
-        w.action("open").trigger();
-        w.action("save_el").trigger();
+        for (const char* dialog : {"open", "Save_m", "open_el", "save_el"})
+            w.action(dialog).trigger();
         QWidget* target = window == QLatin1String("Form1") ? w.window.get() : w.window->findChild<QWidget*>(window);
         QVERIFY(target != nullptr);
         const QByteArray before = content_snapshot(w.state());
