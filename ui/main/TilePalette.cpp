@@ -119,7 +119,7 @@ void TilePalette::highlight_element(ElementId element)
 {
     QList<QRect> rings;
     // A number of no element rings nothing (alias_of gives 0 for those too).
-    for (int k = 0; element >= 1 && element <= box_count && k < box_count; ++k)
+    for (int k = 0; element >= 1 && element <= ElementCatalogue::element_count && k < box_count; ++k)
         if (k + 1 == element || ElementCatalogue::alias_of(static_cast<std::int16_t>(k + 1)) == element)
             rings << boxes_[static_cast<std::size_t>(k)]->geometry();
     highlight_->set_boxes(rings);
