@@ -1,4 +1,5 @@
-// Form1 as a whole: start-up state, layout, menus, the zoom-editor gate, single windows and exit.
+// Form1 as a whole: start-up state, layout, the status line under it, menus, the zoom-editor gate,
+// single windows and exit.
 
 #include "tests/support/OverviewRule.h"
 #include "tests/support/ProgressRecorder.h"
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QWindow>
 
 using namespace quarnel;
@@ -88,6 +90,12 @@ void TestMainWindow::window_frame()
 {
     auto w = started_window();
     QCOMPARE(w->centralWidget()->size(), QSize(927, 650));
+    // The status line lies under the client area, as wide as the window, which is as much higher.
+    const QStatusBar* status = w->statusBar();
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->geometry().top(), w->centralWidget()->geometry().bottom() + 1);
+    QCOMPARE(status->width(), 927);
+    QCOMPARE(w->height(), w->menuBar()->height() + 650 + status->height());
     QCOMPARE(w->centralWidget()->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
     QVERIFY(w->centralWidget()->autoFillBackground());
     const QRect screen = w->screen()->availableGeometry();

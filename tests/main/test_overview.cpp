@@ -1,13 +1,23 @@
-// Picture2: the user scale, fill_box, "Clear area", "Refresh area" with its input box, and the
-// pointer display.
+// Picture2: the user scale, fill_box, "Clear area", "Refresh area" with its input box, the
+// pointer display, and what the status line tells about the cell under the pointer.
 
+#include "tests/support/Files.h"
 #include "tests/support/OverviewRule.h"
 #include "tests/support/ProgressRecorder.h"
 #include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/ProgressBar.h"
+#include "ui/main/RectanglePanel.h"
+#include "ui/main/StatusLine.h"
+#include "ui/main/TilePalette.h"
+#include "ui/widgets/PictureBox.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -23,6 +33,32 @@ constexpr QRgb kWhite = 0xFFFFFFFF;
 QPointF widget_point(float x, float y)
 {
     return QPointF(2.0 + (x - 1.0) * 665.0 / 640.0, 2.0 + (y - 1.0) * 263.0 / 320.0);
+}
+
+QString readout(MainWindow& w) { return child<QLabel>(w.status_line(), "cellreadout").text(); }
+
+// Rests the pointer on the middle of map cell (x, y).
+void point_at(MainWindow& w, int x, int y)
+{
+    send_mouse(w.overview(), QEvent::MouseMove, widget_point(float(x) + 0.5f, float(y) + 0.5f), Qt::NoButton,
+               Qt::NoButton);
+}
+
+// Apply element in the panel: element 39 facing E with height 7 over columns 90 to 110 of rows 40 to
+// 60, after Apply height 9 over the same cells.
+void lay_39_east(MainWindow& w)
+{
+    QWidget& panel = w.panel();
+    child<QScrollBar>(panel, "VScroll1").setValue(90);
+    child<QScrollBar>(panel, "VScroll2").setValue(110);
+    child<QScrollBar>(panel, "VScroll3").setValue(40);
+    child<QScrollBar>(panel, "VScroll4").setValue(60);
+    child<QScrollBar>(panel, "HScroll1").setValue(9);
+    click(child<QPushButton>(panel, "applyhill"));
+    click(w.palette().box(38));
+    click(child<QRadioButton>(panel, "Option2"));
+    child<QScrollBar>(panel, "HScroll1").setValue(7);
+    click(child<QPushButton>(panel, "apply"));
 }
 
 int count_colour(const QImage& image, QRgb colour)
@@ -81,6 +117,9 @@ private slots:
     void pointer_display_data();
     void pointer_display();
     void pointer_display_keeps_values_while_a_button_is_held();
+    void status_line_tells_what_the_cell_holds_data();
+    void status_line_tells_what_the_cell_holds();
+    void status_line_follows_the_pointer_and_the_map();
 };
 
 void TestOverview::canvas_geometry()
@@ -472,6 +511,100 @@ void TestOverview::pointer_display_keeps_values_while_a_button_is_held()
     QCOMPARE(child<QLabel>(*w, "ymouse").text(), QStringLiteral("200"));
     // A move without a button reaches the canvas at all: it tracks the mouse.
     QVERIFY(canvas.hasMouseTracking());
+}
+
+void TestOverview::status_line_tells_what_the_cell_holds_data()
+{
+    QTest::addColumn<QString>("made_by");
+    QTest::addColumn<QPoint>("cell");
+    QTest::addColumn<QString>("readout");
+    QTest::newRow("start-up, column 1") << "start-up" << QPoint(1, 1)
+                                        << "Cell 1, 1: no element, code 0, heights 0 and 0";
+    QTest::newRow("start-up") << "start-up" << QPoint(640, 320) << "Cell 640, 320: no element, code 0, heights 0 and 0";
+    QTest::newRow("laid by the panel") << "panel" << QPoint(100, 50)
+                                       << "Cell 100, 50: element 39 facing E, code 65, heights 7 and 9";
+    QTest::newRow("beside what the panel laid")
+        << "panel" << QPoint(89, 50) << "Cell 89, 50: no element, code 0, heights 0 and 0";
+    // Sea: element 68's N picture with its S code; the game reads the code.
+    QTest::newRow("New map") << "new map" << QPoint(320, 160)
+                             << "Cell 320, 160: element 68 facing S, code 130, heights 0 and 0";
+    // The file's bytes (x, 1): 60 251 130 1 72 17 251 200; heights x and 255 - x. A byte of no
+    // element stays in its cell as it was read.
+    QTest::newRow("a code of no element first in the file")
+        << "file" << QPoint(1, 1) << "Cell 1, 1: no element, code 60, heights 1 and 254";
+    QTest::newRow("a code of no element after it")
+        << "file" << QPoint(2, 1) << "Cell 2, 1: no element, code 251, heights 2 and 253";
+    QTest::newRow("68 S") << "file" << QPoint(3, 1) << "Cell 3, 1: element 68 facing S, code 130, heights 3 and 252";
+    QTest::newRow("1, read as 10") << "file" << QPoint(4, 1)
+                                   << "Cell 4, 1: element 10 facing N, code 1, heights 4 and 251";
+    QTest::newRow("72, read as 25") << "file" << QPoint(5, 1)
+                                    << "Cell 5, 1: element 25 facing E, code 72, heights 5 and 250";
+    // 47 and 48 differ in nothing; 48 is the element that 47 stands for.
+    QTest::newRow("17") << "file" << QPoint(6, 1) << "Cell 6, 1: element 48 facing N, code 17, heights 6 and 249";
+    QTest::newRow("a code of no element after 17")
+        << "file" << QPoint(7, 1) << "Cell 7, 1: no element, code 251, heights 7 and 248";
+    QTest::newRow("200") << "file" << QPoint(8, 1) << "Cell 8, 1: element 25 facing W, code 200, heights 8 and 247";
+}
+
+void TestOverview::status_line_tells_what_the_cell_holds()
+{
+    QFETCH(QString, made_by);
+    QFETCH(QPoint, cell);
+    QFETCH(QString, readout);
+    auto w = started_window();
+    QTemporaryDir dir;
+    if (made_by == u"panel") {
+        lay_39_east(*w);
+    } else if (made_by == u"new map") {
+        child<QAction>(*w, "newmap").trigger();
+    } else if (made_by == u"file") {
+        QByteArray map(204800, char(130));
+        const QByteArray first("\x3C\xFB\x82\x01\x48\x11\xFB\xC8", 8);
+        map.replace(0, first.size(), first);
+        QByteArray heights(409600, 0);
+        for (int x = 1; x <= 8; ++x) {
+            heights[2 * x - 2] = char(x);
+            heights[2 * x - 1] = char(255 - x);
+        }
+        write_file(dir.filePath("map.tm"), map);
+        write_file(dir.filePath("heights.hm"), heights);
+        w->read_files(dir.filePath("map.tm"), dir.filePath("heights.hm"));
+    }
+    point_at(*w, cell.x(), cell.y());
+    QCOMPARE(::readout(*w), readout);
+    // Beside the pointer display, which goes on as before.
+    QCOMPARE(child<QLabel>(*w, "xmouse").text(), QString::number(cell.x()));
+    QCOMPARE(child<QLabel>(*w, "ymouse").text(), QString::number(cell.y()));
+}
+
+void TestOverview::status_line_follows_the_pointer_and_the_map()
+{
+    auto w = started_window();
+    QCOMPARE(readout(*w), QString());
+    point_at(*w, 100, 50);
+    const QString before = QStringLiteral("Cell 100, 50: no element, code 0, heights 0 and 0");
+    QCOMPARE(readout(*w), before);
+    // While a button is held it stays, as the pointer display does.
+    send_mouse(w->overview(), QEvent::MouseMove, widget_point(300.5f, 200.5f), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(readout(*w), before);
+    QCOMPARE(child<QLabel>(*w, "xmouse").text(), QStringLiteral("100"));
+
+    // The map changes under the resting pointer: the readout follows, also through undo and redo.
+    lay_39_east(*w);
+    const QString laid = QStringLiteral("Cell 100, 50: element 39 facing E, code 65, heights 7 and 9");
+    QCOMPARE(readout(*w), laid);
+    child<QAction>(*w, "undo").trigger();
+    QCOMPARE(readout(*w), QStringLiteral("Cell 100, 50: no element, code 0, heights 9 and 9"));
+    child<QAction>(*w, "redo").trigger();
+    QCOMPARE(readout(*w), laid);
+
+    // Away from the overview it says nothing; the pointer display keeps its last values.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&w->overview(), &leave);
+    QCOMPARE(readout(*w), QString());
+    QCOMPARE(child<QLabel>(*w, "xmouse").text(), QStringLiteral("100"));
+    child<QAction>(*w, "undo").trigger();
+    QCOMPARE(readout(*w), QString());
 }
 
 QTEST_MAIN(TestOverview)

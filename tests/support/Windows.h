@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -117,6 +119,19 @@ inline bool verify_scroll_bar_is_usable(QScrollBar& bar)
     if (!(bar.value() > paged))
         return fail("the thumb does not drag");
     return true;
+}
+
+// One turn of the wheel over the middle of the widget, as the window system delivers it: to the
+// widget, and on to its parents while none takes it. Qt hands on only a wheel event that comes
+// from the system, so the event is marked as one and given to the application as the test
+// library gives its mouse events. angle_delta in eighths of a degree, 120 a notch.
+inline void send_wheel(QWidget& widget, QPoint angle_delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF at = QRectF(widget.rect()).center();
+    QWheelEvent event(at, widget.mapToGlobal(at), QPoint(), angle_delta, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(&widget, &event);
 }
 
 // Answers the next message box with `answer`, recording what it showed in `seen`.

@@ -1,5 +1,5 @@
-// The zoomed map editor Form2 against a stand-in main window: the view, the cell selection and
-// the two Apply buttons, with the bundled tiles and with damaged copies of them.
+// The zoomed map editor Form2 against a stand-in main window: the view, the wheel over it, the
+// cell selection and the two Apply buttons, with the bundled tiles and with damaged copies of them.
 
 #include "ZoomTestSupport.h"
 
@@ -278,6 +278,55 @@ private slots:
                                   .toImage()
                                   .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(screen, expected);
+    }
+
+    void wheelOverTheGridMovesTheView_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QPoint>("start");  // h, v
+        QTest::addColumn<QList<QPoint>>("turns");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QPoint>("view");
+        const QPoint start(100, 50);
+        QTest::newRow("down") << "Picture1_12" << start << QList<QPoint>{{0, -120}} << false << QPoint(100, 51);
+        QTest::newRow("up") << "Picture1_0" << start << QList<QPoint>{{0, 120}} << false << QPoint(100, 49);
+        QTest::newRow("three notches at once")
+            << "Picture1_24" << start << QList<QPoint>{{0, -360}} << false << QPoint(100, 53);
+        QTest::newRow("a fine wheel's notch in two parts")
+            << "Picture1_7" << start << QList<QPoint>{{0, -60}, {0, -60}} << false << QPoint(100, 51);
+        QTest::newRow("Shift, down: right")
+            << "Picture1_12" << start << QList<QPoint>{{0, -120}} << true << QPoint(101, 50);
+        QTest::newRow("Shift, up: left") << "Picture1_12" << start << QList<QPoint>{{0, 120}} << true << QPoint(99, 50);
+        QTest::newRow("tilted right") << "Picture1_12" << start << QList<QPoint>{{-120, 0}} << false << QPoint(101, 50);
+        QTest::newRow("tilted left") << "Picture1_12" << start << QList<QPoint>{{120, 0}} << false << QPoint(99, 50);
+        QTest::newRow("Shift, turned sideways by the system")
+            << "Picture1_12" << start << QList<QPoint>{{-120, 0}} << true << QPoint(101, 50);
+        QTest::newRow("past the bottom right corner")
+            << "Picture1_12" << QPoint(637, 317) << QList<QPoint>{{0, -240}, {-240, 0}} << false << QPoint(638, 318);
+        QTest::newRow("past the top left corner")
+            << "Picture1_12" << QPoint(4, 4) << QList<QPoint>{{0, 240}, {240, 0}} << false << QPoint(3, 3);
+        QTest::newRow("beside the grid") << "Frame1" << start << QList<QPoint>{{0, -120}, {-120, 0}} << false << start;
+        QTest::newRow("over a coordinate box") << "Text1_2" << start << QList<QPoint>{{0, -120}} << false << start;
+    }
+    void wheelOverTheGridMovesTheView()
+    {
+        QFETCH(QString, over);
+        QFETCH(QPoint, start);
+        QFETCH(QList<QPoint>, turns);
+        QFETCH(bool, shift);
+        QFETCH(QPoint, view);
+        scroll_to(bar("HScroll2"), start.x());
+        scroll_to(bar("VScroll1"), start.y());
+        for (const QPoint turn : turns)
+            send_wheel(child<QWidget>(editor(), qPrintable(over)), turn, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        // Through the scroll bars, whose notifications rebuilt the view.
+        QCOMPARE(bar("HScroll2").value(), view.x());
+        QCOMPARE(bar("VScroll1").value(), view.y());
+        verify_view(view.x(), view.y());
+        for (int c = 0; c < 5; ++c) {
+            QCOMPARE(coordinate_box(c).text(), QString::number(view.x() + c - 2));
+            QCOMPARE(coordinate_box(5 + c).text(), QString::number(view.y() + c - 2));
+        }
     }
 
     void viewFollowsNotificationsNotTheDraggedThumb()

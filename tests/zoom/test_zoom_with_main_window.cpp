@@ -1,11 +1,14 @@
 // The zoom windows with the real main window: opening and closing them from the Zoom menu, the
-// overview painted by the zoomed editor, and the element zoom writing into both editors.
+// overview painted by the zoomed editor, the element zoom writing into both editors, and its
+// picture's tooltip beside the palette's.
 
 #include "ZoomTestSupport.h"
 #include "tests/support/OverviewRule.h"
+#include "tests/support/Tooltips.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/RectanglePanel.h"
+#include "ui/main/TilePalette.h"
 #include "ui/widgets/WindowPlacement.h"
 
 #include <QAction>
@@ -49,6 +52,21 @@ private slots:
         QVERIFY(main_->state().map_is_filled());
     }
     void cleanup() { main_.reset(); }
+
+    void elementZoomPictureTellsWhatThePaletteBoxTells()
+    {
+        menu("elzoom");
+        ElementZoom& zoom = *main().element_zoom();
+        for (int element : {10, 39, 47}) {
+            child<QScrollBar>(zoom, "VScroll1").setValue(element);
+            const SeenTooltip from_zoom = tooltip_of(child<QWidget>(zoom, "Image1"));
+            const SeenTooltip from_palette = tooltip_of(main().palette().box(element - 1));
+            QVERIFY(from_zoom.seen);
+            QVERIFY(from_zoom.text.startsWith(QStringLiteral("Element %1\n").arg(element)));
+            QCOMPARE(from_zoom.html, from_palette.html);
+            QCOMPARE(from_zoom.drawn, from_palette.drawn);
+        }
+    }
 
     void zoomMenuOpensEachWindowOnceAndAfreshAfterClosing()
     {

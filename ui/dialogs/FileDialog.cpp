@@ -269,7 +269,7 @@ void FileDialog::ok_pressed()
     const bool done = layout_.operation(path, state_, progress_, messages);
     if (!alive)
         return;
-    emit file_operation_finished(done);
+    emit file_operation_finished(done, path);
     if (done || layout_.closes_after_failure)
         close();
 }

@@ -42,10 +42,11 @@ public:
     QString current_folder() const { return folder_; }
 
 signals:
-    // OK is about to read or write the file, and has done so: done is the operation's result.
-    // finished does not come when the dialog went away during the operation.
+    // OK is about to read or write the file, and has done so: done is the operation's result,
+    // path the full path of the file. finished does not come when the dialog went away during
+    // the operation.
     void file_operation_started();
-    void file_operation_finished(bool done);
+    void file_operation_finished(bool done, const QString& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -8,6 +8,7 @@
 #include "ui/main/ProgressBar.h"
 #include "ui/main/QualityBox.h"
 #include "ui/main/RectanglePanel.h"
+#include "ui/main/StatusLine.h"
 #include "ui/main/TilePalette.h"
 #include "ui/widgets/ControlTable.h"
 #include "ui/widgets/ErrorBox.h"
@@ -30,6 +31,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QStyle>
+#include <QUndoStack>
 
 #include <cfenv>
 #include <cmath>
@@ -148,7 +150,8 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
     setWindowTitle(QStringLiteral("Quarnel v. 1.4"));
     build_layout();
     build_menus();
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    // The status line adds to the client area, below it.
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + status_->sizeHint().height());
 
     // Every route between the windows starts here: the windows only announce, and this window
     // connects them, the zoom windows, which come and go, in the two functions below as each is
@@ -162,6 +165,13 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
     connect(palette_, &TilePalette::element_chosen, panel_, &RectanglePanel::set_element, kDirect);
     connect(&history_, &EditHistory::terrain_changed, this, &MainWindow::show_changed_cells, kDirect);
     connect(panel_, &RectanglePanel::map_changed, this, &MainWindow::map_changed, kDirect);
+    // The status line reads the cell under the pointer, and the saved flags after every step.
+    connect(canvas_, &OverviewCanvas::pointer_moved, status_, &StatusLine::show_cell, kDirect);
+    connect(canvas_, &OverviewCanvas::pointer_left, status_, &StatusLine::clear_cell, kDirect);
+    connect(&history_.stack(), &QUndoStack::indexChanged, status_, &StatusLine::refresh, kDirect);
+    // The palette rings the boxes of the element that EID holds.
+    connect(panel_, &RectanglePanel::element_shown, palette_, &TilePalette::highlight_element, kDirect);
+    palette_->highlight_element(panel_->element());
 }
 
 void MainWindow::connect_zoom_editor(ZoomEditor& editor)
@@ -195,7 +205,7 @@ void MainWindow::connect_file_dialog(FileDialog& dialog, FileDialogKind kind)
         &dialog, &FileDialog::file_operation_started, this, [this, kind] { begin_file_operation(kind); }, kDirect);
     connect(
         &dialog, &FileDialog::file_operation_finished, this,
-        [this, kind](bool done) { end_file_operation(kind, done); }, kDirect);
+        [this, kind](bool done, const QString& path) { end_file_operation(kind, done, path); }, kDirect);
 }
 
 void MainWindow::begin_file_operation(FileDialogKind kind)
@@ -206,18 +216,23 @@ void MainWindow::begin_file_operation(FileDialogKind kind)
         history_.begin_change(QStringLiteral("Open elevation"), kWholeMap, {.heights = HeightBytes::Both});
 }
 
-void MainWindow::end_file_operation(FileDialogKind kind, bool done)
+void MainWindow::end_file_operation(FileDialogKind kind, bool done, const QString& path)
 {
     if (kind == FileDialogKind::OpenMap || kind == FileDialogKind::OpenElevation)
         history_.finish_change(done);
-    if (!done)
-        return;
-    if (kind == FileDialogKind::OpenMap || kind == FileDialogKind::SaveMap)
-        history_.map_matches_file();
-    else
-        history_.elevation_matches_file();
+    if (done) {
+        if (kind == FileDialogKind::OpenMap || kind == FileDialogKind::SaveMap) {
+            history_.map_matches_file();
+            status_->set_map_file(path);
+        } else {
+            history_.elevation_matches_file();
+            status_->set_heights_file(path);
+        }
+    }
+    // A save sets its flag without a step of the history.
+    status_->refresh();
     // A map read whole is a new picture of everything.
-    if (kind == FileDialogKind::OpenMap)
+    if (done && kind == FileDialogKind::OpenMap)
         show_replaced_map();
 }
 
@@ -248,6 +263,9 @@ void MainWindow::build_layout()
 
     panel_ = new RectanglePanel(state_, history_, form_);
     palette_ = new TilePalette(*form_, this);
+
+    status_ = new StatusLine(state_, this);
+    setStatusBar(status_);
 }
 
 void MainWindow::build_menus()
@@ -300,11 +318,12 @@ void MainWindow::read_files(const QString& map_path, const QString& heights_path
     ErrorBoxReporter messages(this);
     if (!map_path.isEmpty()) {
         begin_file_operation(FileDialogKind::OpenMap);
-        end_file_operation(FileDialogKind::OpenMap, read_map_file(map_path, state_, *bar_, messages));
+        end_file_operation(FileDialogKind::OpenMap, read_map_file(map_path, state_, *bar_, messages), map_path);
     }
     if (!heights_path.isEmpty()) {
         begin_file_operation(FileDialogKind::OpenElevation);
-        end_file_operation(FileDialogKind::OpenElevation, read_elevation_file(heights_path, state_, *bar_, messages));
+        end_file_operation(FileDialogKind::OpenElevation, read_elevation_file(heights_path, state_, *bar_, messages),
+                           heights_path);
     }
 }
 
@@ -388,6 +407,7 @@ void MainWindow::new_map()
     history_.change_rectangle(QStringLiteral("New map"), kWholeMap, {.terrain = true},
                               [this] { state_.fill_new_map(*bar_); });
     show_replaced_map();
+    status_->set_new_map();
 }
 
 void MainWindow::show_replaced_map()

@@ -26,10 +26,12 @@ class OverviewCanvas;
 class ProgressBar;
 class QualityBox;
 class RectanglePanel;
+class StatusLine;
 class TilePalette;
 
 // Form1: owns the EditorState for the whole run, carries the palette, the overview, the
-// rectangle panel and the progress bar, and opens every other window.
+// rectangle panel and the progress bar, with a status line under them, and opens every other
+// window.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -76,6 +78,7 @@ public:
     ProgressBar& progress_bar() const { return *bar_; }
     RectanglePanel& panel() const { return *panel_; }
     TilePalette& palette() const { return *palette_; }
+    StatusLine& status_line() const { return *status_; }
     PictureCache& picture_cache() { return picture_cache_; }
 
     // The folder the file dialogs start in: the working folder when the window was made.
@@ -104,7 +107,7 @@ private:
     // What the history hears of a file operation: a read is one step, and a done read or save is
     // what the saved flags are measured against from then on.
     void begin_file_operation(FileDialogKind kind);
-    void end_file_operation(FileDialogKind kind, bool done);
+    void end_file_operation(FileDialogKind kind, bool done, const QString& path);
     // Undo or redo changed these map cells: the overview shows them again.
     void show_changed_cells(const QRect& cells);
     // The element zoom, made when it does not exist; true when it was made now.
@@ -134,6 +137,7 @@ private:
     ProgressBar* bar_ = nullptr;
     RectanglePanel* panel_ = nullptr;
     TilePalette* palette_ = nullptr;
+    StatusLine* status_ = nullptr;
     QLabel* pointer_column_label_ = nullptr;  // xmouse
     QLabel* pointer_row_label_ = nullptr;     // ymouse
     QPointer<ZoomEditor> zoom_editor_;

@@ -114,4 +114,10 @@ void OverviewCanvas::mouseReleaseEvent(QMouseEvent* event)
     emit button_released(event->button(), static_cast<float>(p.x()), static_cast<float>(p.y()));
 }
 
+void OverviewCanvas::leaveEvent(QEvent* event)
+{
+    QFrame::leaveEvent(event);
+    emit pointer_left();
+}
+
 }  // namespace quarnel

@@ -60,6 +60,8 @@ signals:
     // The whole map column and row under the pointer, limited to the map; sent only while no
     // mouse button is held.
     void pointer_moved(int x, int y);
+    // The pointer has left the canvas.
+    void pointer_left();
     // A button let go, with the pointer in map units (beyond the edges when the pointer left it).
     void button_released(Qt::MouseButton button, float x, float y);
 
@@ -67,6 +69,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     QImage image_;

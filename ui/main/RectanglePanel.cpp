@@ -162,6 +162,8 @@ RectanglePanel::RectanglePanel(EditorState& state, EditHistory& history, QWidget
 
     directions_.emplace(controls, kDirectionOptions);
 
+    connect(element_box_, &QLineEdit::textChanged, this, [this] { emit element_shown(element()); });
+
     connect(controls.get<QPushButton>("apply"), &QPushButton::clicked, this, &RectanglePanel::apply_element);
     connect(controls.get<QPushButton>("applyhill"), &QPushButton::clicked, this, &RectanglePanel::apply_height);
 }
@@ -171,6 +173,8 @@ void RectanglePanel::select_direction(Direction direction) { directions_->select
 void RectanglePanel::set_element(ElementId element) { element_box_->setText(QString::number(element)); }
 
 Direction RectanglePanel::selected_direction() const { return directions_->selected(); }
+
+ElementId RectanglePanel::element() const { return number_in(*element_box_); }
 
 void RectanglePanel::set_corner_from_mouse(Qt::MouseButton button, float x, float y)
 {

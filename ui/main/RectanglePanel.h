@@ -33,6 +33,8 @@ public:
     void apply_height();
 
     Direction selected_direction() const;
+    // The number in EID.
+    ElementId element() const;
 
     QPushButton& refresh_button() const { return *refresh_button_; }
     QPushButton& clear_button() const { return *clear_button_; }
@@ -43,6 +45,8 @@ signals:
     void overview_fill_requested(float x1, float y1, float x2, float y2, Colour colour);
     // Apply element changed the map's cells: views of them are to show them anew.
     void map_changed();
+    // EID took a new text; element is the number it holds (0 for none).
+    void element_shown(ElementId element);
 
 private:
     void put_corners_in_order();

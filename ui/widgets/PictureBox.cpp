@@ -2,8 +2,10 @@
 
 #include "ui/widgets/PictureCache.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -37,6 +39,19 @@ void PictureBox::load(PictureCache& cache, const std::filesystem::path& file, co
         source = source.copy(0, 0, std::min(source.width(), width()), std::min(source.height(), height()));
     picture_ = std::move(source);
     update();
+}
+
+bool PictureBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && tooltip_source_) {
+        const QString text = tooltip_source_();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, this, rect());
+        return true;
+    }
+    return QFrame::event(event);
 }
 
 void PictureBox::paintEvent(QPaintEvent*)

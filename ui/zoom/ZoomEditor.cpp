@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <string>
 #include <vector>
@@ -170,6 +171,14 @@ std::vector<ControlSpec> zoom_editor_layout()
     return t;
 }
 
+// Moves the bar a step for each notch, toward its start for a turn away from the user, as a
+// wheel over the bar itself does; the bar's own notification does the rest.
+void step_bar(QScrollBar& bar, int notches)
+{
+    if (notches != 0)
+        bar.setValue(bar.value() - notches);
+}
+
 // Writes the bound into the box when the number lies beyond it, as the Apply steps do.
 int clamp_box(QLineEdit& box, long long number, int low, int high)
 {
@@ -269,6 +278,25 @@ void ZoomEditor::load_tiles(int h, int v)
         boxes_[static_cast<std::size_t>(k)]->load(
             cache_, t < 0 ? std::filesystem::path() : files[static_cast<std::size_t>(t)], placeholder_);
     }
+}
+
+void ZoomEditor::wheelEvent(QWheelEvent* event)
+{
+    // The tile boxes leave the wheel to the window; elsewhere it goes on as it would.
+    const QRect grid = TwipsRect{kGridLeft, kGridTop, kGridSpan, kGridSpan}.pixels();
+    if (!grid.contains(event->position().toPoint())) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    // A tilted wheel or a sideways swipe moves the view sideways; so does the wheel with Shift,
+    // which some systems hand on turned sideways already.
+    const bool sideways = event->modifiers().testFlag(Qt::ShiftModifier);
+    const int across = sideways ? (delta.y() != 0 ? delta.y() : delta.x()) : delta.x();
+    const int down = sideways ? 0 : delta.y();
+    step_bar(*view_column_bar_, column_wheel_.take(across));
+    step_bar(*view_row_bar_, row_wheel_.take(down));
+    event->accept();
 }
 
 void ZoomEditor::select_cell(int k)

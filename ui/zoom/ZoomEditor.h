@@ -4,6 +4,7 @@
 #include "model/EditorState.h"
 #include "model/TilePictureSet.h"
 #include "ui/widgets/DirectionOptions.h"
+#include "ui/widgets/WheelNotches.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -19,7 +20,8 @@ namespace quarnel {
 class PictureBox;
 class PictureCache;
 
-// Form2, "Editor of the zoomed map": a 5 x 5 view of real tiles for work on single cells. It
+// Form2, "Editor of the zoomed map": a 5 x 5 view of real tiles for work on single cells. The
+// wheel over the grid moves the view a cell a notch, down and up, or sideways with Shift. It
 // deletes itself on close.
 class ZoomEditor : public QWidget {
     Q_OBJECT
@@ -60,6 +62,9 @@ signals:
     // The load step wants the element zoom shown beside this window.
     void element_zoom_requested();
 
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     // Step 2 of the view: every box shows its cell's tile as the file now stands on disk.
     void load_tiles(int h, int v);
@@ -80,6 +85,8 @@ private:
     QLineEdit* row_box_ = nullptr;           // ym1
     QLineEdit* height_box_ = nullptr;        // wys
     QPixmap placeholder_;
+    WheelNotches row_wheel_;
+    WheelNotches column_wheel_;
 };
 
 }  // namespace quarnel
