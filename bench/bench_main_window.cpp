@@ -1,13 +1,14 @@
-// The main window's costs beside baselines measured in the same run: start-up beside an empty
-// main window of the same size in a program of its own, both started as processes and timed from
-// outside to their first paint; the overview's full repaint and a whole-map "Apply element" beside a
-// plain loop over the same 204,800 pixels, and operations through the real progress bar beside
-// a sink that does nothing. The ratios are printed at the end.
+// The main window's costs beside baselines measured in the same run (start-up has a program of its
+// own, bench_startup): the overview's full repaint and a whole-map "Apply element" beside
+// their floors, the least work that puts the same pixels on screen (a scan-line loop and one
+// repaint of a plain widget), the two sides taking turns within every iteration; and operations
+// through the real progress bar beside a sink that does nothing. The ratios are printed at the end.
 
 #include "files/MapFile.h"
 #include "files/MessageReporter.h"
 #include "model/EditorState.h"
 #include "model/TilePictureSet.h"
+#include "tests/support/ModalWatch.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/ProgressBar.h"
@@ -15,25 +16,28 @@
 #include "ui/main/TilePalette.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFrame>
 #include <QImage>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace quarnel;
 
@@ -56,160 +60,253 @@ MainWindow& window()
     return *shared_window;
 }
 
-// Starts program with the first-paint probe preloaded and returns the seconds from the start to
-// its first painted window, or a negative number when it ended without painting.
-double seconds_to_first_paint(const QString& program)
-{
-    const QString bin = QCoreApplication::applicationDirPath();
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0)
-        return -1.0;
-    ::fcntl(pipe_ends[0], F_SETFD, FD_CLOEXEC);
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0)
-            environment.emplace_back(*e);
-    environment.push_back("LD_PRELOAD=" + (bin + QStringLiteral("/libquarnel_first_paint_probe.so")).toStdString());
-    environment.push_back("QUARNEL_FIRST_PAINT_FD=" + std::to_string(pipe_ends[1]));
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string path = (bin + u'/' + program).toStdString();
-    std::vector<char*> argv{const_cast<char*>(path.c_str()), nullptr};
-    // Both programs write their platform's complaints to the same place: nowhere.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+// Counts the paint events a widget receives, so that a benchmark can wait for its repaint.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-    ::close(pipe_ends[1]);
-    char byte = 0;
-    ssize_t got = spawned == 0 ? ::read(pipe_ends[0], &byte, 1) : -1;
-    while (got < 0 && errno == EINTR)
-        got = ::read(pipe_ends[0], &byte, 1);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    ::close(pipe_ends[0]);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1.0;
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    return got == 1 ? seconds : -1.0;
+// Runs the event loop until the widget has been painted since it had `before` paints.
+void wait_for_paint(const PaintCount& paints, int before)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (paints.count == before) {
+        if (waited.elapsed() > 5000)
+            qFatal("a widget was not repainted");
+        QCoreApplication::processEvents();
+    }
 }
 
-// Start-up from process start to the first painted window, the editor beside its floor: an empty
-// main window of the same size in a program of its own. The two are started in turns, the first
-// of each pair alternating, and timed the same way from outside.
-void BM_StartUp(benchmark::State& state)
+// The floor's widget: an image inside the canvas's frame, painted as it stands, in a window of its own.
+class FloorCanvas final : public QFrame {
+public:
+    FloorCanvas() : image_(OverviewCanvas::area_width, OverviewCanvas::area_height, QImage::Format_RGB32)
+    {
+        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        image_.fill(Qt::gray);
+        resize(OverviewCanvas::area_width + 2 * OverviewCanvas::border,
+               OverviewCanvas::area_height + 2 * OverviewCanvas::border);
+        show();
+    }
+    QImage& image() { return image_; }
+    // One repaint of what the image now holds.
+    void repaint_image()
+    {
+        const int before = paints_.count;
+        update(contentsRect());
+        wait_for_paint(paints_, before);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.drawImage(contentsRect().topLeft(), image_);
+    }
+
+private:
+    QImage image_;
+    PaintCount paints_{*this};
+};
+
+// The floor of an overview repaint: the map's 204,800 colours, already in the image's format,
+// written through scan lines to the pixels that integer tables made beforehand give them.
+class ScanLineFloor {
+public:
+    explicit ScanLineFloor(const TerrainMap& map)
+    {
+        colours_.reserve(TerrainMap::cell_count);
+        for (const TerrainCell& cell : map.cells()) {
+            const auto c = static_cast<std::uint32_t>(cell.colour());
+            colours_.push_back(qRgb(static_cast<int>(c & 0xFFu), static_cast<int>((c >> 8) & 0xFFu),
+                                    static_cast<int>((c >> 16) & 0xFFu)));
+        }
+        for (int x = 0; x < TerrainMap::width; ++x)
+            columns_[static_cast<std::size_t>(x)] = x * OverviewCanvas::area_width / TerrainMap::width;
+        for (int y = 0; y < TerrainMap::height; ++y)
+            rows_[static_cast<std::size_t>(y)] = y * OverviewCanvas::area_height / TerrainMap::height;
+    }
+    void write(QImage& image) const
+    {
+        uchar* bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
+        const QRgb* colour = colours_.data();
+        for (int y = 0; y < TerrainMap::height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bits + rows_[static_cast<std::size_t>(y)] * stride);
+            for (int x = 0; x < TerrainMap::width; ++x)
+                line[columns_[static_cast<std::size_t>(x)]] = *colour++;
+        }
+        benchmark::ClobberMemory();
+    }
+
+private:
+    std::vector<QRgb> colours_;
+    std::array<int, TerrainMap::width> columns_{};
+    std::array<int, TerrainMap::height> rows_{};
+};
+
+// A map of many colours, so that a repaint cannot pass for a fill.
+void lay_varied_map(EditorState& state)
 {
-    double floor_total = 0.0;
-    double editor_total = 0.0;
-    bool floor_first = true;
+    for (int y = 1; y <= TerrainMap::height; ++y)
+        for (int x = 1; x <= TerrainMap::width; ++x)
+            state.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % 68);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Like bench::compare, for operations that time themselves: each returns the seconds it took.
+void compare_timed(benchmark::State& state, const std::function<double()>& baseline,
+                   const std::function<double()>& operation)
+{
+    double base_total = 0;
+    double op_total = 0;
+    bool baseline_first = true;
     for (auto _ : state) {
-        double editor = 0.0;
-        double floor = 0.0;
         for (int turn = 0; turn < 2; ++turn) {
-            const bool run_floor = (turn == 0) == floor_first;
-            (run_floor ? floor : editor) = seconds_to_first_paint(
-                run_floor ? QStringLiteral("quarnel_floor_empty_window") : QStringLiteral("quarnel"));
+            const bool run_baseline = (turn == 0) == baseline_first;
+            const double seconds = (run_baseline ? baseline : operation)();
+            (run_baseline ? base_total : op_total) += seconds;
+            if (!run_baseline)
+                state.SetIterationTime(seconds);
         }
-        if (editor < 0.0 || floor < 0.0) {
-            state.SkipWithError("a program ended without painting");
-            return;
-        }
-        state.SetIterationTime(editor);
-        editor_total += editor;
-        floor_total += floor;
-        floor_first = !floor_first;
+        baseline_first = !baseline_first;
     }
     const auto n = static_cast<double>(state.iterations());
-    state.counters["baseline_us"] = benchmark::Counter(floor_total / n * 1e6);
-    state.counters["operation_us"] = benchmark::Counter(editor_total / n * 1e6);
-    state.counters["ratio"] = benchmark::Counter(editor_total / floor_total);
+    state.counters["baseline_us"] = benchmark::Counter(base_total / n * 1e6);
+    state.counters["operation_us"] = benchmark::Counter(op_total / n * 1e6);
+    state.counters["ratio"] = benchmark::Counter(op_total / base_total);
 }
-BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
-// Where start-up's time goes: building the window, showing it, loading the 68 thumbnails.
-void BM_Construct(benchmark::State& state)
+// Runs the event loop idle for a while, as it is while the input box waits for its answer.
+void idle_for(std::chrono::milliseconds how_long)
 {
-    for (auto _ : state) {
-        MainWindow w(tiles());
-        benchmark::DoNotOptimize(&w);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(how_long, &loop, &QEventLoop::quit);
+    loop.exec();
 }
-BENCHMARK(BM_Construct)->Name("BM_StartUpPart/construct")->Unit(benchmark::kMillisecond);
-void BM_ConstructAndShow(benchmark::State& state)
-{
-    for (auto _ : state) {
-        MainWindow w(tiles());
-        w.show();
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(&w);
-    }
-}
-BENCHMARK(BM_ConstructAndShow)->Name("BM_StartUpPart/construct_and_show")->Unit(benchmark::kMillisecond);
-void BM_LoadPalette(benchmark::State& state)
-{
-    MainWindow w(tiles());
-    for (auto _ : state) {
-        // A cache of its own each time: the 68 thumbnails read and decoded, as at start-up.
-        PictureCache cache;
-        w.palette().load_palette(w.pictures(), cache);
-    }
-}
-BENCHMARK(BM_LoadPalette)->Name("BM_StartUpPart/load_palette")->Unit(benchmark::kMillisecond);
 
-void BM_RefreshQuality1(benchmark::State& state)
+// "Refresh area" answered with 1: from the Return that closes the input box to the overview's
+// repaint, beside the scan-line floor and one repaint of the floor's widget. The Return comes
+// after the box has waited some 5 ms for it (the answer's timer), and the floor starts after as
+// long an idle wait: both start from a machine that was idle, as after a user's keystroke.
+void BM_RefreshFromReturn(benchmark::State& state)
 {
     MainWindow& w = window();
-    for (auto _ : state) {
-        w.refresh(1);
-        QCoreApplication::processEvents();
-    }
-    benchmark::DoNotOptimize(w.overview().image().constBits());
+    lay_varied_map(w.state());
+    const ScanLineFloor floor(w.state().terrain);
+    FloorCanvas floor_canvas;
+    PaintCount canvas_paints(w.overview());
+    QCoreApplication::processEvents();
+    compare_timed(
+        state,
+        [&] {
+            idle_for(std::chrono::milliseconds(5));
+            const auto start = Clock::now();
+            floor.write(floor_canvas.image());
+            floor_canvas.repaint_image();
+            return seconds_since(start);
+        },
+        [&] {
+            Clock::time_point start;
+            const int before = canvas_paints.count;
+            {
+                test::ModalWatch<QInputDialog> answer([&start](QInputDialog& input) {
+                    input.setTextValue(QStringLiteral("1"));
+                    start = Clock::now();
+                    input.accept();
+                });
+                w.refresh_area();
+            }
+            wait_for_paint(canvas_paints, before);
+            return seconds_since(start);
+        });
 }
-BENCHMARK(BM_RefreshQuality1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshFromReturn)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The same repaint's computation alone, with the progress on the real bar, beside the scan-line
+// loop alone; the repaints it asks for run outside the timing.
+void BM_RefreshComputation(benchmark::State& state)
+{
+    MainWindow& w = window();
+    lay_varied_map(w.state());
+    const ScanLineFloor floor(w.state().terrain);
+    QImage floor_image(OverviewCanvas::area_width, OverviewCanvas::area_height, QImage::Format_RGB32);
+    floor_image.fill(Qt::gray);
+    compare_timed(
+        state,
+        [&] {
+            const auto start = Clock::now();
+            floor.write(floor_image);
+            return seconds_since(start);
+        },
+        [&] {
+            const auto start = Clock::now();
+            w.refresh(1);
+            const double seconds = seconds_since(start);
+            QCoreApplication::processEvents();
+            return seconds;
+        });
+}
+BENCHMARK(BM_RefreshComputation)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// "Apply element" over the whole map to the overview's repaint, beside its floor: the 204,800 cell
+// words and first height bytes stored, the drawing area filled through scan lines, one repaint.
 void BM_ApplyElementWholeMap(benchmark::State& state)
 {
     MainWindow& w = window();
     RectanglePanel& panel = w.panel();
+    PaintCount canvas_paints(w.overview());
+    FloorCanvas floor_canvas;
+    std::vector<std::uint32_t> floor_cells(TerrainMap::cell_count);
+    std::vector<std::uint8_t> floor_heights(2 * TerrainMap::cell_count);
+    std::uint32_t floor_word = 0x00010203u;
     int element = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        panel.findChild<QLineEdit*>(QStringLiteral("xm1"))->setText(QStringLiteral("1"));
-        panel.findChild<QLineEdit*>(QStringLiteral("xm2"))->setText(QStringLiteral("640"));
-        panel.findChild<QLineEdit*>(QStringLiteral("ym1"))->setText(QStringLiteral("1"));
-        panel.findChild<QLineEdit*>(QStringLiteral("ym2"))->setText(QStringLiteral("320"));
-        // Alternate the element so that every pass really writes the cells.
-        panel.set_element(element++ % 2 == 0 ? 39 : 1);
-        state.ResumeTiming();
-        panel.apply_element();
-        QCoreApplication::processEvents();
-    }
+    compare_timed(
+        state,
+        [&] {
+            const auto start = Clock::now();
+            floor_word ^= 0x00000100u;
+            std::fill(floor_cells.begin(), floor_cells.end(), floor_word);
+            for (std::size_t i = 0; i < floor_heights.size(); i += 2)
+                floor_heights[i] = static_cast<std::uint8_t>(floor_word);
+            QImage& image = floor_canvas.image();
+            uchar* bits = image.bits();
+            for (int y = 0; y < image.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(bits + y * image.bytesPerLine());
+                std::fill(line, line + image.width(), static_cast<QRgb>(0xFF000000u | floor_word));
+            }
+            benchmark::ClobberMemory();
+            floor_canvas.repaint_image();
+            return seconds_since(start);
+        },
+        [&] {
+            panel.findChild<QLineEdit*>(QStringLiteral("xm1"))->setText(QStringLiteral("1"));
+            panel.findChild<QLineEdit*>(QStringLiteral("xm2"))->setText(QStringLiteral("640"));
+            panel.findChild<QLineEdit*>(QStringLiteral("ym1"))->setText(QStringLiteral("1"));
+            panel.findChild<QLineEdit*>(QStringLiteral("ym2"))->setText(QStringLiteral("320"));
+            // Alternate the element so that every pass really writes the cells and the pixels.
+            panel.set_element(element++ % 2 == 0 ? 39 : 1);
+            const int before = canvas_paints.count;
+            const auto start = Clock::now();
+            panel.apply_element();
+            wait_for_paint(canvas_paints, before);
+            return seconds_since(start);
+        });
 }
-BENCHMARK(BM_ApplyElementWholeMap)->Unit(benchmark::kMicrosecond);
-
-// The baseline: the same 204,800 cells each setting its pixel of an image of the canvas's size.
-void BM_SetPixelsLoop(benchmark::State& state)
-{
-    QImage image(OverviewCanvas::area_width, OverviewCanvas::area_height, QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    unsigned colour = 0xFF0000C0u;
-    for (auto _ : state) {
-        for (int y = 0; y < 320; ++y)
-            for (int x = 0; x < 640; ++x)
-                image.setPixel(x * OverviewCanvas::area_width / 640, y * OverviewCanvas::area_height / 320, colour);
-        colour ^= 0x00000080u;
-        benchmark::DoNotOptimize(image.constBits());
-    }
-}
-BENCHMARK(BM_SetPixelsLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyElementWholeMap)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 template <bool real_bar> void BM_FillNewMap(benchmark::State& state)
 {
@@ -275,36 +372,38 @@ public:
                 times[run.benchmark_name()] = run.GetAdjustedRealTime()
                                               * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond)
                                               / benchmark::GetTimeUnitMultiplier(run.time_unit);
-                if (run.counters.count("ratio") != 0)
-                    compared[run.run_name.function_name]
-                        = {run.counters.at("operation_us").value, run.counters.at("baseline_us").value};
+                counters[run.benchmark_name()] = run.counters;
             }
     }
     std::map<std::string, double> times;  // microseconds
-    // Benchmarks that time their floor themselves: the operation's and the floor's microseconds.
-    std::map<std::string, std::pair<double, double>> compared;
+    // The interleaved comparisons' baseline_us and operation_us, by benchmark name.
+    std::map<std::string, benchmark::UserCounters> counters;
 };
-
-void print_line(const char* what, double operation, double floor, double target)
-{
-    const double ratio = operation / floor;
-    std::printf("%-44s %9.1f us / %9.1f us = %5.2fx (target <= %.1fx) %s\n", what, operation, floor, ratio, target,
-                ratio <= target ? "met" : "MISSED");
-}
-
-void print_compared(const RatioReporter& r, const char* what, const std::string& name, double target)
-{
-    const auto it = r.compared.find(name);
-    if (it != r.compared.end() && it->second.second > 0.0)
-        print_line(what, it->second.first, it->second.second, target);
-}
 
 void print_ratio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b, double target)
 {
     const auto ia = r.times.find(a), ib = r.times.find(b);
     if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0.0)
         return;
-    print_line(what, ia->second, ib->second, target);
+    const double ratio = ia->second / ib->second;
+    std::printf("%-44s %9.1f us / %9.1f us = %5.2fx (target <= %.1fx) %s\n", what, ia->second, ib->second, ratio,
+                target, ratio <= target ? "met" : "MISSED");
+}
+
+// An interleaved comparison's two sides, from the benchmark whose name starts with `name`.
+void print_counter_ratio(const RatioReporter& r, const char* what, const std::string& name, double target)
+{
+    for (const auto& [run_name, counters] : r.counters) {
+        if (run_name.rfind(name, 0) != 0 || !counters.contains("operation_us") || !counters.contains("baseline_us"))
+            continue;
+        const double op = counters.at("operation_us").value, base = counters.at("baseline_us").value;
+        if (base <= 0.0)
+            return;
+        const double ratio = op / base;
+        std::printf("%-44s %9.1f us / %9.1f us = %5.2fx (target <= %.1fx) %s\n", what, op, base, ratio, target,
+                    ratio <= target ? "met" : "MISSED");
+        return;
+    }
 }
 
 }  // namespace
@@ -318,10 +417,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    print_compared(reporter, "start-up to first paint / empty window", "BM_StartUp", 1.2);
-    print_ratio(reporter, "refresh q=1 / set-pixel loop", "BM_RefreshQuality1", "BM_SetPixelsLoop", 3.0);
-    print_ratio(reporter, "apply element, whole map / set-pixel loop", "BM_ApplyElementWholeMap", "BM_SetPixelsLoop",
-                3.0);
+    print_counter_ratio(reporter, "refresh q=1, Return to repaint / floor", "BM_RefreshFromReturn", 1.5);
+    print_counter_ratio(reporter, "refresh q=1, computation / scan-line loop", "BM_RefreshComputation", 2.0);
+    print_counter_ratio(reporter, "apply element, whole map, to repaint / floor", "BM_ApplyElementWholeMap", 1.5);
     print_ratio(reporter, "new map: bar / null sink", "BM_FillNewMap/bar", "BM_FillNewMap/null", 1.2);
     print_ratio(reporter, "clear heights: bar / null sink", "BM_ClearElevation/bar", "BM_ClearElevation/null", 1.2);
     print_ratio(reporter, "read map file: bar / null sink", "BM_ReadMap/bar", "BM_ReadMap/null", 1.2);

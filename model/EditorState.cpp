@@ -57,14 +57,16 @@ void EditorState::apply_element_to_rectangle(int x1, int y1, int x2, int y2, Dir
 
 bool EditorState::set_first_height_bytes(int x1, int y1, int x2, int y2, std::uint8_t h)
 {
-    bool changed = false;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) {
-            std::uint8_t& first = elevation.first(x, y);
-            changed = changed || first != h;
-            first = h;
+    // Without a branch per byte, so that a whole map's row is one run of stores.
+    unsigned differences = 0;
+    for (int y = y1; y <= y2; ++y) {
+        std::uint8_t* first = &elevation.first(x1, y);
+        for (int i = 0; i <= 2 * (x2 - x1); i += 2) {
+            differences |= static_cast<unsigned>(first[i] ^ h);
+            first[i] = h;
         }
-    return changed;
+    }
+    return differences != 0;
 }
 
 bool EditorState::map_is_empty() const { return terrain.cell(1, 1).picture == PictureRef::empty_mark(); }

@@ -361,7 +361,7 @@ private slots:
         QVERIFY(files->selectedItems().isEmpty());
         // A folder whose name matches is a folder, listed in Dir1 only.
         QVERIFY(texts(child<QListWidget>(dialog, "Dir1")).contains("sub.tm"));
-        QCOMPARE(child<QLabel>(dialog, "pathlabel")->text(), native(folder()));
+        QCOMPARE(child<QLabel>(dialog, "pathlabel")->toolTip(), native(folder()));
     }
 
     // Every opening starts in the start folder with the initial name, whatever the last one did.
@@ -375,14 +375,14 @@ private slots:
         const QString initial = name_box(dialog)->text();
         const QString drive = child<QComboBox>(dialog, "Drive1")->currentText();
         QVERIFY(click_item(child<QListWidget>(dialog, "Dir1"), "sub", true));
-        QCOMPARE(child<QLabel>(dialog, "pathlabel")->text(), native(folder() + "/sub"));
+        QCOMPARE(child<QLabel>(dialog, "pathlabel")->toolTip(), native(folder() + "/sub"));
         name_box(dialog)->setText("elsewhere");
         QTest::mouseClick(child<QPushButton>(dialog, "CancelButton"), Qt::LeftButton);
         QTRY_VERIFY(dialog.isNull());
 
         dialog = open(kind);
         QCOMPARE(dialog->current_folder(), folder());
-        QCOMPARE(child<QLabel>(dialog, "pathlabel")->text(), native(folder()));
+        QCOMPARE(child<QLabel>(dialog, "pathlabel")->toolTip(), native(folder()));
         QCOMPARE(name_box(dialog)->text(), initial);
         QCOMPARE(child<QComboBox>(dialog, "Drive1")->currentText(), drive);
     }
@@ -400,16 +400,56 @@ private slots:
         QCOMPARE(texts(dirs), (QStringList{"..", "sub"}));
 
         QVERIFY(click_item(dirs, "sub", true));
-        QCOMPARE(path->text(), native(folder() + "/sub"));
+        QCOMPARE(path->toolTip(), native(folder() + "/sub"));
         QCOMPARE(texts(files), QStringList{"inner.TM"});
         QCOMPARE(texts(dirs), (QStringList{"..", "deeper"}));
 
         dirs->setCurrentRow(0);  // ".."
         QTest::keyClick(dirs, Qt::Key_Return);
         QCOMPARE(dialog->current_folder(), folder());
-        QCOMPARE(path->text(), native(folder()));
+        QCOMPARE(path->toolTip(), native(folder()));
         QCOMPARE(texts(files), QStringList{"top.tm"});
         QVERIFY(files->selectedItems().isEmpty());
+    }
+
+    // pathlabel shows the path on its two lines, each within the label; a longer path loses its
+    // start to an ellipsis and keeps its end, the folder the user is in; the tooltip holds it all.
+    void path_label_keeps_the_end_in_sight()
+    {
+        // The root, then the temporary folder and ever deeper folders in it.
+        QStringList folders{QDir::rootPath(), folder()};
+        for (int depth = 1; depth <= 10; ++depth) {
+            folders << folders.last() + QStringLiteral("/folder_%1_deeper").arg(depth);
+            QVERIFY(QDir().mkpath(folders.last()));
+        }
+        bool one_line = false, two_lines = false, elided = false;
+        for (const QString& start : folders) {
+            const QString path = native(start);
+            FileDialog dialog(FileDialogKind::OpenMap, *state_, progress_, start);
+            dialog.show();
+            const auto* label = child<QLabel>(&dialog, "pathlabel");
+            QCOMPARE(label->toolTip(), path);
+            const QStringList lines = label->text().split(u'\n');
+            QVERIFY(lines.size() <= 2);
+            for (const QString& line : lines)
+                QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width(),
+                         qPrintable(line));
+            // Both lines stand inside the label's height.
+            QVERIFY(lines.size() * label->fontMetrics().height() <= label->contentsRect().height() + 1);
+            const QString shown = lines.join(QString());
+            if (shown.startsWith(QChar(0x2026))) {
+                elided = true;
+                QCOMPARE(lines.size(), 2);
+                QVERIFY2(path.endsWith(shown.mid(1)), qPrintable(shown));
+                QVERIFY(shown.endsWith(QFileInfo(start).fileName()));
+            } else {
+                QCOMPARE(shown, path);
+                (lines.size() == 1 ? one_line : two_lines) = true;
+            }
+        }
+        QVERIFY(one_line);
+        QVERIFY(two_lines);
+        QVERIFY(elided);
     }
 
     // Walking up ends in the drive's root, which has no "..", and is listed with its own path.
@@ -422,17 +462,17 @@ private slots:
         const QString root = QStorageInfo(folder()).rootPath();
         QCOMPARE(dialog->current_folder(), QDir::cleanPath(root));
         QVERIFY(!texts(dirs).contains(".."));
-        QCOMPARE(child<QLabel>(dialog, "pathlabel")->text(), native(root));
+        QCOMPARE(child<QLabel>(dialog, "pathlabel")->toolTip(), native(root));
         QCOMPARE(child<QComboBox>(dialog, "Drive1")->currentData().toString(), root);
 
-        // The root already ends in the separator, and the path doubles it: with nothing selected
-        // it names the root folder itself, which the reader refuses.
+        // The root already ends in the separator, and the path doubles it: the name box's
+        // "EAW.TM", which the root does not hold, is looked for there.
         MessageBoxWatch boxes;
         const QPointer<FileDialog> alive(dialog);
         press_ok(dialog);
         settle();
         QCOMPARE(boxes.count(), 1);
-        QVERIFY2(boxes.last().text.contains(QString("\"%1\"").arg(native(root) + QDir::separator())),
+        QVERIFY2(boxes.last().text.contains(QString("\"%1\"").arg(native(root) + QDir::separator() + "EAW.TM")),
                  qPrintable(boxes.last().text));
         QVERIFY(alive.isNull());
     }
@@ -463,59 +503,70 @@ private slots:
         QCOMPARE(name_box(dialog)->text(), is_map_kind(kind) ? "a.tm" : "a.hm");
     }
 
-    // The name box plays no part in the open dialogs' path: the selected file is read.
-    void open_reads_the_selected_file_data()
+    // The open dialogs read the file the name box names: the selected file's name, which the box
+    // takes, or a name typed over it.
+    void open_reads_the_name_in_the_box_data()
     {
         QTest::addColumn<FileDialogKind>("kind");
-        QTest::newRow("dialog") << FileDialogKind::OpenMap;
-        QTest::newRow("Dialog2") << FileDialogKind::OpenElevation;
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("dialog, selected") << FileDialogKind::OpenMap << false;
+        QTest::newRow("dialog, typed over the selection") << FileDialogKind::OpenMap << true;
+        QTest::newRow("Dialog2, selected") << FileDialogKind::OpenElevation << false;
+        QTest::newRow("Dialog2, typed over the selection") << FileDialogKind::OpenElevation << true;
     }
 
-    void open_reads_the_selected_file()
+    void open_reads_the_name_in_the_box()
     {
         QFETCH(FileDialogKind, kind);
+        QFETCH(bool, typed);
         const bool map = kind == FileDialogKind::OpenMap;
         const qint64 size = map ? map_file_size : elevation_file_size;
-        QVERIFY(write_file(in_folder(map ? "EAW.TM" : "EAW16.hm"), QByteArray(size, char(65))));
+        QVERIFY(write_file(in_folder(map ? "typed.tm" : "typed.hm"), QByteArray(size, char(65))));
         QVERIFY(write_file(in_folder(map ? "other.tm" : "other.hm"), QByteArray(size, char(130))));
         MessageBoxWatch boxes;
         QPointer<FileDialog> dialog = open(kind);
         QVERIFY(click_item(child<QListWidget>(dialog, "File1"), map ? "other.tm" : "other.hm"));
-        name_box(dialog)->setText(map ? "EAW.TM" : "EAW16.hm");
+        if (typed) {
+            name_box(dialog)->clear();
+            QTest::keyClicks(name_box(dialog), map ? "typed.tm" : "typed.hm");
+        }
         press_ok(dialog);
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(boxes.count(), 0);
+        const std::uint8_t read = typed ? 65 : 130;
         if (map) {
-            QCOMPARE(state_->terrain.cell(1, 1).code, std::uint8_t{130});
-            QCOMPARE(state_->terrain.cell(640, 320).code, std::uint8_t{130});
-            QVERIFY(state_->terrain.cell(1, 1).picture == std::string_view("683.gif"));
+            QCOMPARE(state_->terrain.cell(1, 1).code, read);
+            QCOMPARE(state_->terrain.cell(640, 320).code, read);
         } else {
-            QCOMPARE(state_->elevation.first(1, 1), std::uint8_t{130});
-            QCOMPARE(state_->elevation.second(640, 320), std::uint8_t{130});
+            QCOMPARE(state_->elevation.first(1, 1), read);
+            QCOMPARE(state_->elevation.second(640, 320), read);
         }
         // Reading changes neither saved flag.
         QCOMPARE(state_->map_saved, std::int16_t{0});
         QCOMPARE(state_->elevation_saved, std::int16_t{0});
     }
 
-    // OK right after opening (Enter on the focused OK): no file selected, so the path names the
-    // folder itself; the reader refuses it and says so. "Open map" then closes, "Open elevation"
-    // stays; nothing is read.
-    void open_without_selection_data()
+    // OK right after opening (Enter on the focused OK) reads the file of the initial name; where
+    // the folder has none, the reader says so, and "Open map" closes while "Open elevation" stays.
+    void enter_right_after_opening_data()
     {
         QTest::addColumn<FileDialogKind>("kind");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("dialog") << FileDialogKind::OpenMap << true;
-        QTest::newRow("Dialog2") << FileDialogKind::OpenElevation << false;
+        QTest::addColumn<bool>("present");
+        QTest::newRow("dialog, EAW.TM there") << FileDialogKind::OpenMap << true;
+        QTest::newRow("dialog, no EAW.TM") << FileDialogKind::OpenMap << false;
+        QTest::newRow("Dialog2, EAW16.hm there") << FileDialogKind::OpenElevation << true;
+        QTest::newRow("Dialog2, no EAW16.hm") << FileDialogKind::OpenElevation << false;
     }
 
-    void open_without_selection()
+    void enter_right_after_opening()
     {
         QFETCH(FileDialogKind, kind);
-        QFETCH(bool, closes);
-        // The box's initial name exists, but only a selection names the file.
-        QVERIFY(write_file(in_folder("EAW.TM"), QByteArray(map_file_size, char(130))));
-        QVERIFY(write_file(in_folder("EAW16.hm"), QByteArray(elevation_file_size, char(9))));
+        QFETCH(bool, present);
+        const bool map = kind == FileDialogKind::OpenMap;
+        const QString initial = map ? "EAW.TM" : "EAW16.hm";
+        if (present)
+            QVERIFY(write_file(in_folder(initial), QByteArray(map ? map_file_size : elevation_file_size, char(9))));
+        QVERIFY(write_file(in_folder(map ? "other.tm" : "other.hm"), "x"));
         const QByteArray map_before = map_snapshot(*state_);
         const QByteArray heights_before = elevation_snapshot(*state_);
 
@@ -526,16 +577,64 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         settle();
 
+        if (present) {
+            QCOMPARE(boxes.count(), 0);
+            QVERIFY(dialog.isNull());
+            QCOMPARE(map ? state_->terrain.cell(320, 160).code : state_->elevation.second(320, 160), std::uint8_t{9});
+            return;
+        }
         QCOMPARE(boxes.count(), 1);
         QVERIFY(boxes.only_error_boxes());
-        // The message names the composed path: the folder and the separator, nothing after it.
-        QVERIFY2(boxes.last().text.contains(QString("\"%1\"").arg(native(folder()) + QDir::separator())),
+        QVERIFY2(boxes.last().text.contains(QString("\"%1\"").arg(native(in_folder(initial)))),
                  qPrintable(boxes.last().text));
-        QCOMPARE(dialog.isNull(), closes);
-        if (!closes)
+        QCOMPARE(dialog.isNull(), map);
+        if (!map)
             QVERIFY(dialog->isVisible());
         QCOMPARE(map_snapshot(*state_), map_before);
         QCOMPARE(elevation_snapshot(*state_), heights_before);
+    }
+
+    // A full path typed into the name box names the file where it says, whatever folder the
+    // dialog lists, in all four dialogs.
+    void full_path_in_the_name_box_data()
+    {
+        QTest::addColumn<FileDialogKind>("kind");
+        QTest::newRow("dialog") << FileDialogKind::OpenMap;
+        QTest::newRow("Dialog1") << FileDialogKind::SaveMap;
+        QTest::newRow("Dialog2") << FileDialogKind::OpenElevation;
+        QTest::newRow("Dialog3") << FileDialogKind::SaveElevation;
+    }
+
+    void full_path_in_the_name_box()
+    {
+        QFETCH(FileDialogKind, kind);
+        const bool map = is_map_kind(kind);
+        const bool save = kind == FileDialogKind::SaveMap || kind == FileDialogKind::SaveElevation;
+        const qint64 size = map ? map_file_size : elevation_file_size;
+        QTemporaryDir elsewhere;
+        const QString full = QDir(elsewhere.path()).filePath(map ? "far.tm" : "far.hm");
+        if (save) {
+            state_->fill_new_map(progress_);
+            state_->set_cell_height(1, 1, 77);
+        } else {
+            QVERIFY(write_file(full, QByteArray(size, char(66))));
+        }
+        MessageBoxWatch boxes;
+        QPointer<FileDialog> dialog = open(kind);
+        name_box(dialog)->clear();
+        QTest::keyClicks(name_box(dialog), native(full));
+        press_ok(dialog);
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList());
+        if (kind == FileDialogKind::SaveMap)
+            QCOMPARE(file_bytes(full), QByteArray(map_file_size, char(130)));
+        else if (kind == FileDialogKind::SaveElevation)
+            QCOMPARE(static_cast<std::uint8_t>(file_bytes(full).at(1)), std::uint8_t{77});
+        else if (map)
+            QCOMPARE(state_->terrain.cell(100, 100).code, std::uint8_t{66});
+        else
+            QCOMPARE(state_->elevation.first(100, 100), std::uint8_t{66});
     }
 
     // An empty name box: "No file name" alone, before anything else is tried; only "Open map"
@@ -796,7 +895,7 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(drives->currentData().toString(), drive);
         QCOMPARE(dialog->current_folder(), folder() + "/sub");
-        QCOMPARE(child<QLabel>(dialog, "pathlabel")->text(), native(folder() + "/sub"));
+        QCOMPARE(child<QLabel>(dialog, "pathlabel")->toolTip(), native(folder() + "/sub"));
     }
 
     // Picking another drive shows its root, or the folder last listed there; coming back returns
@@ -824,7 +923,7 @@ private slots:
 
         drives->setCurrentIndex(other);
         QCOMPARE(dialog->current_folder(), QDir::cleanPath(other_root));
-        QCOMPARE(child<QLabel>(dialog, "pathlabel")->text(), native(other_root));
+        QCOMPARE(child<QLabel>(dialog, "pathlabel")->toolTip(), native(other_root));
         QCOMPARE(drives->currentIndex(), other);
 
         drives->setCurrentIndex(drives->findData(home));

@@ -1,12 +1,16 @@
 // The four dialogs as the main window's File menu opens them: one of each kind, shown again
 // unchanged when chosen again, all four open at once, each starting in the program's start folder.
 #include "model/TilePictureSet.h"
+#include "tests/support/OverviewRule.h"
 #include "tests/support/Windows.h"
 #include "ui/dialogs/FileDialog.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/OverviewCanvas.h"
+#include "ui/main/ProgressBar.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -97,7 +101,7 @@ private slots:
         QVERIFY(first->isWindow());
         QVERIFY(!first->isModal());
         QCOMPARE(first->parentWidget(), window_.get());
-        QCOMPARE(child<QLabel>(first, "pathlabel")->text(), native(dir_->path()));
+        QCOMPARE(child<QLabel>(first, "pathlabel")->toolTip(), native(dir_->path()));
 
         auto* dirs = child<QListWidget>(first, "Dir1");
         const QList<QListWidgetItem*> sub = dirs->findItems("sub", Qt::MatchExactly);
@@ -111,14 +115,14 @@ private slots:
         QCOMPARE(dialogs_named(item.dialog).size(), 1);
         QVERIFY(first->isVisible());
         QCOMPARE(child<QLineEdit>(first, item.name_box)->text(), QStringLiteral("mine"));
-        QCOMPARE(child<QLabel>(first, "pathlabel")->text(), native(dir_->path() + "/sub"));
+        QCOMPARE(child<QLabel>(first, "pathlabel")->toolTip(), native(dir_->path() + "/sub"));
 
         QTest::mouseClick(child<QPushButton>(first, "CancelButton"), Qt::LeftButton);
         QTRY_VERIFY(first.isNull());
         FileDialog* again = choose(item);
         QVERIFY(again);
         QCOMPARE(child<QLineEdit>(again, item.name_box)->text(), QString::fromLatin1(item.initial_name));
-        QCOMPARE(child<QLabel>(again, "pathlabel")->text(), native(dir_->path()));
+        QCOMPARE(child<QLabel>(again, "pathlabel")->toolTip(), native(dir_->path()));
     }
 
     // All four at once, each its own; the start folder holds whatever the current folder is now.
@@ -135,11 +139,53 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             QVERIFY(open[i] != nullptr);
             QVERIFY(open[i]->isVisible());
-            QCOMPARE(child<QLabel>(open[i], "pathlabel")->text(), native(dir_->path()));
+            QCOMPARE(child<QLabel>(open[i], "pathlabel")->toolTip(), native(dir_->path()));
         }
         child<QLineEdit>(open[1], "Text1")->setText("one");
         QCOMPARE(child<QLineEdit>(open[0], "Text1")->text(), QStringLiteral("EAW.TM"));
         QCOMPARE(window_->findChildren<FileDialog*>().size(), 4);
+    }
+
+    // A map read through "Open map" shows on the overview at once, every pixel in its cell's
+    // colour, without a "Refresh area" and without progress beyond the reading's; a height file
+    // read through "Open elevaton" leaves the overview as it was.
+    void open_map_shows_the_map_read()
+    {
+        QByteArray codes(204800, Qt::Uninitialized);
+        for (int i = 0; i < codes.size(); ++i)
+            codes[i] = static_cast<char>((i % 640 * 5 + i / 640 * 11) % 59);  // base codes, all facing N
+        QFile file(QDir(dir_->path()).filePath("varied.tm"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(codes), codes.size());
+        file.close();
+        window_->overview().fill_box(1, 1, 640, 320, 0xFFFFFF);
+
+        QPointer<FileDialog> open = choose(menu_dialogs[0]);
+        QVERIFY(open);
+        QListWidget* files = child<QListWidget>(open, "File1");
+        files->setCurrentItem(files->findItems("varied.tm", Qt::MatchExactly).value(0));
+        QCOMPARE(child<QLineEdit>(open, "Text1")->text(), QStringLiteral("varied.tm"));
+        QTest::mouseClick(child<QPushButton>(open, "OKButton"), Qt::LeftButton);
+        QTRY_VERIFY(open.isNull());
+        QCOMPARE(window_->state().terrain.cell(2, 1).code, std::uint8_t{5});
+        const QImage shown = window_->overview().image();
+        QCOMPARE(pixels_other_than(shown, 0xFFFFFFFF), 665 * 263);
+        QCOMPARE(shown, paint_cells_in_turn(shown, window_->state().terrain, 1));
+        QCOMPARE(window_->progress_bar().maximum_value(), 205000.0f);
+        QCOMPARE(window_->progress_bar().current_value(), 204800.0f);
+
+        QFile heights(QDir(dir_->path()).filePath("h.hm"));
+        QVERIFY(heights.open(QIODevice::WriteOnly));
+        QCOMPARE(heights.write(QByteArray(409600, char(3))), 409600);
+        heights.close();
+        window_->overview().fill_box(1, 1, 640, 320, 0xFFFFFF);
+        QPointer<FileDialog> open_heights = choose(menu_dialogs[2]);
+        QListWidget* height_files = child<QListWidget>(open_heights, "File1");
+        height_files->setCurrentItem(height_files->findItems("h.hm", Qt::MatchExactly).value(0));
+        QTest::mouseClick(child<QPushButton>(open_heights, "OKButton"), Qt::LeftButton);
+        QTRY_VERIFY(open_heights.isNull());
+        QCOMPARE(window_->state().elevation.first(1, 1), std::uint8_t{3});
+        QCOMPARE(pixels_other_than(window_->overview().image(), 0xFFFFFFFF), 0);
     }
 
     // The main window ending (Yes to the warning) closes the dialogs with it.

@@ -4,6 +4,7 @@
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
 #include "model/TilePictureSet.h"
+#include "tests/support/OverviewRule.h"
 #include "tests/support/Windows.h"
 #include "ui/dialogs/FileDialog.h"
 #include "ui/main/MainWindow.h"
@@ -86,8 +87,8 @@ private slots:
         auto* canvas = child<OverviewCanvas>(window.get(), "Picture2");
         QVERIFY(canvas);
         const QPoint border(OverviewCanvas::border, OverviewCanvas::border);
-        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->pixel_of(1.0f, 1.0f) + border);
-        QTest::mouseClick(canvas, Qt::RightButton, {}, canvas->pixel_of(100.5f, 40.5f) + border);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, box_pixels(1, 1, 1, 1).topLeft() + border);
+        QTest::mouseClick(canvas, Qt::RightButton, {}, box_pixels(100, 40, 100, 40).center() + border);
         const int x1 = child<QLineEdit>(panel, "xm1")->text().toInt();
         const int y1 = child<QLineEdit>(panel, "ym1")->text().toInt();
         const int x2 = child<QLineEdit>(panel, "xm2")->text().toInt();
@@ -102,12 +103,13 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         const CatalogueEntry& element = window->state().catalogue.entry(2, 39);
         QCOMPARE(element.code, std::uint8_t{65});
-        QCOMPARE(canvas->image().pixel(canvas->pixel_of(50.0f, 20.0f)), rgb_of(element.colour));
+        QCOMPARE(canvas->image().pixel(box_pixels(50, 20, 50, 20).topLeft()), rgb_of(element.colour));
 
         // "Save map": Dialog1 opens in the start folder with "EAW.tm"; OK writes the map.
         QPointer<FileDialog> save_map = from_menu(*window, "Save_m", "Dialog1");
         QVERIFY(save_map);
-        QCOMPARE(child<QLabel>(save_map, "pathlabel")->text(), QDir::toNativeSeparators(QDir::cleanPath(dir.path())));
+        QCOMPARE(child<QLabel>(save_map, "pathlabel")->toolTip(),
+                 QDir::toNativeSeparators(QDir::cleanPath(dir.path())));
         QCOMPARE(child<QLineEdit>(save_map, "Text1")->text(), QStringLiteral("EAW.tm"));
         QTest::mouseClick(child<QPushButton>(save_map, "OKButton"), Qt::LeftButton);
         QTRY_VERIFY(save_map.isNull());

@@ -1,7 +1,7 @@
 // Undo and redo through the real windows: every operation that changes the map or the heights,
 // undone and redone byte for byte with the overview and the zoomed editor following; the saved
-// flags and the Exit warning after save, edit, undo and redo; the Edit menu; its keys from every
-// window.
+// flags, the status line's marks and the Exit warning after save, edit, undo and redo; the files
+// the status line names; the Edit menu; its keys from every window.
 
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
@@ -12,10 +12,12 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/RectanglePanel.h"
+#include "ui/main/StatusLine.h"
 #include "ui/widgets/PictureBox.h"
 
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -138,6 +140,16 @@ public:
         return true;
     }
 
+    QLabel& status_label(const char* name) { return child<QLabel>(window->status_line(), name); }
+    // The two file labels of the status line, text then tooltip.
+    QStringList status_files()
+    {
+        QLabel& map = status_label("mapfile");
+        QLabel& heights = status_label("heightsfile");
+        return {map.text(), map.toolTip(), heights.text(), heights.toolTip()};
+    }
+    QString native(const char* name) const { return QDir::toNativeSeparators(dir.filePath(QLatin1String(name))); }
+
     QStringList panel_texts()
     {
         QStringList texts;
@@ -246,25 +258,9 @@ private slots:
         w.panel_apply("apply", 200, 100, 300, 200);
         QVERIFY(w.window->overview().image() != before);
         w.action("undo").trigger();
-        const OverviewCanvas& canvas = w.window->overview();
-        int wrong = 0;
-        for (int y = 100; y <= 200; ++y)
-            for (int x = 200; x <= 300; ++x) {
-                const std::uint32_t c = static_cast<std::uint32_t>(w.state().terrain.cell(x, y).colour());
-                const QRgb cell = qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF));
-                // A pixel row that two map rows share shows the lower one, as a refresh paints it.
-                const bool shared
-                    = y < 320 && canvas.pixel_of(float(x), float(y + 1)) == canvas.pixel_of(float(x), float(y));
-                wrong += !shared && canvas.image().pixel(canvas.pixel_of(float(x), float(y))) != cell ? 1 : 0;
-            }
-        QCOMPARE(wrong, 0);
-        // Nothing beyond the changed cells is painted.
-        const QRect box(canvas.pixel_of(200.0f, 100.0f), canvas.pixel_of(301.0f, 201.0f));
-        int beyond = 0;
-        for (int py = 0; py < before.height(); ++py)
-            for (int px = 0; px < before.width(); ++px)
-                beyond += !box.contains(px, py) && canvas.image().pixel(px, py) != before.pixel(px, py) ? 1 : 0;
-        QCOMPARE(beyond, 0);
+        // The cells are back in their colours exactly as a refresh with 1 paints them, and
+        // nothing beyond them changed: the picture is the one from before the apply, to the pixel.
+        QVERIFY(w.window->overview().image() == before);
     }
 
     void a_step_that_changed_nothing_is_still_a_step()
@@ -346,12 +342,63 @@ private slots:
         }
         QCOMPARE(w.state().map_saved, map_saved);
         QCOMPARE(w.state().elevation_saved, elevation_saved);
+        // The status line marks exactly the unsaved.
+        QCOMPARE(w.status_label("mapfile").text().endsWith(QStringLiteral(" *")), map_saved == 0);
+        QCOMPARE(w.status_label("heightsfile").text().endsWith(QStringLiteral(" *")), elevation_saved == 0);
 
         // Exit warns exactly while either is unsaved; No carries on.
         MessageBoxAnswer answer(QMessageBox::No);
         w.action("Exit").trigger();
         QCOMPARE(answer.seen.seen, map_saved == 0 || elevation_saved == 0);
         QCOMPARE(w.window->isVisible(), map_saved == 0 || elevation_saved == 0);
+    }
+
+    void status_line_names_the_files_last_read_or_saved()
+    {
+        Session& w = *session_;
+        // Nothing read or saved yet, and both flags 0 since start-up.
+        QCOMPARE(w.status_files(), (QStringList{"Map: no file *", "", "Heights: no file *", ""}));
+
+        w.file_dialog("open", "dialog", QStringLiteral("other.tm"));
+        // Opening leaves the flag as it was.
+        QCOMPARE(w.status_files(), (QStringList{"Map: other.tm *", w.native("other.tm"), "Heights: no file *", ""}));
+        w.file_dialog("Save_m", "Dialog1");
+        QCOMPARE(w.status_files(), (QStringList{"Map: EAW.tm", w.native("EAW.tm"), "Heights: no file *", ""}));
+        w.panel_apply("apply", 10, 10, 20, 20);
+        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: EAW.tm *"));
+        w.action("undo").trigger();
+        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: EAW.tm"));
+        w.action("redo").trigger();
+        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: EAW.tm *"));
+
+        w.file_dialog("open_el", "Dialog2", QStringLiteral("other.hm"));
+        QCOMPARE(w.status_files().mid(2), (QStringList{"Heights: other.hm *", w.native("other.hm")}));
+        w.file_dialog("save_el", "Dialog3");
+        QCOMPARE(w.status_files().mid(2), (QStringList{"Heights: EAW16.hm", w.native("EAW16.hm")}));
+        w.panel_apply("applyhill", 10, 10, 20, 20);
+        QCOMPARE(w.status_label("heightsfile").text(), QStringLiteral("Heights: EAW16.hm *"));
+        w.action("undo").trigger();
+        QCOMPARE(w.status_label("heightsfile").text(), QStringLiteral("Heights: EAW16.hm"));
+
+        // A save that fails names no file and changes no mark.
+        w.action("Save_m").trigger();
+        auto& save = child<FileDialog>(*w.window, "Dialog1");
+        child<QLineEdit>(save, "Text1").setText(QStringLiteral("no such folder/new.tm"));
+        {
+            MessageBoxWatch boxes;
+            w.click_button(save, "OKButton");
+            QCOMPARE(boxes.count(), 1);
+        }
+        save.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.status_files(),
+                 (QStringList{"Map: EAW.tm *", w.native("EAW.tm"), "Heights: EAW16.hm", w.native("EAW16.hm")}));
+
+        // "New map" makes a map of no file; the flag stays as it was.
+        w.action("newmap").trigger();
+        QCOMPARE(w.status_files().mid(0, 2), (QStringList{"Map: new map *", ""}));
+        w.file_dialog("Save_m", "Dialog1");
+        QCOMPARE(w.status_files().mid(0, 2), (QStringList{"Map: EAW.tm", w.native("EAW.tm")}));
     }
 
     void edit_menu()
@@ -400,6 +447,8 @@ private slots:
         QTest::newRow("Form2") << "Form2";
         QTest::newRow("Form4") << "Form4";
         QTest::newRow("dialog") << "dialog";
+        QTest::newRow("Dialog1") << "Dialog1";
+        QTest::newRow("Dialog2") << "Dialog2";
         QTest::newRow("Dialog3") << "Dialog3";
     }
 
@@ -408,8 +457,8 @@ private slots:
         QFETCH(QString, window);
         Session& w = *session_;
         w.zoom_editor();
-        w.action("open").trigger();
-        w.action("save_el").trigger();
+        for (const char* dialog : {"open", "Save_m", "open_el", "save_el"})
+            w.action(dialog).trigger();
         QWidget* target = window == QLatin1String("Form1") ? w.window.get() : w.window->findChild<QWidget*>(window);
         QVERIFY(target != nullptr);
         const QByteArray before = content_snapshot(w.state());

@@ -28,7 +28,8 @@ namespace {
 // Captions that are not checked, and why.
 const std::map<QString, const char*> kNotChecked{
     {QStringLiteral("Label5"), "laid out below and right of the client area, seen only in a larger window"},
-    {QStringLiteral("pathlabel"), "shows the current folder, not a caption: a long path is cut as the list is"},
+    {QStringLiteral("pathlabel"),
+     "shows the current folder, not a caption: on two lines, a longer path loses its start"},
 };
 
 enum class Window { Form1, Form2, Form4, Dialog };

@@ -1,5 +1,7 @@
-// Form1 as a whole: start-up state, layout, menus, the zoom-editor gate, single windows and exit.
+// Form1 as a whole: start-up state, layout, the status line under it, menus, the zoom-editor gate,
+// single windows and exit.
 
+#include "tests/support/OverviewRule.h"
 #include "tests/support/ProgressRecorder.h"
 #include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
@@ -17,6 +19,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QWindow>
 
 using namespace quarnel;
@@ -31,7 +34,7 @@ private slots:
     void layout();
     void controls_stay_on_resize();
     void menus();
-    void new_map_changes_map_only();
+    void new_map_changes_the_map_and_shows_it();
     void zoom_gate_refuses_empty_map();
     void zoom_gate_looks_at_column_one_only();
     void windows_are_single();
@@ -65,7 +68,7 @@ void TestMainWindow::start_up_state()
     QCOMPARE(child<QLineEdit>(*w, "ym1").text(), QStringLiteral("160"));
     QCOMPARE(child<QLineEdit>(*w, "ym2").text(), QStringLiteral("170"));
     QCOMPARE(child<QLineEdit>(*w, "wys").text(), QStringLiteral("0"));
-    QCOMPARE(child<QScrollBar>(*w, "VScroll2").value(), 320);
+    QCOMPARE(child<QScrollBar>(*w, "VScroll2").value(), 340);
     QVERIFY(child<QRadioButton>(*w, "Option1").isChecked());
     QCOMPARE(child<QLabel>(*w, "xmouse").text(), QString());
     QCOMPARE(child<QLabel>(*w, "ymouse").text(), QString());
@@ -87,6 +90,12 @@ void TestMainWindow::window_frame()
 {
     auto w = started_window();
     QCOMPARE(w->centralWidget()->size(), QSize(927, 650));
+    // The status line lies under the client area, as wide as the window, which is as much higher.
+    const QStatusBar* status = w->statusBar();
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->geometry().top(), w->centralWidget()->geometry().bottom() + 1);
+    QCOMPARE(status->width(), 927);
+    QCOMPARE(w->height(), w->menuBar()->height() + 650 + status->height());
     QCOMPARE(w->centralWidget()->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
     QVERIFY(w->centralWidget()->autoFillBackground());
     const QRect screen = w->screen()->availableGeometry();
@@ -230,11 +239,10 @@ void TestMainWindow::menus()
     check(top[1]->menu(), zoom_names, zoom_texts);
 }
 
-void TestMainWindow::new_map_changes_map_only()
+void TestMainWindow::new_map_changes_the_map_and_shows_it()
 {
     auto w = started_window();
     w->state().elevation.first(3, 3) = 9;
-    const QImage before = w->overview().image();
     child<QAction>(*w, "newmap").trigger();
     const EditorState& s = w->state();
     for (int y = 1; y <= TerrainMap::height; y += 53)
@@ -246,10 +254,18 @@ void TestMainWindow::new_map_changes_map_only()
     QCOMPARE(s.elevation.first(3, 3), std::uint8_t{9});
     QCOMPARE(s.map_saved, 0);
     QCOMPARE(s.elevation_saved, 0);
-    QCOMPARE(w->overview().image(), before);
-    // The maximum below the value left by start-up is taken, and the bar then fills.
+    // The overview shows the new map at once, without a "Refresh area": every pixel the sea.
+    QCOMPARE(pixels_other_than(w->overview().image(), 0xFF0000C0), 0);
+    // The maximum below the value left by start-up is taken, and the bar then fills; the repaint
+    // adds nothing to it.
     QCOMPARE(w->progress_bar().maximum_value(), 205000.0f);
     QCOMPARE(w->progress_bar().current_value(), 204800.0f);
+
+    // Chosen again over other pixels, it shows the sea again.
+    w->state().apply_element_to_cell(5, 5, 1, 39);
+    w->overview().fill_box(1, 1, 640, 320, 0xFFFFFF);
+    child<QAction>(*w, "newmap").trigger();
+    QCOMPARE(pixels_other_than(w->overview().image(), 0xFF0000C0), 0);
 }
 
 void TestMainWindow::zoom_gate_refuses_empty_map()

@@ -1,13 +1,16 @@
-// The palette: 68 boxes in snaking rows, the number over each box, the click table, and boxes
-// whose thumbnail cannot be read.
+// The palette: 68 boxes in snaking rows, the number over each box, the click table, boxes whose
+// thumbnail cannot be read, each box's tooltip, and the ring around the boxes of the element in
+// EID.
 
 #include "model/ElementCatalogue.h"
 #include "render/TileDecoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/Gifs.h"
 #include "tests/support/ProgressRecorder.h"
+#include "tests/support/Tooltips.h"
 #include "tests/support/Windows.h"
 #include "ui/main/ProgressBar.h"
+#include "ui/main/RectanglePanel.h"
 #include "ui/main/TilePalette.h"
 #include "ui/widgets/NumberRowLabel.h"
 #include "ui/widgets/PictureBox.h"
@@ -15,6 +18,7 @@
 #include "ui/widgets/TilePicture.h"
 #include "ui/widgets/Twips.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -45,6 +49,28 @@ int expected_choice(int k)
     return it == kReplaced.end() ? k + 1 : it->second;
 }
 
+// The boxes with a ring around them as the client area draws them: each box whose four sides show
+// one colour that is not the background just outside it. A box half ringed fails the test.
+std::vector<int> ringed_boxes(MainWindow& w)
+{
+    const QImage client = w.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb grey = qRgb(0xC0, 0xC0, 0xC0);
+    std::vector<int> ringed;
+    for (int k = 0; k < TilePalette::box_count; ++k) {
+        const QRect around = w.palette().box(k).geometry().adjusted(-2, -2, 2, 2);
+        const QList<QRgb> sides{client.pixel(around.topLeft()), client.pixel(around.left(), around.center().y()),
+                                client.pixel(around.right(), around.center().y()),
+                                client.pixel(around.center().x(), around.bottom())};
+        if (sides == QList<QRgb>(4, grey))
+            continue;
+        if (sides.count(sides.first()) != 4 || sides.first() == grey)
+            qWarning("box %d is half ringed", k);
+        else
+            ringed.push_back(k);
+    }
+    return ringed;
+}
+
 }  // namespace
 
 class TestPalette : public QObject {
@@ -60,6 +86,10 @@ private slots:
     void unreadable_thumbnails_show_the_placeholder();
     void hostile_thumbnails_do_not_hold_up_start_up();
     void large_thumbnails_are_kept_cut_to_their_boxes();
+    void tooltip_tells_about_the_element_data();
+    void tooltip_tells_about_the_element();
+    void ring_follows_eid_data();
+    void ring_follows_eid();
 };
 
 void TestPalette::boxes_snake_through_three_rows()
@@ -357,6 +387,129 @@ void TestPalette::large_thumbnails_are_kept_cut_to_their_boxes()
     const PictureCache& cache = w.picture_cache();
     QVERIFY(cache.bytes_held() <= cache.budget());
     QVERIFY(boxes_bytes + cache.bytes_held() < PictureCache::default_budget + (qint64{1} << 20));
+}
+
+void TestPalette::tooltip_tells_about_the_element_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QStringList>("pictures");
+    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<QString>("substitute");
+    QTest::newRow("39") << 38 << "Element 39" << QStringList{"1", "65", "129", "193"}
+                        << QStringList{"391.gif", "392.gif", "393.gif", "394.gif"} << qRgb(0x00, 0x80, 0x00) << "";
+    QTest::newRow("10, marked x") << 9 << "Element 10" << QStringList{"1", "65", "129", "193"}
+                                  << QStringList{"391.gif", "392.gif", "393.gif", "394.gif"} << qRgb(0xFF, 0xFF, 0x80)
+                                  << "stands for element 39; choosing it chooses 39";
+    QTest::newRow("25, marked x, pictures of its own")
+        << 24 << "Element 25" << QStringList{"8", "72", "136", "200"}
+        << QStringList{"251.gif", "252.gif", "253.gif", "254.gif"} << qRgb(0xC0, 0xFF, 0xC0)
+        << "stands for element 27; choosing it chooses 27";
+    QTest::newRow("32, W picture of 33") << 31 << "Element 32" << QStringList{"27", "91", "155", "219"}
+                                         << QStringList{"321.gif", "322.gif", "323.gif", "334.gif"}
+                                         << qRgb(0x00, 0x40, 0x00) << "";
+    QTest::newRow("68") << 67 << "Element 68" << QStringList{"2", "66", "130", "194"}
+                        << QStringList{"681.gif", "682.gif", "683.gif", "684.gif"} << qRgb(0x00, 0x00, 0xC0) << "";
+}
+
+void TestPalette::tooltip_tells_about_the_element()
+{
+    QFETCH(int, box);
+    QFETCH(QString, title);
+    QFETCH(QStringList, codes);
+    QFETCH(QStringList, pictures);
+    QFETCH(QRgb, colour);
+    QFETCH(QString, substitute);
+    auto w = started_window();
+    const SeenTooltip seen = tooltip_of(w->palette().box(box));
+    QVERIFY(seen.seen);
+    QVERIFY2(seen.text.startsWith(title + u'\n'), qPrintable(seen.text));
+    // Each direction's letter over its tile over its code.
+    QCOMPARE(seen.rows.size(), 3);
+    QCOMPARE(seen.rows[0], (QStringList{"N", "E", "S", "W"}));
+    QStringList code_texts;
+    for (const QString& code : codes)
+        code_texts << QStringLiteral("code ") + code;
+    QCOMPARE(seen.rows[2], code_texts);
+    // Four pictures, the tiles themselves at their own size, drawn as they are.
+    QCOMPARE(seen.pictures.size(), 4);
+    QCOMPARE(seen.row_pictures.size(), 4);
+    int colour_in_tiles = 0;
+    for (int d = 0; d < 4; ++d) {
+        const QImage tile
+            = QImage(QString::fromStdString(bundled_tiles().tile_file(pictures[d].toStdString()).string()))
+                  .convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!tile.isNull());
+        QCOMPARE(seen.row_pictures[d], tile);
+        QVERIFY2(place_of(tile, seen.drawn) != QPoint(-1, -1), qPrintable(pictures[d]));
+        for (int y = 0; y < tile.height(); ++y)
+            for (int x = 0; x < tile.width(); ++x)
+                colour_in_tiles += tile.pixel(x, y) == colour;
+    }
+    // The overview colour, named and as a swatch beside the tiles, which are drawn in it too.
+    QVERIFY(seen.text.contains(QStringLiteral("Overview colour")));
+    QVERIFY(seen.text.contains(QColor(colour).name()));
+    int colour_drawn = 0;
+    for (int y = 0; y < seen.drawn.height(); ++y)
+        for (int x = 0; x < seen.drawn.width(); ++x)
+            colour_drawn += seen.drawn.pixel(x, y) == colour;
+    QVERIFY2(colour_drawn - colour_in_tiles >= 100, qPrintable(QString::number(colour_drawn - colour_in_tiles)));
+    if (substitute.isEmpty())
+        QVERIFY(!seen.text.contains(QStringLiteral("stands for")));
+    else
+        QVERIFY2(seen.text.contains(substitute), qPrintable(seen.text));
+}
+
+void TestPalette::ring_follows_eid_data()
+{
+    QTest::addColumn<bool>("from_element_zoom");
+    QTest::addColumn<int>("chosen");  // the palette box clicked, or the element browsed
+    QTest::addColumn<QString>("eid");
+    QTest::addColumn<std::vector<int>>("ringed");
+    QTest::newRow("box 38") << false << 38 << "39" << std::vector<int>{9, 38, 39};
+    QTest::newRow("box 9, marked x") << false << 9 << "39" << std::vector<int>{9, 38, 39};
+    QTest::newRow("box 5, marked x") << false << 5 << "5" << std::vector<int>{4, 5};
+    QTest::newRow("box 24, marked x") << false << 24 << "27" << std::vector<int>{24, 26};
+    QTest::newRow("box 22") << false << 22 << "23" << std::vector<int>{22};
+    QTest::newRow("box 67") << false << 67 << "68" << std::vector<int>{67};
+    QTest::newRow("zoom 39") << true << 39 << "39" << std::vector<int>{9, 38, 39};
+    QTest::newRow("zoom 47, substituted") << true << 47 << "48" << std::vector<int>{46, 47};
+    QTest::newRow("zoom 62, substituted") << true << 62 << "63" << std::vector<int>{61, 62};
+    QTest::newRow("zoom 1") << true << 1 << "1" << std::vector<int>{0};
+}
+
+void TestPalette::ring_follows_eid()
+{
+    QFETCH(bool, from_element_zoom);
+    QFETCH(int, chosen);
+    QFETCH(QString, eid);
+    QFETCH(std::vector<int>, ringed);
+    auto w = started_window();
+    // EID starts at "1".
+    QCOMPARE(ringed_boxes(*w), std::vector<int>{0});
+    if (from_element_zoom) {
+        // The first box elsewhere, so that the zoom's choice has something to move.
+        click(w->palette().box(30));
+        QCOMPARE(ringed_boxes(*w), (std::vector<int>{27, 30}));
+        child<QAction>(*w, "elzoom").trigger();
+        QWidget& zoom = *w->element_zoom();
+        child<QScrollBar>(zoom, "VScroll1").setValue(chosen);
+        // Browsing alone hands nothing on.
+        QCOMPARE(ringed_boxes(*w), (std::vector<int>{27, 30}));
+        click(child<QWidget>(zoom, "Image1"));
+    } else {
+        click(w->palette().box(chosen));
+    }
+    QCOMPARE(child<QLineEdit>(w->panel(), "EID").text(), eid);
+    QCOMPARE(w->palette().highlighted_boxes(), ringed);
+    QCOMPARE(ringed_boxes(*w), ringed);
+    // The boxes show their pictures whole: the ring lies outside them.
+    const QImage client = w->centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int k : ringed) {
+        const QImage picture = w->palette().box(k).picture().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(client.copy(QRect(w->palette().box(k).pos(), picture.size())), picture);
+    }
 }
 
 QTEST_MAIN(TestPalette)

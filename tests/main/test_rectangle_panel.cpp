@@ -1,6 +1,8 @@
 // Frame1: the typical edit end to end, mouse corners, scroll bars, corner ordering and the two
 // apply operations.
 
+#include "tests/support/Contrast.h"
+#include "tests/support/OverviewRule.h"
 #include "tests/support/ProgressRecorder.h"
 #include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
@@ -31,29 +33,31 @@ void release_over_overview(MainWindow& w, Qt::MouseButton button, QPointF at)
     send_mouse(w.overview(), QEvent::MouseButtonRelease, at, button, Qt::NoButton);
 }
 
-QRect part_of(QScrollBar& bar, QStyle::SubControl part)
+QRect part_of(QScrollBar& bar, QStyle::SubControl part) { return scroll_bar_part(bar, part); }
+
+// Each corner bar stands at its box's number.
+bool corner_bars_at_boxes(MainWindow& w)
 {
-    QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.subControls = QStyle::SC_All;
-    option.orientation = bar.orientation();
-    option.minimum = bar.minimum();
-    option.maximum = bar.maximum();
-    option.sliderPosition = bar.sliderPosition();
-    option.sliderValue = bar.value();
-    option.singleStep = bar.singleStep();
-    option.pageStep = bar.pageStep();
-    if (bar.orientation() == Qt::Horizontal)
-        option.state |= QStyle::State_Horizontal;
-    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+    const std::array<std::pair<const char*, const char*>, 4> pairs{
+        {{"VScroll1", "xm1"}, {"VScroll2", "xm2"}, {"VScroll3", "ym1"}, {"VScroll4", "ym2"}}};
+    for (const auto& [bar, box] : pairs)
+        if (child<QScrollBar>(w, bar).value() != text_of(w, box).toInt()) {
+            qWarning("%s stands at %d, %s holds %s", bar, child<QScrollBar>(w, bar).value(), box,
+                     qPrintable(text_of(w, box)));
+            return false;
+        }
+    return true;
 }
 
+// The corners as the user sets them with the bars, whose changes write the boxes.
 void set_corners(MainWindow& w, const char* x1, const char* x2, const char* y1, const char* y2)
 {
-    child<QLineEdit>(w, "xm1").setText(QString::fromLatin1(x1));
-    child<QLineEdit>(w, "xm2").setText(QString::fromLatin1(x2));
-    child<QLineEdit>(w, "ym1").setText(QString::fromLatin1(y1));
-    child<QLineEdit>(w, "ym2").setText(QString::fromLatin1(y2));
+    child<QScrollBar>(w, "VScroll1").setValue(QByteArray(x1).toInt());
+    child<QScrollBar>(w, "VScroll2").setValue(QByteArray(x2).toInt());
+    child<QScrollBar>(w, "VScroll3").setValue(QByteArray(y1).toInt());
+    child<QScrollBar>(w, "VScroll4").setValue(QByteArray(y2).toInt());
+    QCOMPARE(child<QLineEdit>(w, "xm1").text(), QString::fromLatin1(x1));
+    QCOMPARE(child<QLineEdit>(w, "ym2").text(), QString::fromLatin1(y2));
 }
 
 // Whether exactly the cells of the box carry the element's code.
@@ -83,8 +87,13 @@ private slots:
     void mouse_corners_data();
     void mouse_corners();
     void mouse_corner_pressed_inside_released_outside();
+    void arrow_after_mouse_corner_moves_it_by_one();
     void scroll_bars_notify_on_arrow_page_and_keys();
     void scroll_bar_thumb_notifies_on_release_only();
+    void scroll_bars_are_usable_data();
+    void scroll_bars_are_usable();
+    void disabled_boxes_can_be_read_data();
+    void disabled_boxes_can_be_read();
     void directions_are_one_group();
     void choices_from_other_windows();
 };
@@ -118,12 +127,12 @@ void TestRectanglePanel::typical_edit()
         }
     QVERIFY(s.terrain.cell(99, 50).picture == "681.gif");
     const QImage& after = w->overview().image();
-    const QPoint a = w->overview().pixel_of(100, 50), b = w->overview().pixel_of(120, 60);
+    // Columns 100 to 120 hold the centres of pixels 103 to 124, rows 50 to 60 those of 40 to 48.
+    const QRect box(QPoint(103, 40), QPoint(124, 48));
+    QCOMPARE(box_pixels(100, 50, 120, 60), box);
     for (int py = 0; py < after.height(); ++py)
-        for (int px = 0; px < after.width(); ++px) {
-            const bool inside = px >= a.x() && px <= b.x() && py >= a.y() && py <= b.y();
-            QCOMPARE(after.pixel(px, py), inside ? 0xFF008000 : before.pixel(px, py));
-        }
+        for (int px = 0; px < after.width(); ++px)
+            QCOMPARE(after.pixel(px, py), box.contains(px, py) ? 0xFF008000 : before.pixel(px, py));
 }
 
 void TestRectanglePanel::apply_element_at_start_up()
@@ -150,11 +159,12 @@ void TestRectanglePanel::apply_element_at_start_up()
     // The heights were 0 already: nothing in the heights changed.
     QCOMPARE(s.elevation_saved, 1);
     const QImage& image = w->overview().image();
-    const QPoint a = w->overview().pixel_of(320, 160), b = w->overview().pixel_of(340, 170);
-    QCOMPARE(image.pixel(a), 0xFF000000);
-    QCOMPARE(image.pixel(b), 0xFF000000);
-    QCOMPARE(image.pixel(b + QPoint(1, 1)), 0xFFFFFFFF);
-    QCOMPARE(image.pixel(a - QPoint(1, 1)), 0xFFFFFFFF);
+    // Columns 320 to 340 hold the centres of pixels 331 to 352, rows 160 to 170 those of 131 to 139.
+    const QRect box(QPoint(331, 131), QPoint(352, 139));
+    QCOMPARE(box_pixels(320, 160, 340, 170), box);
+    for (int py = 0; py < image.height(); ++py)
+        for (int px = 0; px < image.width(); ++px)
+            QCOMPARE(image.pixel(px, py), box.contains(px, py) ? 0xFF000000 : 0xFFFFFFFF);
 }
 
 void TestRectanglePanel::apply_element_counts_changed_heights_as_unsaved()
@@ -240,7 +250,6 @@ void TestRectanglePanel::corner_ordering()
     for (bool height : {false, true}) {
         auto w = started_window();
         w->new_map();
-        const int before_bars = child<QScrollBar>(*w, "VScroll1").value();
         set_corners(*w, qPrintable(given[0]), qPrintable(given[1]), qPrintable(given[2]), qPrintable(given[3]));
         w->panel().set_element(39);
         if (height)
@@ -251,7 +260,8 @@ void TestRectanglePanel::corner_ordering()
         QCOMPARE(text_of(*w, "xm2"), ordered[1]);
         QCOMPARE(text_of(*w, "ym1"), ordered[2]);
         QCOMPARE(text_of(*w, "ym2"), ordered[3]);
-        QCOMPARE(child<QScrollBar>(*w, "VScroll1").value(), before_bars);
+        // The bars follow their boxes, without writing them again.
+        QVERIFY(corner_bars_at_boxes(*w));
         const int x1 = ordered[0].toInt(), x2 = ordered[1].toInt(), y1 = ordered[2].toInt(), y2 = ordered[3].toInt();
         if (height) {
             int raised = 0;
@@ -297,11 +307,34 @@ void TestRectanglePanel::mouse_corners()
     QCOMPARE(text_of(*w, "ym1"), corners[1]);
     QCOMPARE(text_of(*w, "xm2"), corners[2]);
     QCOMPARE(text_of(*w, "ym2"), corners[3]);
-    // The bars stay where they were; the next move of a bar writes its own value.
-    QCOMPARE(child<QScrollBar>(*w, "VScroll1").value(), 320);
-    QCOMPARE(child<QScrollBar>(*w, "VScroll4").value(), 170);
-    child<QScrollBar>(*w, "VScroll1").triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(text_of(*w, "xm1"), QStringLiteral("321"));
+    // The bars stand at the new corner, so that an arrow moves it by one from there.
+    QVERIFY(corner_bars_at_boxes(*w));
+    QScrollBar& column_bar = child<QScrollBar>(*w, button == Qt::RightButton ? "VScroll2" : "VScroll1");
+    QScrollBar& row_bar = child<QScrollBar>(*w, button == Qt::RightButton ? "VScroll4" : "VScroll3");
+    const int column = column_bar.value(), row = row_bar.value();
+    QTest::mouseClick(&column_bar, Qt::LeftButton, {}, part_of(column_bar, QStyle::SC_ScrollBarAddLine).center());
+    QTest::mouseClick(&row_bar, Qt::LeftButton, {}, part_of(row_bar, QStyle::SC_ScrollBarSubLine).center());
+    QCOMPARE(column_bar.value(), std::min(column + 1, 640));
+    QCOMPARE(row_bar.value(), std::max(row - 1, 1));
+    QVERIFY(corner_bars_at_boxes(*w));
+}
+
+void TestRectanglePanel::arrow_after_mouse_corner_moves_it_by_one()
+{
+    // The first arrow click after a corner set by the mouse moves it by one, and "from" stays
+    // below "to": the cases that used to jump back to the bar's old place.
+    auto w = started_window();
+    release_over_overview(*w, Qt::LeftButton, widget_point(290.5f, 100.5f));
+    QCOMPARE(text_of(*w, "xm1"), QStringLiteral("290"));
+    QScrollBar& from = child<QScrollBar>(*w, "VScroll1");
+    QTest::mouseClick(&from, Qt::LeftButton, {}, part_of(from, QStyle::SC_ScrollBarAddLine).center());
+    QCOMPARE(text_of(*w, "xm1"), QStringLiteral("291"));
+    release_over_overview(*w, Qt::RightButton, widget_point(168.5f, 200.5f));
+    QCOMPARE(text_of(*w, "xm2"), QStringLiteral("168"));
+    QScrollBar& to = child<QScrollBar>(*w, "VScroll2");
+    QTest::mouseClick(&to, Qt::LeftButton, {}, part_of(to, QStyle::SC_ScrollBarAddLine).center());
+    QCOMPARE(text_of(*w, "xm2"), QStringLiteral("169"));
+    QVERIFY(corner_bars_at_boxes(*w));
 }
 
 void TestRectanglePanel::mouse_corner_pressed_inside_released_outside()
@@ -320,22 +353,24 @@ void TestRectanglePanel::scroll_bars_notify_on_arrow_page_and_keys()
 {
     auto w = started_window();
     QScrollBar& bar = child<QScrollBar>(*w, "VScroll2");
+    // The bar stands at its box's "340" from the start: its first arrow gives 341.
     QCOMPARE(text_of(*w, "xm2"), QStringLiteral("340"));
-    QCOMPARE(bar.value(), 320);
+    QCOMPARE(bar.value(), 340);
+    QVERIFY(corner_bars_at_boxes(*w));
     // The arrow at the bottom end.
     QTest::mouseClick(&bar, Qt::LeftButton, {}, part_of(bar, QStyle::SC_ScrollBarAddLine).center());
-    QCOMPARE(bar.value(), 321);
-    QCOMPARE(text_of(*w, "xm2"), QStringLiteral("321"));
+    QCOMPARE(bar.value(), 341);
+    QCOMPARE(text_of(*w, "xm2"), QStringLiteral("341"));
     // The trough below the thumb: a page.
     QTest::mouseClick(&bar, Qt::LeftButton, {}, part_of(bar, QStyle::SC_ScrollBarAddPage).center());
-    QCOMPARE(bar.value(), 331);
-    QCOMPARE(text_of(*w, "xm2"), QStringLiteral("331"));
+    QCOMPARE(bar.value(), 351);
+    QCOMPARE(text_of(*w, "xm2"), QStringLiteral("351"));
     QTest::mouseClick(&bar, Qt::LeftButton, {}, part_of(bar, QStyle::SC_ScrollBarSubLine).center());
-    QCOMPARE(text_of(*w, "xm2"), QStringLiteral("330"));
+    QCOMPARE(text_of(*w, "xm2"), QStringLiteral("350"));
     QTest::keyClick(&bar, Qt::Key_Down);
-    QCOMPARE(text_of(*w, "xm2"), QStringLiteral("331"));
+    QCOMPARE(text_of(*w, "xm2"), QStringLiteral("351"));
     QTest::keyClick(&bar, Qt::Key_PageUp);
-    QCOMPARE(text_of(*w, "xm2"), QStringLiteral("321"));
+    QCOMPARE(text_of(*w, "xm2"), QStringLiteral("341"));
     // The ends of the range.
     QTest::keyClick(&bar, Qt::Key_End);
     QCOMPARE(text_of(*w, "xm2"), QStringLiteral("640"));
@@ -368,6 +403,44 @@ void TestRectanglePanel::scroll_bar_thumb_notifies_on_release_only()
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, grip + QPoint(0, 20));
     QVERIFY(bar.value() > 160);
     QCOMPARE(text_of(*w, "ym1"), QString::number(bar.value()));
+}
+
+void TestRectanglePanel::scroll_bars_are_usable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("box");
+    for (const auto& [bar, box] :
+         {std::pair{"VScroll1", "xm1"}, std::pair{"VScroll2", "xm2"}, std::pair{"VScroll3", "ym1"},
+          std::pair{"VScroll4", "ym2"}, std::pair{"HScroll1", "wys"}})
+        QTest::newRow(bar) << QString::fromLatin1(bar) << QString::fromLatin1(box);
+}
+
+void TestRectanglePanel::scroll_bars_are_usable()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, box);
+    auto w = started_window();
+    QScrollBar& bar = child<QScrollBar>(*w, qPrintable(name));
+    QVERIFY(verify_scroll_bar_is_usable(bar));
+    QCOMPARE(text_of(*w, qPrintable(box)), QString::number(bar.value()));
+}
+
+void TestRectanglePanel::disabled_boxes_can_be_read_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"EID", "xm1", "xm2", "ym1", "ym2", "wys"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestRectanglePanel::disabled_boxes_can_be_read()
+{
+    QFETCH(QString, name);
+    auto w = started_window();
+    QLineEdit& box = child<QLineEdit>(*w, qPrintable(name));
+    QVERIFY(!box.isEnabled());
+    QVERIFY(!box.text().isEmpty());
+    const double measured = text_contrast(box, box.rect().adjusted(2, 2, -2, -2));
+    QVERIFY2(measured >= 4.5, qPrintable(QStringLiteral("%1:1").arg(measured)));
 }
 
 void TestRectanglePanel::directions_are_one_group()

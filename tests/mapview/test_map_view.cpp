@@ -394,7 +394,9 @@ void TestMapView::strokes_show_on_the_overview_and_the_zoomed_editor()
     s.click(s.middle_of(101, 49));
     // Element 39's colour 0x008000 on the overview; its tile in the zoomed editor's box 8.
     OverviewCanvas& overview = s.window->overview();
-    QCOMPARE(overview.image().pixel(overview.pixel_of(101.0f, 49.0f)), qRgb(0, 0x80, 0));
+    // Cell (101, 49) holds the centre of drawing-area pixel (104, 39): 640 columns over 665
+    // pixels and 320 rows over 263.
+    QCOMPARE(overview.image().pixel(104, 39), qRgb(0, 0x80, 0));
     QVERIFY(child<PictureBox>(editor, "Picture1_8").picture_file().endsWith(QStringLiteral("391.gif")));
     // The rectangle panel's Apply element shows on the map view too.
     child<QScrollBar>(s.panel(), "VScroll1").setValue(98);

@@ -4,6 +4,7 @@
 // clicks and mouse events, and answers to the modal boxes the windows raise.
 
 #include "model/TilePictureSet.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ModalWatch.h"
 #include "ui/main/MainWindow.h"
@@ -15,7 +16,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -56,6 +61,77 @@ inline void send_mouse(QWidget& widget, QEvent::Type type, QPointF position, Qt:
 {
     QMouseEvent event(type, position, widget.mapToGlobal(position), button, held, Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
+}
+
+// Where a part of a scroll bar (an arrow, the track, the thumb, a page zone) lies, as its style puts it.
+inline QRect scroll_bar_part(QScrollBar& bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    if (bar.orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+}
+
+// Whether the user can work the bar: a small thumb with room to travel along its track, drawn so
+// that it stands out from the track (3:1), a click on the track that pages, and a thumb that
+// drags. Clicks and drags the bar; warns what fails.
+inline bool verify_scroll_bar_is_usable(QScrollBar& bar)
+{
+    const auto fail = [&bar](const char* what) {
+        qWarning("%s: %s", qPrintable(bar.objectName()), what);
+        return false;
+    };
+    const bool across = bar.orientation() == Qt::Horizontal;
+    const auto length = [across](const QRect& r) { return across ? r.width() : r.height(); };
+    const QRect groove = scroll_bar_part(bar, QStyle::SC_ScrollBarGroove);
+    const QRect thumb = scroll_bar_part(bar, QStyle::SC_ScrollBarSlider);
+    if (length(thumb) > 12)
+        return fail("the thumb is long");
+    if (length(groove) - length(thumb) < length(thumb))
+        return fail("the thumb has little room to travel");
+    const QRect page = scroll_bar_part(bar, QStyle::SC_ScrollBarAddPage);
+    if (page.isEmpty())
+        return fail("no track after the thumb");
+    const QImage drawn = bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (contrast(drawn.pixel(thumb.center()), drawn.pixel(page.center())) < 3.0)
+        return fail("the thumb does not stand out from the track");
+
+    const int before = bar.value();
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, page.center());
+    if (bar.value() != std::min(before + bar.pageStep(), bar.maximum()))
+        return fail("a click on the track does not page");
+
+    const QPoint grip = scroll_bar_part(bar, QStyle::SC_ScrollBarSlider).center();
+    const QPoint along = across ? QPoint(6, 0) : QPoint(0, 6);
+    const int paged = bar.value();
+    QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
+    send_mouse(bar, QEvent::MouseMove, grip + along, Qt::NoButton, Qt::LeftButton);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, grip + along);
+    if (!(bar.value() > paged))
+        return fail("the thumb does not drag");
+    return true;
+}
+
+// One turn of the wheel over the middle of the widget, as the window system delivers it: to the
+// widget, and on to its parents while none takes it. Qt hands on only a wheel event that comes
+// from the system, so the event is marked as one and given to the application as the test
+// library gives its mouse events. angle_delta in eighths of a degree, 120 a notch.
+inline void send_wheel(QWidget& widget, QPoint angle_delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF at = QRectF(widget.rect()).center();
+    QWheelEvent event(at, widget.mapToGlobal(at), QPoint(), angle_delta, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(&widget, &event);
 }
 
 // Answers the next message box with `answer`, recording what it showed in `seen`.

@@ -1,7 +1,8 @@
-// The element zoom Form4 against a stand-in main window: the preview, and the click that hands
-// the direction and the element on to both editors.
+// The element zoom Form4 against a stand-in main window: the preview, the click that hands the
+// direction and the element on to both editors, the picture's tooltip and the wheel over it.
 
 #include "ZoomTestSupport.h"
+#include "tests/support/Tooltips.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -46,13 +47,15 @@ private slots:
         zoom_ = nullptr;
     }
 
-    void opensEmpty()
+    void opensShowingElementOneFacingN()
     {
         QCOMPARE(zoom().objectName(), QStringLiteral("Form4"));
         QCOMPARE(zoom().windowTitle(), QStringLiteral("Element zoom"));
         QVERIFY(zoom().testAttribute(Qt::WA_DeleteOnClose));
-        QVERIFY(image().picture().isNull());
-        QVERIFY(image().picture_file().isEmpty());
+        // Element 1 facing N, "11.gif", shows from the first moment, not only after a change.
+        QCOMPARE(image().picture_file(), tile_file(windows_->pictures(), "11.gif"));
+        QVERIFY(!image().shows_placeholder());
+        QCOMPARE(shown(image()), stretched_picture_of(image().picture_file()));
         QCOMPARE(scroll().minimum(), 1);
         QCOMPARE(scroll().maximum(), 68);
         QCOMPARE(scroll().value(), 1);
@@ -177,11 +180,11 @@ private slots:
         QVERIFY(this->option(option).isChecked());
     }
 
-    void clickOnTheEmptyPictureHandsOnNAndOne()
+    void clickRightAfterOpeningHandsOnNAndOne()
     {
         click(image());
         QCOMPARE(windows_->log, (QStringList{"panel direction 1", "form2 direction 1", "panel EID 1", "form2 EID 1"}));
-        QVERIFY(image().picture().isNull());
+        QCOMPARE(image().picture_file(), tile_file(windows_->pictures(), "11.gif"));
     }
 
     void clickCreatesTheZoomedEditorHiddenWhenItDoesNotExist()
@@ -208,6 +211,91 @@ private slots:
         QVERIFY(child<QRadioButton>(*editor, "Option3").isChecked());
         QCOMPARE(text_of(*editor, "EID"), QStringLiteral("20"));
         QCOMPARE(windows_->element_zoom_requests, 1);
+    }
+
+    void pictureTooltipTellsAboutTheBrowsedElement_data()
+    {
+        QTest::addColumn<int>("element");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("pictures");
+        QTest::addColumn<QString>("substitute");
+        QTest::newRow("10 S, marked x") << 10 << 2 << QStringList{"1", "65", "129", "193"}
+                                        << QStringList{"391.gif", "392.gif", "393.gif", "394.gif"}
+                                        << "stands for element 39; choosing it chooses 39";
+        QTest::newRow("68 W") << 68 << 3 << QStringList{"2", "66", "130", "194"}
+                              << QStringList{"681.gif", "682.gif", "683.gif", "684.gif"} << "";
+    }
+    void pictureTooltipTellsAboutTheBrowsedElement()
+    {
+        QFETCH(int, element);
+        QFETCH(int, option);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, pictures);
+        QFETCH(QString, substitute);
+        browse(element, option);
+        // A click that hands on a substitute leaves the picture, and so its tooltip, at the element
+        // browsed.
+        click(image());
+        const SeenTooltip seen = tooltip_of(image());
+        QVERIFY(seen.seen);
+        QVERIFY2(seen.text.startsWith(QStringLiteral("Element %1\n").arg(element)), qPrintable(seen.text));
+        QCOMPARE(seen.rows.size(), 3);
+        QCOMPARE(seen.rows[0], (QStringList{"N", "E", "S", "W"}));
+        QStringList code_texts;
+        for (const QString& code : codes)
+            code_texts << QStringLiteral("code ") + code;
+        QCOMPARE(seen.rows[2], code_texts);
+        QCOMPARE(seen.pictures.size(), 4);
+        QCOMPARE(seen.row_pictures.size(), 4);
+        for (int d = 0; d < 4; ++d) {
+            const QImage tile = picture_of(tile_file(windows_->pictures(), pictures[d].toStdString()))
+                                    .convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(seen.row_pictures[d], tile);
+            QVERIFY2(place_of(tile, seen.drawn) != QPoint(-1, -1), qPrintable(pictures[d]));
+        }
+        QCOMPARE(seen.text.contains(QStringLiteral("stands for")), !substitute.isEmpty());
+        QVERIFY(seen.text.contains(substitute));
+    }
+
+    void wheelOverThePictureStepsTheElement_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("turns");  // eighths of a degree, 120 a notch, up positive
+        QTest::addColumn<int>("element");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("down a notch") << 5 << QList<int>{-120} << 6 << "51.gif";
+        QTest::newRow("up a notch") << 5 << QList<int>{120} << 4 << "41.gif";
+        QTest::newRow("two notches at once") << 5 << QList<int>{-240} << 7 << "71.gif";
+        QTest::newRow("a fine wheel's notch in three parts") << 5 << QList<int>{-40, -40, -40} << 6 << "51.gif";
+        QTest::newRow("less than a notch") << 5 << QList<int>{-40, -40} << 5 << "51.gif";
+        QTest::newRow("turning back drops the part turned") << 5 << QList<int>{-60, 120} << 4 << "41.gif";
+        QTest::newRow("past the last element") << 67 << QList<int>{-120, -120} << 68 << "681.gif";
+        QTest::newRow("past the first element") << 2 << QList<int>{120, 120} << 1 << "11.gif";
+    }
+    void wheelOverThePictureStepsTheElement()
+    {
+        QFETCH(int, start);
+        QFETCH(QList<int>, turns);
+        QFETCH(int, element);
+        QFETCH(QString, picture);
+        browse(start, 0);
+        for (int turn : turns)
+            send_wheel(image(), QPoint(0, turn));
+        // Through the scroll bar, whose notification showed the element.
+        QCOMPARE(scroll().value(), element);
+        QCOMPARE(text_of(zoom(), "EID"), QString::number(element));
+        QCOMPARE(image().picture_file(), tile_file(windows_->pictures(), picture.toStdString()));
+        QCOMPARE(windows_->log, QStringList());
+    }
+
+    void wheelBesideThePictureLeavesTheElement()
+    {
+        browse(5, 0);
+        send_wheel(child<QWidget>(zoom(), "hint"), QPoint(0, -120));
+        send_wheel(child<QWidget>(zoom(), "EID"), QPoint(0, -120));
+        QCOMPARE(scroll().value(), 5);
+        QCOMPARE(text_of(zoom(), "EID"), QStringLiteral("5"));
     }
 
     void pictureThatCannotBeShownGivesThePlaceholder_data()

@@ -1,5 +1,5 @@
-// The zoomed map editor Form2 against a stand-in main window: the view, the cell selection and
-// the two Apply buttons, with the bundled tiles and with damaged copies of them.
+// The zoomed map editor Form2 against a stand-in main window: the view, the wheel over it, the
+// cell selection and the two Apply buttons, with the bundled tiles and with damaged copies of them.
 
 #include "ZoomTestSupport.h"
 
@@ -130,10 +130,8 @@ private slots:
             QCOMPARE(coordinate_box(i).text(), QString::number(i % 5 + 1));
             QVERIFY(coordinate_box(i).isEnabled());
         }
-        for (int k = 0; k < ZoomEditor::box_count; ++k) {
-            QVERIFY(tile(k).picture().isNull());
-            QVERIFY(tile(k).picture_file().isEmpty());
-        }
+        // The view at the scroll bars' start shows from the first moment, before any scrolling.
+        verify_view(3, 3);
         QCOMPARE(box("xm1").text(), QStringLiteral("320"));
         QCOMPARE(box("ym1").text(), QStringLiteral("160"));
         QCOMPARE(box("EID").text(), QStringLiteral("1"));
@@ -282,13 +280,62 @@ private slots:
         QCOMPARE(screen, expected);
     }
 
+    void wheelOverTheGridMovesTheView_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QPoint>("start");  // h, v
+        QTest::addColumn<QList<QPoint>>("turns");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QPoint>("view");
+        const QPoint start(100, 50);
+        QTest::newRow("down") << "Picture1_12" << start << QList<QPoint>{{0, -120}} << false << QPoint(100, 51);
+        QTest::newRow("up") << "Picture1_0" << start << QList<QPoint>{{0, 120}} << false << QPoint(100, 49);
+        QTest::newRow("three notches at once")
+            << "Picture1_24" << start << QList<QPoint>{{0, -360}} << false << QPoint(100, 53);
+        QTest::newRow("a fine wheel's notch in two parts")
+            << "Picture1_7" << start << QList<QPoint>{{0, -60}, {0, -60}} << false << QPoint(100, 51);
+        QTest::newRow("Shift, down: right")
+            << "Picture1_12" << start << QList<QPoint>{{0, -120}} << true << QPoint(101, 50);
+        QTest::newRow("Shift, up: left") << "Picture1_12" << start << QList<QPoint>{{0, 120}} << true << QPoint(99, 50);
+        QTest::newRow("tilted right") << "Picture1_12" << start << QList<QPoint>{{-120, 0}} << false << QPoint(101, 50);
+        QTest::newRow("tilted left") << "Picture1_12" << start << QList<QPoint>{{120, 0}} << false << QPoint(99, 50);
+        QTest::newRow("Shift, turned sideways by the system")
+            << "Picture1_12" << start << QList<QPoint>{{-120, 0}} << true << QPoint(101, 50);
+        QTest::newRow("past the bottom right corner")
+            << "Picture1_12" << QPoint(637, 317) << QList<QPoint>{{0, -240}, {-240, 0}} << false << QPoint(638, 318);
+        QTest::newRow("past the top left corner")
+            << "Picture1_12" << QPoint(4, 4) << QList<QPoint>{{0, 240}, {240, 0}} << false << QPoint(3, 3);
+        QTest::newRow("beside the grid") << "Frame1" << start << QList<QPoint>{{0, -120}, {-120, 0}} << false << start;
+        QTest::newRow("over a coordinate box") << "Text1_2" << start << QList<QPoint>{{0, -120}} << false << start;
+    }
+    void wheelOverTheGridMovesTheView()
+    {
+        QFETCH(QString, over);
+        QFETCH(QPoint, start);
+        QFETCH(QList<QPoint>, turns);
+        QFETCH(bool, shift);
+        QFETCH(QPoint, view);
+        scroll_to(bar("HScroll2"), start.x());
+        scroll_to(bar("VScroll1"), start.y());
+        for (const QPoint turn : turns)
+            send_wheel(child<QWidget>(editor(), qPrintable(over)), turn, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        // Through the scroll bars, whose notifications rebuilt the view.
+        QCOMPARE(bar("HScroll2").value(), view.x());
+        QCOMPARE(bar("VScroll1").value(), view.y());
+        verify_view(view.x(), view.y());
+        for (int c = 0; c < 5; ++c) {
+            QCOMPARE(coordinate_box(c).text(), QString::number(view.x() + c - 2));
+            QCOMPARE(coordinate_box(5 + c).text(), QString::number(view.y() + c - 2));
+        }
+    }
+
     void viewFollowsNotificationsNotTheDraggedThumb()
     {
         QScrollBar& h = bar("HScroll2");
         h.setSliderDown(true);
         h.setSliderPosition(200);
         QCoreApplication::processEvents();
-        QVERIFY(tile(12).picture_file().isEmpty());
+        verify_view(3, 3);
         QCOMPARE(coordinate_box(2).text(), QStringLiteral("3"));
         h.setSliderDown(false);  // the thumb is let go
         QCOMPARE(coordinate_box(2).text(), QStringLiteral("200"));
@@ -338,7 +385,37 @@ private slots:
         click(tile(7));
         QCOMPARE(box("xm1").text(), QStringLiteral("3"));
         QCOMPARE(box("ym1").text(), QStringLiteral("2"));
-        QVERIFY(tile(7).picture_file().isEmpty());
+        QCOMPARE(tile(7).picture_file(), tile_file(windows_->pictures(), state().terrain.cell(3, 2).picture.text()));
+    }
+
+    // Short as they are (VScroll2 is 36 pixels), each bar has a track to click and a thumb to drag.
+    void scrollBarsAreUsable_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"VScroll2", "HScroll1", "HScroll2", "VScroll1"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void scrollBarsAreUsable()
+    {
+        QFETCH(QString, name);
+        QVERIFY(verify_scroll_bar_is_usable(bar(qPrintable(name))));
+        if (name == u"VScroll2")
+            QCOMPARE(box("EID").text(), QString::number(bar("VScroll2").value()));
+    }
+
+    void disabledBoxesCanBeRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"EID", "xm1", "ym1", "wys"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void disabledBoxesCanBeRead()
+    {
+        QFETCH(QString, name);
+        QLineEdit& disabled = box(qPrintable(name));
+        QVERIFY(!disabled.isEnabled());
+        const double measured = text_contrast(disabled, disabled.rect().adjusted(2, 2, -2, -2));
+        QVERIFY2(measured >= 4.5, qPrintable(QStringLiteral("%1:1").arg(measured)));
     }
 
     void scrollBarsWriteElementAndHeight()
@@ -732,11 +809,19 @@ private slots:
         scroll_to(bar("HScroll2"), 3);
         scroll_to(bar("VScroll1"), 3);
 
-        const QImage placeholder = placeholder_of(QSize(64, 64));
+        // As large as the box, so that its outline lies on the box's border.
+        const QImage placeholder = placeholder_of(QSize(65, 65));
         for (int k = 0; k <= 7; ++k) {
             QVERIFY2(tile(k).shows_placeholder(), qPrintable(QString::number(k)));
             QCOMPARE(shown(tile(k)), placeholder);
         }
+        // On screen the grid keeps its one-pixel lines: the border, then the placeholder's grey.
+        const QImage drawn = tile(1).grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb grey = placeholder.pixel(32, 16);
+        for (const QPoint& inside : {QPoint(1, 16), QPoint(63, 16), QPoint(16, 1), QPoint(16, 63)})
+            QCOMPARE(drawn.pixel(inside), grey);
+        for (const QPoint& border : {QPoint(0, 16), QPoint(64, 16), QPoint(16, 0), QPoint(16, 64)})
+            QVERIFY(qGray(drawn.pixel(border)) < 0x50);
         QVERIFY(tile(0).picture_file().isEmpty());
         QVERIFY(tile(1).picture_file().isEmpty());
         QCOMPARE(tile(2).picture_file(), copy.path(QStringLiteral("391.gif")));

@@ -1,27 +1,29 @@
 // The zoom windows with the real main window: opening and closing them from the Zoom menu, the
-// overview painted by the zoomed editor, and the element zoom writing into both editors.
+// overview painted by the zoomed editor, the element zoom writing into both editors, and its
+// picture's tooltip beside the palette's.
 
 #include "ZoomTestSupport.h"
+#include "tests/support/OverviewRule.h"
+#include "tests/support/Tooltips.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/RectanglePanel.h"
+#include "ui/main/TilePalette.h"
+#include "ui/widgets/WindowPlacement.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 using namespace quarnel;
 using namespace quarnel::test;
 
 namespace {
-
-QRgb overview_rgb(Colour colour)
-{
-    const auto c = static_cast<std::uint32_t>(colour);
-    return qRgb(int(c & 0xFFu), int((c >> 8) & 0xFFu), int((c >> 16) & 0xFFu));
-}
 
 // Lets the windows that closed delete themselves.
 void let_closed_windows_go() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -38,8 +40,7 @@ class ZoomWithMainWindowTest : public QObject {
     QWidget& panel() { return main().panel(); }
     QRgb overview_at(int x, int y)
     {
-        const QPoint p = main().overview().pixel_of(float(x), float(y));
-        return main().overview().image().pixel(p) | 0xFF000000u;
+        return main().overview().image().pixel(box_pixels(x, y, x, y).topLeft()) | 0xFF000000u;
     }
 
 private slots:
@@ -51,6 +52,21 @@ private slots:
         QVERIFY(main_->state().map_is_filled());
     }
     void cleanup() { main_.reset(); }
+
+    void elementZoomPictureTellsWhatThePaletteBoxTells()
+    {
+        menu("elzoom");
+        ElementZoom& zoom = *main().element_zoom();
+        for (int element : {10, 39, 47}) {
+            child<QScrollBar>(zoom, "VScroll1").setValue(element);
+            const SeenTooltip from_zoom = tooltip_of(child<QWidget>(zoom, "Image1"));
+            const SeenTooltip from_palette = tooltip_of(main().palette().box(element - 1));
+            QVERIFY(from_zoom.seen);
+            QVERIFY(from_zoom.text.startsWith(QStringLiteral("Element %1\n").arg(element)));
+            QCOMPARE(from_zoom.html, from_palette.html);
+            QCOMPARE(from_zoom.drawn, from_palette.drawn);
+        }
+    }
 
     void zoomMenuOpensEachWindowOnceAndAfreshAfterClosing()
     {
@@ -79,11 +95,11 @@ private slots:
         QVERIFY(main().zoom_editor() && main().zoom_editor()->isVisible());
         QCOMPARE(child<QScrollBar>(*main().zoom_editor(), "HScroll2").value(), 3);
         QCOMPARE(text_of(*main().zoom_editor(), "Text1_2"), QStringLiteral("3"));
-        QVERIFY(main().zoom_editor()->tile_box(12).picture_file().isEmpty());
+        QCOMPARE(main().zoom_editor()->tile_box(12).picture_file(), tile_file(main().pictures(), "681.gif"));
         // Its load step opened the element zoom again, in its first state.
         QVERIFY(main().element_zoom() && main().element_zoom()->isVisible());
         QCOMPARE(text_of(*main().element_zoom(), "EID"), QStringLiteral("1"));
-        QVERIFY(main().element_zoom()->image().picture().isNull());
+        QCOMPARE(main().element_zoom()->image().picture_file(), tile_file(main().pictures(), "11.gif"));
     }
 
     void applyElementPaintsTheCellOnTheOverview()
@@ -107,7 +123,8 @@ private slots:
     }
 
     // The main window's one cache serves both zoom windows: the sea of a new map is decoded once
-    // for the 25 boxes of the zoomed editor, and the element zoom showing it reads nothing.
+    // for the 25 boxes of the zoomed editor, the element zoom's first picture (element 1 facing
+    // N) once, and the element zoom showing the sea reads nothing.
     void oneCacheServesEveryWindow()
     {
         TileFolderCopy copy;
@@ -121,13 +138,111 @@ private slots:
         child<QScrollBar>(editor, "HScroll2").triggerAction(QAbstractSlider::SliderSingleStepAdd);
         for (int k = 0; k < ZoomEditor::box_count; ++k)
             QCOMPARE(editor.tile_box(k).picture_file(), tile_file(main().pictures(), "681.gif"));
-        QCOMPARE(main().picture_cache().decodes(), 1);
+        QCOMPARE(main().element_zoom()->image().picture_file(), tile_file(main().pictures(), "11.gif"));
+        QCOMPARE(main().picture_cache().decodes(), 2);
 
         ElementZoom& zoom = *main().element_zoom();
         child<QScrollBar>(zoom, "VScroll1").setValue(68);
         QCOMPARE(zoom.image().picture_file(), tile_file(main().pictures(), "681.gif"));
         QVERIFY(!zoom.image().shows_placeholder());
-        QCOMPARE(main().picture_cache().decodes(), 1);
+        QCOMPARE(main().picture_cache().decodes(), 2);
+    }
+
+    // The view shows the map as it now is whenever the map changes under it: a rectangle laid on
+    // the main window's panel, a map read by "Open map" (its name typed as a full path), a new map.
+    void viewFollowsTheMapChangingUnderIt()
+    {
+        menu("mapzoom");
+        ZoomEditor& editor = *main().zoom_editor();
+        const auto view_shows = [&](const char* name) {
+            for (int k = 0; k < ZoomEditor::box_count; ++k)
+                if (editor.tile_box(k).picture_file() != tile_file(main().pictures(), name))
+                    return false;
+            return true;
+        };
+        QVERIFY(view_shows("681.gif"));
+
+        // Element 39 facing E over columns 1 to 4 of rows 1 to 5: a part of the view.
+        main().panel().set_element(39);
+        main().panel().select_direction(2);
+        child<QScrollBar>(panel(), "VScroll1").setValue(1);
+        child<QScrollBar>(panel(), "VScroll2").setValue(4);
+        child<QScrollBar>(panel(), "VScroll3").setValue(1);
+        child<QScrollBar>(panel(), "VScroll4").setValue(5);
+        click(child<QPushButton>(panel(), "apply"));
+        for (int k = 0; k < ZoomEditor::box_count; ++k)
+            QCOMPARE(editor.tile_box(k).picture_file(),
+                     tile_file(main().pictures(), k % 5 < 4 ? "392.gif" : "681.gif"));
+        // The coordinate boxes keep what they hold.
+        QCOMPARE(text_of(editor, "Text1_0"), QStringLiteral("1"));
+
+        // A map file of element 30 facing S (code 128) everywhere, read through "Open map".
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("s.tm")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(QByteArray(204800, char(128))), 204800);
+        file.close();
+        menu("open");
+        QPointer<FileDialog> dialog = main().file_dialog(FileDialogKind::OpenMap);
+        QVERIFY(dialog);
+        child<QLineEdit>(*dialog, "Text1").setText(file.fileName());
+        click(child<QPushButton>(*dialog, "OKButton"));
+        QVERIFY(dialog.isNull() || !dialog->isVisible());
+        QVERIFY(view_shows("303.gif"));
+
+        menu("newmap");
+        QVERIFY(view_shows("681.gif"));
+    }
+
+    // The element zoom opens beside the zoomed editor, right of it, both inside the screen.
+    void elementZoomOpensBesideTheZoomedEditor()
+    {
+        // Run by the test suite on a screen wide enough for both (wide_screen.json); on a
+        // narrower one the element zoom keeps inside the screen, against its right edge.
+        menu("mapzoom");
+        const QRect editor = main().zoom_editor()->frameGeometry();
+        const QRect zoom = main().element_zoom()->frameGeometry();
+        const QRect screen = main().screen()->availableGeometry();
+        QVERIFY(screen.contains(editor));
+        QVERIFY(screen.contains(zoom));
+        QCOMPARE(zoom.top(), editor.top());
+        if (screen.width() < editor.width() + zoom.width()) {
+            QCOMPARE(zoom.right(), screen.right());
+            return;
+        }
+        QVERIFY(!editor.intersects(zoom));
+        QVERIFY(zoom.left() > editor.right());
+    }
+
+    // Where one window goes beside another: the side asked for, the other when that has no room,
+    // and always inside the screen.
+    void placeBeside_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<int>("first");  // Side
+        QTest::addColumn<QRect>("placed");
+        const QSize size(300, 200);
+        QTest::newRow("room on the right")
+            << QRect(100, 50, 700, 400) << int(Side::Right) << QRect(QPoint(808, 50), size);
+        QTest::newRow("no room on the right")
+            << QRect(700, 50, 700, 400) << int(Side::Right) << QRect(QPoint(392, 50), size);
+        QTest::newRow("room on the left")
+            << QRect(700, 50, 700, 400) << int(Side::Left) << QRect(QPoint(392, 50), size);
+        QTest::newRow("no room on the left")
+            << QRect(100, 50, 700, 400) << int(Side::Left) << QRect(QPoint(808, 50), size);
+        // Neither side: against the screen's edge on the side with more room, inside the screen.
+        QTest::newRow("no room either side")
+            << QRect(100, 50, 1300, 400) << int(Side::Right) << QRect(QPoint(1300, 50), size);
+        QTest::newRow("low on the screen")
+            << QRect(100, 800, 700, 300) << int(Side::Right) << QRect(QPoint(808, 700), size);
+    }
+    void placeBeside()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(int, first);
+        QFETCH(QRect, placed);
+        const QRect screen(0, 0, 1600, 900);
+        QCOMPARE(place_beside(anchor, QSize(300, 200), screen, static_cast<Side>(first), 8), placed);
     }
 
     void pictureClickWritesDirectionAndElementIntoBothEditors()
@@ -221,8 +336,9 @@ private slots:
         QCOMPARE(text_of(*editor, "wys"), QStringLiteral("0"));
         for (int i = 0; i < 10; ++i)
             QCOMPARE(text_of(*editor, qPrintable(QStringLiteral("Text1_%1").arg(i))), QString::number(i % 5 + 1));
+        // The view at the start: the sea of the new map.
         for (int k = 0; k < ZoomEditor::box_count; ++k)
-            QVERIFY(editor->tile_box(k).picture_file().isEmpty());
+            QCOMPARE(editor->tile_box(k).picture_file(), tile_file(main().pictures(), "681.gif"));
         QCOMPARE(text_of(zoom, "EID"), QStringLiteral("39"));
     }
 

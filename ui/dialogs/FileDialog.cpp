@@ -1,6 +1,7 @@
 #include "ui/dialogs/FileDialog.h"
 
 #include "ui/dialogs/FileDialogLayout.h"
+#include "ui/dialogs/PathLabel.h"
 #include "ui/widgets/ControlTable.h"
 #include "ui/widgets/ErrorBox.h"
 
@@ -82,7 +83,6 @@ void FileDialog::build_controls()
          .kind = Kind::TextBox,
          .text = QString::fromLatin1(layout_.initial_name),
          .rect = layout_.name_box},
-        {.name = "pathlabel", .kind = Kind::Label, .rect = layout_.path_label, .flags = ControlSpec::Middle},
         {.name = "OKButton", .kind = Kind::Button, .text = "OK", .rect = layout_.ok_button},
         {.name = "CancelButton", .kind = Kind::Button, .text = "Cancel", .rect = layout_.cancel_button},
     };
@@ -94,10 +94,13 @@ void FileDialog::build_controls()
                          .flags = ControlSpec::Middle});
     const ControlLookup controls = quarnel::build_controls(*this, table);
     name_box_ = controls.get<QLineEdit>(QString::fromLatin1(layout_.name_box_name));
-    path_label_ = controls.get<QLabel>("pathlabel");
     // Neither button is a default: Enter presses one only while it has the focus (keyPressEvent).
     ok_button_ = controls.get<QPushButton>("OKButton");
     cancel_button_ = controls.get<QPushButton>("CancelButton");
+
+    path_label_ = new PathLabel(this);
+    path_label_->setObjectName(QStringLiteral("pathlabel"));
+    path_label_->setGeometry(layout_.path_label.pixels());
 
     file_list_ = new QListWidget(this);
     file_list_->setObjectName(QStringLiteral("File1"));
@@ -184,7 +187,7 @@ void FileDialog::set_folder(const QString& folder)
     folder_of_drive_.insert(drive_of(folder_), folder_);
     list_folders();
     list_files();
-    path_label_->setText(QDir::toNativeSeparators(folder_));
+    path_label_->set_path(QDir::toNativeSeparators(folder_));
     select_drive(drive_of(folder_));
 }
 
@@ -252,17 +255,12 @@ void FileDialog::ok_pressed()
         return;
     }
 
-    QString name;
-    if (layout_.path_name == PathName::NameBoxText) {
-        name = name_box_->text();
-    } else {
-        const QList<QListWidgetItem*> selected = file_list_->selectedItems();
-        if (!selected.isEmpty())
-            name = selected.first()->text();
-    }
-    // In a root folder the folder already ends in the separator; the doubled one still names the
-    // file there.
-    const QString path = QDir::toNativeSeparators(folder_) + QDir::separator() + name;
+    // The name box holds the selected file's name, or what the user typed over it: either names
+    // the file, in the listed folder, or where it says when it is a full path. In a root folder
+    // the folder already ends in the separator; the doubled one still names the file there.
+    const QString name = name_box_->text();
+    const QString path
+        = QDir::isAbsolutePath(name) ? name : QDir::toNativeSeparators(folder_) + QDir::separator() + name;
 
     // The file layer tells the user why it failed (which file, and why) through these boxes.
     ErrorBoxReporter messages(this);
@@ -271,7 +269,7 @@ void FileDialog::ok_pressed()
     const bool done = layout_.operation(path, state_, progress_, messages);
     if (!alive)
         return;
-    emit file_operation_finished(done);
+    emit file_operation_finished(done, path);
     if (done || layout_.closes_after_failure)
         close();
 }

@@ -8,7 +8,6 @@
 #include <QString>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -17,6 +16,7 @@ class QPushButton;
 namespace quarnel {
 
 struct FileDialogLayout;
+class PathLabel;
 
 enum class FileDialogKind {
     OpenMap,        // dialog, "Open map"
@@ -42,10 +42,11 @@ public:
     QString current_folder() const { return folder_; }
 
 signals:
-    // OK is about to read or write the file, and has done so: done is the operation's result.
-    // finished does not come when the dialog went away during the operation.
+    // OK is about to read or write the file, and has done so: done is the operation's result,
+    // path the full path of the file. finished does not come when the dialog went away during
+    // the operation.
     void file_operation_started();
-    void file_operation_finished(bool done);
+    void file_operation_finished(bool done, const QString& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -70,7 +71,7 @@ private:
 
     QLineEdit* name_box_ = nullptr;
     QListWidget* file_list_ = nullptr;
-    QLabel* path_label_ = nullptr;
+    PathLabel* path_label_ = nullptr;
     QListWidget* dir_list_ = nullptr;
     QComboBox* drive_list_ = nullptr;
     QPushButton* ok_button_ = nullptr;

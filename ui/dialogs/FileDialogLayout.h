@@ -20,9 +20,6 @@ using FileOperation
 // The controls that take part in the tab order after OKButton and CancelButton.
 enum class FileDialogControl { NameBox, FileList, DirList, DriveList };
 
-// Which name completes the path: the file selected in File1, or the name box's text as typed.
-enum class PathName { SelectedFile, NameBoxText };
-
 // Everything in which the four dialogs differ; the class itself is the same for all of them.
 struct FileDialogLayout {
     const char* object_name = nullptr;
@@ -33,7 +30,6 @@ struct FileDialogLayout {
     const char* initial_name = nullptr;
     const char* prompt = nullptr;  // Label1's text; nullptr when the dialog has no Label1
     const char* pattern = nullptr;
-    PathName path_name = PathName::SelectedFile;
     FileOperation operation = nullptr;
     bool closes_after_no_name = false;
     bool closes_after_failure = false;

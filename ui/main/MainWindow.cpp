@@ -6,11 +6,14 @@
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/OverviewRenderer.h"
 #include "ui/main/ProgressBar.h"
+#include "ui/main/QualityBox.h"
 #include "ui/main/RectanglePanel.h"
+#include "ui/main/StatusLine.h"
 #include "ui/main/TilePalette.h"
 #include "ui/mapview/MapView.h"
 #include "ui/widgets/ControlTable.h"
 #include "ui/widgets/ErrorBox.h"
+#include "ui/widgets/WindowPlacement.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
 
@@ -100,6 +103,8 @@ constexpr TwipsRect kCanvasRect{360, 3960, 10035, 4005};
 constexpr TwipsRect kBarRect{1200, 8880, 2235, 300};
 
 constexpr Qt::ConnectionType kDirect = Qt::DirectConnection;
+// Between windows placed side by side, room for the frames the window manager adds.
+constexpr int kWindowGap = 8;
 
 struct MenuSpec {
     const char* name;
@@ -146,7 +151,8 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
     setWindowTitle(QStringLiteral("Quarnel v. 1.4"));
     build_layout();
     build_menus();
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    // The status line adds to the client area, below it.
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + status_->sizeHint().height());
 
     // Every route between the windows starts here: the windows only announce, and this window
     // connects them, the zoom windows, which come and go, in the two functions below as each is
@@ -159,12 +165,22 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
     connect(&panel_->clear_button(), &QPushButton::clicked, this, &MainWindow::clear_area, kDirect);
     connect(palette_, &TilePalette::element_chosen, panel_, &RectanglePanel::set_element, kDirect);
     connect(&history_, &EditHistory::terrain_changed, this, &MainWindow::show_changed_cells, kDirect);
+    connect(panel_, &RectanglePanel::map_changed, this, &MainWindow::map_changed, kDirect);
+    // The status line reads the cell under the pointer, and the saved flags after every step.
+    connect(canvas_, &OverviewCanvas::pointer_moved, status_, &StatusLine::show_cell, kDirect);
+    connect(canvas_, &OverviewCanvas::pointer_left, status_, &StatusLine::clear_cell, kDirect);
+    connect(&history_.stack(), &QUndoStack::indexChanged, status_, &StatusLine::refresh, kDirect);
+    // The palette rings the boxes of the element that EID holds.
+    connect(panel_, &RectanglePanel::element_shown, palette_, &TilePalette::highlight_element, kDirect);
+    palette_->highlight_element(panel_->element());
 }
 
 void MainWindow::connect_zoom_editor(ZoomEditor& editor)
 {
     connect(&editor, &ZoomEditor::overview_fill_requested, canvas_, &OverviewCanvas::fill_box, kDirect);
-    connect(&editor, &ZoomEditor::element_zoom_requested, this, &MainWindow::show_element_zoom, kDirect);
+    connect(&editor, &ZoomEditor::element_zoom_requested, this, &MainWindow::show_element_zoom_for_zoom_editor,
+            kDirect);
+    connect(this, &MainWindow::map_changed, &editor, &ZoomEditor::reload_tiles, kDirect);
     connect(&history_, &EditHistory::terrain_changed, &editor, &ZoomEditor::reload_tiles, kDirect);
     if (map_view_)
         connect_zoom_editor_to_map_view(editor, *map_view_);
@@ -239,7 +255,7 @@ void MainWindow::connect_file_dialog(FileDialog& dialog, FileDialogKind kind)
         &dialog, &FileDialog::file_operation_started, this, [this, kind] { begin_file_operation(kind); }, kDirect);
     connect(
         &dialog, &FileDialog::file_operation_finished, this,
-        [this, kind](bool done) { end_file_operation(kind, done); }, kDirect);
+        [this, kind](bool done, const QString& path) { end_file_operation(kind, done, path); }, kDirect);
 }
 
 void MainWindow::begin_file_operation(FileDialogKind kind)
@@ -250,16 +266,24 @@ void MainWindow::begin_file_operation(FileDialogKind kind)
         history_.begin_change(QStringLiteral("Open elevation"), kWholeMap, {.heights = HeightBytes::Both});
 }
 
-void MainWindow::end_file_operation(FileDialogKind kind, bool done)
+void MainWindow::end_file_operation(FileDialogKind kind, bool done, const QString& path)
 {
     if (kind == FileDialogKind::OpenMap || kind == FileDialogKind::OpenElevation)
         history_.finish_change(done);
-    if (!done)
-        return;
-    if (kind == FileDialogKind::OpenMap || kind == FileDialogKind::SaveMap)
-        history_.map_matches_file();
-    else
-        history_.elevation_matches_file();
+    if (done) {
+        if (kind == FileDialogKind::OpenMap || kind == FileDialogKind::SaveMap) {
+            history_.map_matches_file();
+            status_->set_map_file(path);
+        } else {
+            history_.elevation_matches_file();
+            status_->set_heights_file(path);
+        }
+    }
+    // A save sets its flag without a step of the history.
+    status_->refresh();
+    // A map read whole is a new picture of everything.
+    if (done && kind == FileDialogKind::OpenMap)
+        show_replaced_map();
 }
 
 MainWindow::~MainWindow() = default;
@@ -289,6 +313,9 @@ void MainWindow::build_layout()
 
     panel_ = new RectanglePanel(state_, history_, form_);
     palette_ = new TilePalette(*form_, this);
+
+    status_ = new StatusLine(state_, this);
+    setStatusBar(status_);
 }
 
 void MainWindow::build_menus()
@@ -366,11 +393,12 @@ void MainWindow::read_files(const QString& map_path, const QString& heights_path
     ErrorBoxReporter messages(this);
     if (!map_path.isEmpty()) {
         begin_file_operation(FileDialogKind::OpenMap);
-        end_file_operation(FileDialogKind::OpenMap, read_map_file(map_path, state_, *bar_, messages));
+        end_file_operation(FileDialogKind::OpenMap, read_map_file(map_path, state_, *bar_, messages), map_path);
     }
     if (!heights_path.isEmpty()) {
         begin_file_operation(FileDialogKind::OpenElevation);
-        end_file_operation(FileDialogKind::OpenElevation, read_elevation_file(heights_path, state_, *bar_, messages));
+        end_file_operation(FileDialogKind::OpenElevation, read_elevation_file(heights_path, state_, *bar_, messages),
+                           heights_path);
     }
 }
 
@@ -388,11 +416,31 @@ ZoomEditor& MainWindow::zoom_editor_for_choice()
     return *zoom_editor_;
 }
 
+bool MainWindow::make_element_zoom()
+{
+    if (element_zoom_)
+        return false;
+    element_zoom_ = new ElementZoom(state_, pictures_, picture_cache_, this);
+    connect_element_zoom(*element_zoom_);
+    return true;
+}
+
 void MainWindow::show_element_zoom()
 {
-    if (!element_zoom_) {
-        element_zoom_ = new ElementZoom(state_, pictures_, picture_cache_, this);
-        connect_element_zoom(*element_zoom_);
+    // A new element zoom opens beside the zoomed editor on screen; an open one stays where it is.
+    if (make_element_zoom() && zoom_editor_ && zoom_editor_->isVisible())
+        place_element_zoom_beside_zoom_editor();
+    show_raised(*element_zoom_);
+}
+
+void MainWindow::show_element_zoom_for_zoom_editor()
+{
+    // Both new: the pair where it fits, the element zoom right of the editor, so that neither
+    // covers the other. An element zoom already open keeps its place, and the editor is placed
+    // beside it when it is first shown.
+    if (make_element_zoom()) {
+        place_zoom_editor();
+        place_element_zoom_beside_zoom_editor();
     }
     show_raised(*element_zoom_);
 }
@@ -406,10 +454,51 @@ void MainWindow::show_map_view()
     show_raised(*map_view_);
 }
 
+QRect MainWindow::frame_of(const QWidget& window) const
+{
+    if (window.isVisible())
+        return window.frameGeometry();
+    // Not shown yet, the window has no frame: reckon with one like this window's. Its position
+    // is where it was moved to, which places the frame.
+    const QRect frame = frameGeometry(), inside = geometry();
+    const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                           frame.bottom() - inside.bottom());
+    return QRect(window.pos(), window.size().grownBy(margins));
+}
+
+void MainWindow::place_zoom_editor()
+{
+    const QRect screen = this->screen()->availableGeometry();
+    const QSize editor = frame_of(*zoom_editor_).size();
+    QRect place;
+    if (element_zoom_ && element_zoom_->isVisible())
+        place = place_beside(element_zoom_->frameGeometry(), editor, screen, Side::Left, kWindowGap);
+    else
+        place = place_left_of_pair(editor, element_zoom_ ? frame_of(*element_zoom_).size() : QSize(), frameGeometry(),
+                                   screen, kWindowGap);
+    zoom_editor_->move(place.topLeft());
+}
+
+void MainWindow::place_element_zoom_beside_zoom_editor()
+{
+    const QRect place = place_beside(frame_of(*zoom_editor_), frame_of(*element_zoom_).size(),
+                                     screen()->availableGeometry(), Side::Right, kWindowGap);
+    element_zoom_->move(place.topLeft());
+}
+
 void MainWindow::new_map()
 {
     history_.change_rectangle(QStringLiteral("New map"), kWholeMap, {.terrain = true},
                               [this] { state_.fill_new_map(*bar_); });
+    show_replaced_map();
+    status_->set_new_map();
+}
+
+void MainWindow::show_replaced_map()
+{
+    NullProgressSink no_progress;
+    OverviewRenderer(state_.terrain, *canvas_).paint(1, no_progress);
+    emit map_changed();
 }
 
 void MainWindow::open_zoom_editor()
@@ -419,6 +508,9 @@ void MainWindow::open_zoom_editor()
         return;
     }
     zoom_editor_for_choice();
+    // Made hidden earlier, beside an element zoom that was open then: placed when first shown.
+    if (!zoom_editor_->isVisible() && !zoom_editor_->testAttribute(Qt::WA_Moved))
+        place_zoom_editor();
     show_raised(*zoom_editor_);
 }
 
@@ -480,14 +572,7 @@ void MainWindow::set_pointer_display(int x, int y)
 
 void MainWindow::show_changed_cells(const QRect& cells)
 {
-    // A pixel row of the canvas can hold two map rows, and a refresh leaves it in the lower
-    // one's colours: so the row below the change too, where it shares the last row's pixels.
-    int bottom = cells.bottom();
-    while (bottom < TerrainMap::height
-           && canvas_->pixel_of(1.0f, static_cast<float>(bottom + 1)).y()
-                  == canvas_->pixel_of(1.0f, static_cast<float>(bottom)).y())
-        ++bottom;
-    OverviewRenderer(state_.terrain, *canvas_).paint_cells(cells.left(), cells.top(), cells.right(), bottom);
+    OverviewRenderer(state_.terrain, *canvas_).paint_cells(cells.left(), cells.top(), cells.right(), cells.bottom());
 }
 
 void MainWindow::clear_area() { canvas_->fill_box(1.0f, 1.0f, 640.0f, 320.0f, kClearGrey); }
@@ -511,11 +596,14 @@ std::optional<std::int16_t> MainWindow::quality_from_answer(const QString& answe
 
 void MainWindow::refresh_area()
 {
-    bool answered = false;
-    const QString answer = QInputDialog::getText(this, QStringLiteral("Quality factor"),
-                                                 QStringLiteral("Input the quality factor 1 or 2 or 3"),
-                                                 QLineEdit::Normal, QString(), &answered);
-    const std::optional<std::int16_t> q = answered ? quality_from_answer(answer) : std::nullopt;
+    if (!quality_box_)
+        quality_box_ = new QualityBox(this);
+    const QPointer<MainWindow> alive(this);
+    const std::optional<QString> answer = quality_box_->ask();
+    // The main window may have gone while the box waited.
+    if (!alive)
+        return;
+    const std::optional<std::int16_t> q = answer ? quality_from_answer(*answer) : std::nullopt;
     if (q && (*q < 1 || *q > 3))
         show_error_box(this, QStringLiteral("Wrong quality ratio"));
     // Every answer ends with the bar at rest; a factor out of range paints nothing.

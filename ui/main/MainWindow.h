@@ -26,11 +26,14 @@ namespace quarnel {
 
 class OverviewCanvas;
 class ProgressBar;
+class QualityBox;
 class RectanglePanel;
+class StatusLine;
 class TilePalette;
 
 // Form1: owns the EditorState for the whole run, carries the palette, the overview, the
-// rectangle panel and the progress bar, and opens every other window.
+// rectangle panel and the progress bar, with a status line under them, and opens every other
+// window.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -79,6 +82,7 @@ public:
     ProgressBar& progress_bar() const { return *bar_; }
     RectanglePanel& panel() const { return *panel_; }
     TilePalette& palette() const { return *palette_; }
+    StatusLine& status_line() const { return *status_; }
     PictureCache& picture_cache() { return picture_cache_; }
 
     // The folder the file dialogs start in: the working folder when the window was made.
@@ -93,6 +97,8 @@ public:
 signals:
     // The main window has closed for good: the program ends.
     void ended();
+    // The map changed under the windows that show it: a new map, a map read, a rectangle laid.
+    void map_changed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -110,10 +116,22 @@ private:
     // What the history hears of a file operation: a read is one step, and a done read or save is
     // what the saved flags are measured against from then on.
     void begin_file_operation(FileDialogKind kind);
-    void end_file_operation(FileDialogKind kind, bool done);
+    void end_file_operation(FileDialogKind kind, bool done, const QString& path);
     // Undo or redo changed these map cells: the overview shows them again.
     void show_changed_cells(const QRect& cells);
+    // The element zoom, made when it does not exist; true when it was made now.
+    bool make_element_zoom();
+    // The zoomed editor's load step: the element zoom, placed beside the editor when both are new.
+    void show_element_zoom_for_zoom_editor();
+    // Window places: the zoom windows side by side, inside the screen.
+    void place_element_zoom_beside_zoom_editor();
+    void place_zoom_editor();
+    // A window's frame on screen, or the frame it will have when shown.
+    QRect frame_of(const QWidget& window) const;
     void set_pointer_display(int x, int y);
+    // A whole new map is in place: the overview shows it as "Refresh area" with 1 would, without
+    // a question and without progress, and the windows that show the map hear of it.
+    void show_replaced_map();
     bool confirm_exit();
     void close_other_windows();
 
@@ -128,6 +146,7 @@ private:
     ProgressBar* bar_ = nullptr;
     RectanglePanel* panel_ = nullptr;
     TilePalette* palette_ = nullptr;
+    StatusLine* status_ = nullptr;
     QLabel* pointer_column_label_ = nullptr;  // xmouse
     QLabel* pointer_row_label_ = nullptr;     // ymouse
     QPointer<ZoomEditor> zoom_editor_;
@@ -137,6 +156,7 @@ private:
     QAction* heights_toggle_ = nullptr;
     QAction* unknown_toggle_ = nullptr;
     std::array<QPointer<FileDialog>, 4> dialogs_;
+    QPointer<QualityBox> quality_box_;  // "Quality factor"
 };
 
 }  // namespace quarnel

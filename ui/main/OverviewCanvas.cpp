@@ -5,28 +5,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace quarnel {
 
 namespace {
 
-// 0x00BBGGRR to the image's 0xAARRGGBB.
-QRgb rgb_of(Colour colour)
+// The cell a map coordinate lies in, limited to the map; a value that is no number is none.
+std::optional<int> cell_of(float units, int last)
 {
-    const auto c = static_cast<std::uint32_t>(colour);
-    return qRgb(static_cast<int>(c & 0xFFu), static_cast<int>((c >> 8) & 0xFFu), static_cast<int>((c >> 16) & 0xFFu));
-}
-
-int pixel_index(float units_from_edge, int pixels, int units)
-{
-    // Computed in double so that each cell's corner lands on the same pixel every time; for
-    // values at or above 0 the conversion's truncation is the floor, and the rest clamp to 0.
-    const double p = static_cast<double>(units_from_edge) * pixels / units;
-    if (!(p >= 0.0))
-        return 0;
-    if (p >= pixels - 1)
-        return pixels - 1;
-    return static_cast<int>(p);
+    if (std::isnan(units))
+        return std::nullopt;
+    const float whole = std::floor(units);
+    if (!(whole >= 1.0f))
+        return 1;
+    if (whole >= static_cast<float>(last))
+        return last;
+    return static_cast<int>(whole);
 }
 
 }  // namespace
@@ -42,9 +37,22 @@ OverviewCanvas::OverviewCanvas(QWidget* parent) : QFrame(parent), image_(area_wi
     image_.fill(QColor(0xC0, 0xC0, 0xC0));
 }
 
-QPoint OverviewCanvas::pixel_of(float x, float y) const
+const OverviewAxis& OverviewCanvas::columns()
 {
-    return QPoint(pixel_index(x - 1.0f, area_width, map_width), pixel_index(y - 1.0f, area_height, map_height));
+    static const OverviewAxis axis(map_width, area_width);
+    return axis;
+}
+
+const OverviewAxis& OverviewCanvas::rows()
+{
+    static const OverviewAxis axis(map_height, area_height);
+    return axis;
+}
+
+QRgb OverviewCanvas::rgb_of(Colour colour)
+{
+    const auto c = static_cast<std::uint32_t>(colour);
+    return qRgb(static_cast<int>(c & 0xFFu), static_cast<int>((c >> 8) & 0xFFu), static_cast<int>((c >> 16) & 0xFFu));
 }
 
 QPointF OverviewCanvas::map_point_of(QPointF widget_position)
@@ -53,31 +61,33 @@ QPointF OverviewCanvas::map_point_of(QPointF widget_position)
                    1.0 + (widget_position.y() - border) * map_height / area_height);
 }
 
-void OverviewCanvas::fill_box(float x1, float y1, float x2, float y2, Colour colour)
+OverviewCanvas::Lines OverviewCanvas::lines()
 {
-    if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2))
-        return;
-    const QPoint a = pixel_of(std::min(x1, x2), std::min(y1, y2));
-    const QPoint b = pixel_of(std::max(x1, x2), std::max(y1, y2));
-    const QRgb rgb = rgb_of(colour);
-    for (int py = a.y(); py <= b.y(); ++py) {
-        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(py));
-        std::fill(line + a.x(), line + b.x() + 1, rgb);
-    }
-    // A repaint paints one dot per cell: gather the boxes and show them once, when the event
-    // loop next runs, rather than queueing an update per box.
-    dirty_ |= QRect(a, b);
-    if (!flush_posted_) {
-        flush_posted_ = true;
-        QMetaObject::invokeMethod(this, &OverviewCanvas::show_painted, Qt::QueuedConnection);
-    }
+    // One call for the whole operation: bits() detaches the image when a copy shares it.
+    return Lines(image_.bits(), image_.bytesPerLine());
 }
 
-void OverviewCanvas::show_painted()
+void OverviewCanvas::fill_box(float x1, float y1, float x2, float y2, Colour colour)
 {
-    flush_posted_ = false;
-    update(dirty_.translated(border, border));
-    dirty_ = QRect();
+    const auto cx1 = cell_of(x1, map_width), cx2 = cell_of(x2, map_width);
+    const auto cy1 = cell_of(y1, map_height), cy2 = cell_of(y2, map_height);
+    if (!cx1 || !cx2 || !cy1 || !cy2)
+        return;
+    const OverviewAxis::Span across = columns().span(std::min(*cx1, *cx2), std::max(*cx1, *cx2));
+    const OverviewAxis::Span down = rows().span(std::min(*cy1, *cy2), std::max(*cy1, *cy2));
+    const QRgb rgb = rgb_of(colour);
+    const Lines out = lines();
+    for (int py = down.first; py < down.end; ++py) {
+        QRgb* line = out.line(py);
+        std::fill(line + across.first, line + across.end, rgb);
+    }
+    painted(QRect(QPoint(across.first, down.first), QPoint(across.end - 1, down.end - 1)));
+}
+
+void OverviewCanvas::painted(const QRect& area)
+{
+    // Shown at the next repaint, which Qt makes once for all the areas marked before it.
+    update(area.translated(border, border));
 }
 
 void OverviewCanvas::paintEvent(QPaintEvent* event)
@@ -102,6 +112,12 @@ void OverviewCanvas::mouseReleaseEvent(QMouseEvent* event)
     // The widget that took the press receives the release, wherever the pointer is by then.
     const QPointF p = map_point_of(event->position());
     emit button_released(event->button(), static_cast<float>(p.x()), static_cast<float>(p.y()));
+}
+
+void OverviewCanvas::leaveEvent(QEvent* event)
+{
+    QFrame::leaveEvent(event);
+    emit pointer_left();
 }
 
 }  // namespace quarnel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ElementCatalogue.h"
+#include "ui/main/OverviewAxis.h"
 
 #include <QFrame>
 #include <QImage>
@@ -9,8 +10,9 @@
 namespace quarnel {
 
 // Picture2: the coarse overview of the whole map. Its drawing area carries map units, 640 across
-// and 320 down, with the point (1, 1) at the top-left corner. The pixels live in an image of the
-// canvas's own, so a window passing over it takes nothing away.
+// and 320 down, with the point (1, 1) at the top-left corner; map cell (x, y) is the unit square
+// from (x, y) to (x + 1, y + 1). The canvas keeps pixels only, in an image of its own, so a window
+// passing over it takes nothing away.
 class OverviewCanvas : public QFrame {
     Q_OBJECT
 public:
@@ -23,12 +25,34 @@ public:
 
     explicit OverviewCanvas(QWidget* parent = nullptr);
 
-    // Fills the box between two map points, both corners and all edges included, in either order.
+    // Fills the box that covers the cells between two map points, in either order: from the
+    // top-left corner of the first cell to the bottom-right corner of the last, every pixel whose
+    // centre lies inside (see OverviewAxis). A point stands for the cell it lies in; points
+    // beyond the map stand for its edge cells.
     void fill_box(float x1, float y1, float x2, float y2, Colour colour);
 
+    // Which pixels each column and each row of cells covers.
+    static const OverviewAxis& columns();
+    static const OverviewAxis& rows();
+    // 0x00BBGGRR as the image holds it.
+    static QRgb rgb_of(Colour colour);
+
+    // For a painter that writes a whole operation's pixels itself: the image's lines, written
+    // directly, then painted() once with the area written, which shows it at the next repaint.
+    class Lines {
+    public:
+        QRgb* line(int py) const { return reinterpret_cast<QRgb*>(first_ + py * stride_); }
+
+    private:
+        friend class OverviewCanvas;
+        Lines(uchar* first, qsizetype stride) : first_(first), stride_(stride) {}
+        uchar* first_;
+        qsizetype stride_;
+    };
+    Lines lines();
+    void painted(const QRect& area);
+
     const QImage& image() const { return image_; }
-    // The image pixel that map point (x, y) paints; points outside the area are clamped to it.
-    QPoint pixel_of(float x, float y) const;
     // The map point under a widget position (border included), not clamped.
     static QPointF map_point_of(QPointF widget_position);
 
@@ -36,6 +60,8 @@ signals:
     // The whole map column and row under the pointer, limited to the map; sent only while no
     // mouse button is held.
     void pointer_moved(int x, int y);
+    // The pointer has left the canvas.
+    void pointer_left();
     // A button let go, with the pointer in map units (beyond the edges when the pointer left it).
     void button_released(Qt::MouseButton button, float x, float y);
 
@@ -43,13 +69,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
-    void show_painted();
-
     QImage image_;
-    QRect dirty_;
-    bool flush_posted_ = false;
 };
 
 }  // namespace quarnel

@@ -2,43 +2,95 @@
 
 #include "ui/main/OverviewCanvas.h"
 
+#include <array>
 #include <cstdint>
 
 namespace quarnel {
+
+namespace {
+
+// A cell holds its colour as an index into the catalogue's few colours: this table turns the
+// index straight into the image's pixel, with no look into the catalogue per cell.
+std::array<QRgb, 256> pixel_of_colour_index()
+{
+    std::array<QRgb, 256> rgb_of_index{};
+    const auto& colours = ElementCatalogue::colour_values();
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        rgb_of_index[i] = OverviewCanvas::rgb_of(colours[i]);
+    return rgb_of_index;
+}
+
+}  // namespace
 
 void OverviewRenderer::paint(int q, ProgressSink& progress) const
 {
     if (q < 1 || q > 3)
         return;
     progress.set_maximum(static_cast<float>(206500 / q));
+
+    const std::array<QRgb, 256> rgb_of_index = pixel_of_colour_index();
+
+    // Painting the sampled cells one after another leaves each pixel in the colour of the last
+    // one that paints it: the last sampled row of its pixel row, and in that row the last
+    // sampled column of its pixel column. So each pixel is written once, from these tables.
+    const std::vector<OverviewAxis::Run>& column_runs = OverviewCanvas::columns().painter_runs(q);
+    const std::vector<std::int16_t>& row_of_pixel = OverviewCanvas::rows().last_painters(q);
+    const OverviewCanvas::Lines lines = canvas_.lines();
+    const TerrainCell* cells = map_.cells().data();
     const int columns = (TerrainMap::width - 1) / q + 1;
     std::int32_t b = 1;
+    int py = 0;
     for (int y = 1; y <= TerrainMap::height; y += q) {
         // One report per row of samples: the values b, b + q, ... that the cells take in turn.
         progress.set_values(b, q, columns);
         b += q * columns;
-        for (int x = 1; x <= TerrainMap::width; x += q) {
-            const auto fx = static_cast<float>(x);
-            const auto fy = static_cast<float>(y);
-            canvas_.fill_box(fx, fy, fx, fy, map_.cell(x, y).colour());
+        // The pixel rows whose last painter is this row come next, in order.
+        for (; py < OverviewCanvas::area_height && row_of_pixel[static_cast<std::size_t>(py)] < y; ++py) {
+            if (row_of_pixel[static_cast<std::size_t>(py)] != y - 1)
+                continue;
+            const TerrainCell* row = cells + static_cast<std::ptrdiff_t>(y - 1) * TerrainMap::width;
+            QRgb* line = lines.line(py);
+            for (const OverviewAxis::Run& run : column_runs) {
+                const TerrainCell* from = row + run.first_cell;
+                QRgb* to = line + run.first_pixel;
+                int i = 0;
+                for (; i + 4 <= run.count; i += 4) {
+                    const QRgb c0 = rgb_of_index[from[i].colour_ref.index()];
+                    const QRgb c1 = rgb_of_index[from[i + 1].colour_ref.index()];
+                    const QRgb c2 = rgb_of_index[from[i + 2].colour_ref.index()];
+                    const QRgb c3 = rgb_of_index[from[i + 3].colour_ref.index()];
+                    to[i] = c0;
+                    to[i + 1] = c1;
+                    to[i + 2] = c2;
+                    to[i + 3] = c3;
+                }
+                for (; i < run.count; ++i)
+                    to[i] = rgb_of_index[from[i].colour_ref.index()];
+            }
         }
     }
+    canvas_.painted(QRect(0, 0, OverviewCanvas::area_width, OverviewCanvas::area_height));
 }
 
 void OverviewRenderer::paint_cells(int x1, int y1, int x2, int y2) const
 {
-    for (int y = y1; y <= y2; ++y) {
-        int from = x1;
-        while (from <= x2) {
-            const ColourRef colour = map_.cell(from, y).colour_ref;
-            int to = from;
-            while (to < x2 && map_.cell(to + 1, y).colour_ref == colour)
-                ++to;
-            canvas_.fill_box(static_cast<float>(from), static_cast<float>(y), static_cast<float>(to),
-                             static_cast<float>(y), colour.value());
-            from = to + 1;
-        }
+    // Every pixel the cells cover shows what a refresh with 1 leaves there: the colour of the last
+    // cell that paints it, which is outside the rectangle where a row below shares its pixel row.
+    const OverviewAxis::Span xs = OverviewCanvas::columns().span(x1, x2);
+    const OverviewAxis::Span ys = OverviewCanvas::rows().span(y1, y2);
+    const std::vector<std::int16_t>& column_of_pixel = OverviewCanvas::columns().last_painters(1);
+    const std::vector<std::int16_t>& row_of_pixel = OverviewCanvas::rows().last_painters(1);
+    const std::array<QRgb, 256> rgb_of_index = pixel_of_colour_index();
+    const OverviewCanvas::Lines lines = canvas_.lines();
+    const TerrainCell* cells = map_.cells().data();
+    for (int py = ys.first; py < ys.end; ++py) {
+        const TerrainCell* row
+            = cells + static_cast<std::ptrdiff_t>(row_of_pixel[static_cast<std::size_t>(py)]) * TerrainMap::width;
+        QRgb* line = lines.line(py);
+        for (int px = xs.first; px < xs.end; ++px)
+            line[px] = rgb_of_index[row[column_of_pixel[static_cast<std::size_t>(px)]].colour_ref.index()];
     }
+    canvas_.painted(QRect(xs.first, ys.first, xs.end - xs.first, ys.end - ys.first));
 }
 
 }  // namespace quarnel

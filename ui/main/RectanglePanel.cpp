@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <array>
@@ -55,12 +56,13 @@ std::vector<ControlSpec> rectangle_panel_layout()
          .minimum = 1,
          .maximum = 640,
          .value = 320},
+        // At xm2's "340": a bar stands at its box's value from the start.
         {.name = "VScroll2",
          .kind = Kind::VScrollBar,
          .rect = {2400, 2880, 255, 975},
          .minimum = 1,
          .maximum = 640,
-         .value = 320},
+         .value = 340},
         {.name = "VScroll3",
          .kind = Kind::VScrollBar,
          .rect = {1200, 3960, 255, 975},
@@ -109,13 +111,14 @@ constexpr std::array kBarsAndBoxes{
 
 int number_in(const QLineEdit& box) { return box.text().toInt(); }
 
-void exchange_if_greater(QLineEdit& first, QLineEdit& second)
+bool exchange_if_greater(QLineEdit& first, QLineEdit& second)
 {
-    if (number_in(first) > number_in(second)) {
-        const QString t = first.text();
-        first.setText(second.text());
-        second.setText(t);
-    }
+    if (number_in(first) <= number_in(second))
+        return false;
+    const QString t = first.text();
+    first.setText(second.text());
+    second.setText(t);
+    return true;
 }
 
 int mouse_cell(float units, int last)
@@ -147,14 +150,19 @@ RectanglePanel::RectanglePanel(EditorState& state, EditHistory& history, QWidget
     refresh_button_ = controls.get<QPushButton>("refresh");
     clear_button_ = controls.get<QPushButton>("clear");
 
-    for (const BarAndBox& row : kBarsAndBoxes) {
+    for (std::size_t i = 0; i < kBarsAndBoxes.size(); ++i) {
+        const BarAndBox& row = kBarsAndBoxes[i];
         auto* bar = controls.get<QScrollBar>(QString::fromLatin1(row.bar));
         auto* box = controls.get<QLineEdit>(QString::fromLatin1(row.box));
+        if (i < corner_bars_.size())
+            corner_bars_[i] = bar;
         // Without tracking, valueChanged comes on arrows, pages, keys and the thumb's release only.
         connect(bar, &QScrollBar::valueChanged, box, [box](int value) { box->setText(QString::number(value)); });
     }
 
     directions_.emplace(controls, kDirectionOptions);
+
+    connect(element_box_, &QLineEdit::textChanged, this, [this] { emit element_shown(element()); });
 
     // What the map view works with, told as it changes, whoever changes it.
     const auto tell_choice = [this] { emit choice_changed(element(), selected_direction()); };
@@ -206,13 +214,29 @@ void RectanglePanel::set_corner_from_mouse(Qt::MouseButton button, float x, floa
     } else if (button == Qt::LeftButton) {
         from_column_box_->setText(column);
         from_row_box_->setText(row);
+    } else {
+        return;
     }
+    move_corner_bars_to_boxes();
 }
 
 void RectanglePanel::put_corners_in_order()
 {
-    exchange_if_greater(*from_row_box_, *to_row_box_);
-    exchange_if_greater(*from_column_box_, *to_column_box_);
+    const bool rows = exchange_if_greater(*from_row_box_, *to_row_box_);
+    const bool columns = exchange_if_greater(*from_column_box_, *to_column_box_);
+    if (rows || columns)
+        move_corner_bars_to_boxes();
+}
+
+void RectanglePanel::move_corner_bars_to_boxes()
+{
+    // Each bar stands at its box's value, so that an arrow moves the corner by one from where it
+    // is; moved quietly, since its change handler would only write the box again.
+    const std::array<QLineEdit*, 4> boxes{from_column_box_, to_column_box_, from_row_box_, to_row_box_};
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const QSignalBlocker quiet(corner_bars_[i]);
+        corner_bars_[i]->setValue(number_in(*boxes[i]));
+    }
 }
 
 void RectanglePanel::apply_element()
@@ -238,6 +262,7 @@ void RectanglePanel::apply_element()
                               });
     emit overview_fill_requested(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                                  static_cast<float>(y2), state_.catalogue.entry(d, e).colour);
+    emit map_changed();
 }
 
 void RectanglePanel::apply_height()

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QRect>
 
+#include <array>
 #include <optional>
 
 class QLineEdit;
@@ -50,6 +51,10 @@ signals:
     // Apply element laid the element over the box between these map points, corners and edges
     // included: the overview is to show it in the element's colour.
     void overview_fill_requested(float x1, float y1, float x2, float y2, Colour colour);
+    // Apply element changed the map's cells: views of them are to show them anew.
+    void map_changed();
+    // EID took a new text; element is the number it holds (0 for none).
+    void element_shown(ElementId element);
     // EID or the selected direction changed, by whatever wrote them: the chosen element for the
     // map view's tools.
     void choice_changed(ElementId element, Direction direction);
@@ -60,16 +65,18 @@ signals:
 
 private:
     void put_corners_in_order();
+    void move_corner_bars_to_boxes();
 
     EditorState& state_;
     EditHistory& history_;
-    QLineEdit* element_box_ = nullptr;      // EID
-    QLineEdit* from_column_box_ = nullptr;  // xm1
-    QLineEdit* to_column_box_ = nullptr;    // xm2
-    QLineEdit* from_row_box_ = nullptr;     // ym1
-    QLineEdit* to_row_box_ = nullptr;       // ym2
-    QLineEdit* height_box_ = nullptr;       // wys
-    QScrollBar* height_bar_ = nullptr;      // HScroll1
+    QLineEdit* element_box_ = nullptr;          // EID
+    QLineEdit* from_column_box_ = nullptr;      // xm1
+    QLineEdit* to_column_box_ = nullptr;        // xm2
+    QLineEdit* from_row_box_ = nullptr;         // ym1
+    QLineEdit* to_row_box_ = nullptr;           // ym2
+    QLineEdit* height_box_ = nullptr;           // wys
+    std::array<QScrollBar*, 4> corner_bars_{};  // VScroll1 to VScroll4: xm1, xm2, ym1, ym2
+    QScrollBar* height_bar_ = nullptr;          // HScroll1
     std::optional<DirectionOptions> directions_;
     QPushButton* refresh_button_ = nullptr;
     QPushButton* clear_button_ = nullptr;

@@ -1,6 +1,8 @@
 #include "ui/main/TilePalette.h"
 
+#include "ui/widgets/BoxHighlight.h"
 #include "ui/widgets/ControlTable.h"
+#include "ui/widgets/ElementTooltip.h"
 #include "ui/widgets/NumberRowLabel.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/PictureCache.h"
@@ -70,6 +72,14 @@ TilePalette::TilePalette(QWidget& form, QObject* parent) : QObject(parent)
         connect(box, &PictureBox::clicked, this, &TilePalette::choose);
     }
 
+    // Under the boxes and the number rows, reaching just past the outermost boxes.
+    QRect band;
+    for (const PictureBox* box : boxes_)
+        band |= box->geometry();
+    const int ring = BoxHighlight::ring_width;
+    highlight_ = new BoxHighlight(form, band.adjusted(-ring, -ring, ring, ring));
+    highlight_->setObjectName(QStringLiteral("palettehighlight"));
+
     for (std::size_t r = 0; r < kNumberRows.size(); ++r) {
         const NumberRow& row = kNumberRows[r];
         const QRect place = row.rect.pixels();
@@ -98,8 +108,30 @@ void TilePalette::load_palette(const TilePictureSet& pictures, PictureCache& cac
     for (int n = 1; n <= box_count; ++n)
         texts.push_back(TilePictureSet::thumbnail_path(n));
     const std::vector<std::filesystem::path> files = pictures.resolve_all(texts);
-    for (int n = 1; n <= box_count; ++n)
-        boxes_[static_cast<std::size_t>(n - 1)]->load(cache, files[static_cast<std::size_t>(n - 1)], placeholder);
+    for (int n = 1; n <= box_count; ++n) {
+        PictureBox& box = *boxes_[static_cast<std::size_t>(n - 1)];
+        box.load(cache, files[static_cast<std::size_t>(n - 1)], placeholder);
+        box.set_tooltip_source([n, &pictures, &cache] { return element_tooltip(n, pictures, cache); });
+    }
+}
+
+void TilePalette::highlight_element(ElementId element)
+{
+    QList<QRect> rings;
+    // A number of no element rings nothing (alias_of gives 0 for those too).
+    for (int k = 0; element >= 1 && element <= ElementCatalogue::element_count && k < box_count; ++k)
+        if (k + 1 == element || ElementCatalogue::alias_of(static_cast<std::int16_t>(k + 1)) == element)
+            rings << boxes_[static_cast<std::size_t>(k)]->geometry();
+    highlight_->set_boxes(rings);
+}
+
+std::vector<int> TilePalette::highlighted_boxes() const
+{
+    std::vector<int> ringed;
+    for (int k = 0; k < box_count; ++k)
+        if (highlight_->boxes().contains(boxes_[static_cast<std::size_t>(k)]->geometry()))
+            ringed.push_back(k);
+    return ringed;
 }
 
 void TilePalette::choose(int k) { emit element_chosen(element_of_box(k)); }

@@ -6,16 +6,19 @@
 #include <QObject>
 
 #include <array>
+#include <vector>
 
 namespace quarnel {
 
+class BoxHighlight;
 class NumberRowLabel;
 class PictureBox;
 class PictureCache;
 
 // The 68 thumbnail boxes Picture1_0 .. Picture1_67 in three snaking rows, and over each row two
 // number labels that put a number over each box ("x" over the nine replaced elements). A click
-// announces the chosen element.
+// announces the chosen element. A ring shows the boxes of the element that the panel holds, and
+// each box tells about its element in a tooltip.
 class TilePalette final : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +29,15 @@ public:
     explicit TilePalette(QWidget& form, QObject* parent = nullptr);
 
     // Loads the 68 thumbnails of the set, once, through the shared cache; a picture that cannot be
-    // read shows the placeholder.
+    // read shows the placeholder. From then on each box's tooltip shows its element's tiles from
+    // the same set and cache, which have to outlive the palette.
     void load_palette(const TilePictureSet& pictures, PictureCache& cache);
+
+    // Rings the boxes that choose this element: its own box and those of the numbers it stands
+    // for. The palette keeps nothing of it: it shows what the panel's EID holds.
+    void highlight_element(ElementId element);
+    // The boxes ringed now, in box order.
+    std::vector<int> highlighted_boxes() const;
 
     // The element that a click on box k chooses.
     static ElementId element_of_box(int k);
@@ -48,6 +58,7 @@ private:
 
     std::array<PictureBox*, box_count> boxes_{};
     std::array<NumberRowLabel*, number_row_count> rows_{};
+    BoxHighlight* highlight_ = nullptr;
 };
 
 }  // namespace quarnel

@@ -1,6 +1,7 @@
 #include "ui/widgets/ControlTable.h"
 
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/ScrollBarStyle.h"
 #include "ui/widgets/StackedLabel.h"
 
 #include <QFont>
@@ -38,7 +39,14 @@ QWidget* make_control(const ControlSpec& row, QWidget* parent)
     }
     case Kind::TextBox: {
         auto* box = new QLineEdit(row.text, parent);
-        box->setEnabled(!has(row, ControlSpec::Disabled));
+        if (has(row, ControlSpec::Disabled)) {
+            box->setEnabled(false);
+            // They hold the numbers the user works with: their text in the window's text colour,
+            // not in the style's faint grey, which is hardly to be read on the grey box.
+            QPalette palette = box->palette();
+            palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::WindowText));
+            box->setPalette(palette);
+        }
         box->setAlignment((has(row, ControlSpec::RightAligned) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         return box;
     }
@@ -50,6 +58,7 @@ QWidget* make_control(const ControlSpec& row, QWidget* parent)
         bar->setSingleStep(1);
         bar->setPageStep(10);
         bar->setTracking(false);
+        bar->setStyle(&ScrollBarStyle::instance());
         return bar;
     }
     case Kind::Option: {

@@ -2,8 +2,10 @@
 
 #include "ui/widgets/PictureCache.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -39,11 +41,26 @@ void PictureBox::load(PictureCache& cache, const std::filesystem::path& file, co
     update();
 }
 
+bool PictureBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && tooltip_source_) {
+        const QString text = tooltip_source_();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, this, rect());
+        return true;
+    }
+    return QFrame::event(event);
+}
+
 void PictureBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (!picture_.isNull()) {
-        if (fit_ == Fit::Stretch) {
+        // A placeholder is made the box's size, its outline where the border goes, so that the
+        // grid keeps one-pixel lines around it.
+        if (fit_ == Fit::Stretch || placeholder_) {
             painter.drawPixmap(0, 0, picture_);
         } else {
             const QRect inside = contentsRect();

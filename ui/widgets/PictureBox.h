@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 
 namespace quarnel {
 
@@ -36,6 +37,9 @@ public:
 
     // The local file of the last load, empty for none; and whether the placeholder shows.
     QString picture_file() const { return file_; }
+    // What the box's tooltip says, asked each time it is about to show, so that it tells what the
+    // box stands for at that moment; an empty text shows none. Without a source there is none.
+    void set_tooltip_source(std::function<QString()> source) { tooltip_source_ = std::move(source); }
     bool shows_placeholder() const { return placeholder_; }
     const QPixmap& picture() const { return picture_; }
 
@@ -43,6 +47,7 @@ signals:
     void clicked(int index);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -55,6 +60,7 @@ private:
     QString file_;
     bool placeholder_ = false;
     bool pressed_ = false;
+    std::function<QString()> tooltip_source_;
 };
 
 }  // namespace quarnel

@@ -1,6 +1,7 @@
 #include "ui/zoom/ElementZoom.h"
 
 #include "ui/widgets/ControlTable.h"
+#include "ui/widgets/ElementTooltip.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <vector>
 
@@ -83,6 +85,25 @@ ElementZoom::ElementZoom(const EditorState& state, const TilePictureSet& picture
         connect(option, &QRadioButton::clicked, this, &ElementZoom::show_element_preview);
     connect(element_bar_, &QScrollBar::valueChanged, this, &ElementZoom::show_element_preview);
     connect(image_, &PictureBox::clicked, this, &ElementZoom::hand_on_choice);
+    // The picture of element 1 facing N shows from the start, not only after the first change.
+    show_element_preview();
+    // The element the scroll bar browses, whose tile the picture shows once it shows one.
+    image_->set_tooltip_source([this] { return element_tooltip(element_bar_->value(), pictures_, cache_); });
+}
+
+void ElementZoom::wheelEvent(QWheelEvent* event)
+{
+    // Image1 leaves the wheel to the window; elsewhere it goes on as it would.
+    if (!image_->geometry().contains(event->position().toPoint())) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    // Through the scroll bar, whose notification shows the element: down for the next one, as a
+    // wheel over the bar itself goes.
+    const QPoint delta = event->angleDelta();
+    if (const int notches = wheel_.take(delta.y() != 0 ? delta.y() : delta.x()); notches != 0)
+        element_bar_->setValue(element_bar_->value() - notches);
+    event->accept();
 }
 
 void ElementZoom::show_element_preview()

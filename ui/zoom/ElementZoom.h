@@ -3,6 +3,7 @@
 #include "model/EditorState.h"
 #include "model/TilePictureSet.h"
 #include "ui/widgets/DirectionOptions.h"
+#include "ui/widgets/WheelNotches.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -18,7 +19,8 @@ class PictureBox;
 class PictureCache;
 
 // Form4, "Element zoom": browses the catalogue's tiles and hands an element and a direction on
-// to both editors. It deletes itself on close.
+// to both editors. The wheel over the picture steps the element, and the picture's tooltip tells
+// about the element browsed. It deletes itself on close.
 class ElementZoom : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,9 @@ public:
     // Image1, for what it last loaded.
     const PictureBox& image() const { return *image_; }
 
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
 signals:
     // The two halves of a choice, in this order; both editors take them.
     void direction_chosen(Direction direction);
@@ -49,6 +54,7 @@ private:
     QLineEdit* element_box_ = nullptr;   // EID
     std::optional<DirectionOptions> directions_;
     QPixmap placeholder_;
+    WheelNotches wheel_;
 };
 
 }  // namespace quarnel

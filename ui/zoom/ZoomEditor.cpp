@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 #include <string>
 #include <vector>
@@ -20,8 +21,8 @@ namespace {
 
 using Kind = ControlSpec::Kind;
 
-// Tiles are 64 x 64; the placeholder fills the same place.
-constexpr QSize kTileSize(64, 64);
+// The placeholder covers the whole box, its outline on the border.
+constexpr QSize kPlaceholderSize(65, 65);
 // The grid: box k in row k div 5 and column k mod 5, 960 twips (64 pixels) apart, so that the
 // one-pixel borders of neighbouring 65-pixel boxes overlap.
 constexpr int kGridLeft = 1080;
@@ -171,6 +172,14 @@ std::vector<ControlSpec> zoom_editor_layout()
     return t;
 }
 
+// Moves the bar a step for each notch, toward its start for a turn away from the user, as a
+// wheel over the bar itself does; the bar's own notification does the rest.
+void step_bar(QScrollBar& bar, int notches)
+{
+    if (notches != 0)
+        bar.setValue(bar.value() - notches);
+}
+
 // Writes the bound into the box when the number lies beyond it, as the Apply steps do.
 int clamp_box(QLineEdit& box, long long number, int low, int high)
 {
@@ -190,7 +199,7 @@ int clamp_box(QLineEdit& box, long long number, int low, int high)
 ZoomEditor::ZoomEditor(EditorState& state, EditHistory& history, const TilePictureSet& pictures, PictureCache& cache,
                        QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), history_(history), pictures_(pictures), cache_(cache),
-      placeholder_(placeholder_picture(kTileSize))
+      placeholder_(placeholder_picture(kPlaceholderSize))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Editor of the zoomed map"));
@@ -225,7 +234,12 @@ ZoomEditor::ZoomEditor(EditorState& state, EditHistory& history, const TilePictu
     connect(controls.get<QPushButton>("aphill"), &QPushButton::clicked, this, &ZoomEditor::apply_height);
 }
 
-void ZoomEditor::run_load_step() { emit element_zoom_requested(); }
+void ZoomEditor::run_load_step()
+{
+    emit element_zoom_requested();
+    // The boxes show their tiles from the start, not only after the first scroll.
+    refresh_zoom_view();
+}
 
 void ZoomEditor::select_direction(Direction direction) { directions_->select(direction); }
 
@@ -284,6 +298,25 @@ void ZoomEditor::load_tiles(int h, int v)
         boxes_[static_cast<std::size_t>(k)]->load(
             cache_, t < 0 ? std::filesystem::path() : files[static_cast<std::size_t>(t)], placeholder_);
     }
+}
+
+void ZoomEditor::wheelEvent(QWheelEvent* event)
+{
+    // The tile boxes leave the wheel to the window; elsewhere it goes on as it would.
+    const QRect grid = TwipsRect{kGridLeft, kGridTop, kGridSpan, kGridSpan}.pixels();
+    if (!grid.contains(event->position().toPoint())) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    // A tilted wheel or a sideways swipe moves the view sideways; so does the wheel with Shift,
+    // which some systems hand on turned sideways already.
+    const bool sideways = event->modifiers().testFlag(Qt::ShiftModifier);
+    const int across = sideways ? (delta.y() != 0 ? delta.y() : delta.x()) : delta.x();
+    const int down = sideways ? 0 : delta.y();
+    step_bar(*view_column_bar_, column_wheel_.take(across));
+    step_bar(*view_row_bar_, row_wheel_.take(down));
+    event->accept();
 }
 
 void ZoomEditor::select_cell(int k)

@@ -4,6 +4,7 @@
 #include "model/EditorState.h"
 #include "model/TilePictureSet.h"
 #include "ui/widgets/DirectionOptions.h"
+#include "ui/widgets/WheelNotches.h"
 
 #include <QPixmap>
 #include <QRect>
@@ -20,7 +21,8 @@ namespace quarnel {
 class PictureBox;
 class PictureCache;
 
-// Form2, "Editor of the zoomed map": a 5 x 5 view of real tiles for work on single cells. It
+// Form2, "Editor of the zoomed map": a 5 x 5 view of real tiles for work on single cells. The
+// wheel over the grid moves the view a cell a notch, down and up, or sideways with Shift. It
 // deletes itself on close.
 class ZoomEditor : public QWidget {
     Q_OBJECT
@@ -33,7 +35,7 @@ public:
                QWidget* parent = nullptr);
 
     // The load step, run once by whoever made the window, after connecting it: asks for the
-    // element zoom. The tile boxes stay empty.
+    // element zoom, then shows the view at the scroll bars' start.
     void run_load_step();
 
     // Set from the element zoom; nothing runs here and VScroll2 keeps its place.
@@ -42,8 +44,8 @@ public:
 
     // Rebuilds the view from HScroll2 and VScroll1: the 25 tiles, then the ten coordinate boxes.
     void refresh_zoom_view();
-    // Step 2 of the view again, for cells that changed under it (undo, redo); the coordinate
-    // boxes keep their text.
+    // The map changed under the view (an apply elsewhere, a map read, undo, redo): the 25 boxes
+    // show their cells' tiles anew; the coordinate boxes keep what they hold.
     void reload_tiles();
     // The cells the view shows: columns h - 2 to h + 2 of rows v - 2 to v + 2.
     QRect view_cells() const;
@@ -68,6 +70,9 @@ signals:
     // The view was rebuilt over these cells.
     void view_changed(const QRect& cells);
 
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     // Step 2 of the view: every box shows its cell's tile as the file now stands on disk.
     void load_tiles(int h, int v);
@@ -88,6 +93,8 @@ private:
     QLineEdit* row_box_ = nullptr;           // ym1
     QLineEdit* height_box_ = nullptr;        // wys
     QPixmap placeholder_;
+    WheelNotches row_wheel_;
+    WheelNotches column_wheel_;
 };
 
 }  // namespace quarnel
