@@ -289,6 +289,11 @@ private slots:
         QTest::newRow("inside a file") << path("out/plain/picture.png")
                                        << QString::fromLocal8Bit(std::strerror(ENOTDIR)) << 0;
         QTest::newRow("a FIFO") << path("out/fifo.png") << "it is not a regular file but a FIFO" << 1;
+        // Its saved flag would speak of a file that no longer holds the map.
+        QTest::newRow("the map being edited")
+            << path("maps/painted.tm") << "it is the map file that is being edited" << 1;
+        QTest::newRow("the heights being edited, by a link")
+            << path("out/link.hm") << "it is the height file that is being edited" << 1;
     }
     void a_failing_export_says_why()
     {
@@ -297,7 +302,9 @@ private slots:
         QFETCH(int, questions);
         QVERIFY(write_file(path("out/plain"), "a file, not a folder"));
         QCOMPARE(::mkfifo(QFile::encodeName(path("out/fifo.png")).constData(), 0600), 0);
+        QVERIFY(QFile::link(path("maps/known.hm"), path("out/link.hm")));
         const QStringList before = entries(path("out"));
+        const QStringList maps = entries(path("maps"));
         MessageBoxWatch boxes(QMessageBox::Yes);
         {
             OptionsAnswer options({"realTiles", 4});
@@ -308,7 +315,10 @@ private slots:
         QCOMPARE(boxes.last().title, QStringLiteral("Error"));
         QCOMPARE(boxes.last().text, QStringLiteral("Cannot save \"%1\": %2").arg(target, reason));
         QCOMPARE(entries(path("out")), before);
+        QCOMPARE(entries(path("maps")), maps);
         QCOMPARE(read_file(path("out/plain")), QByteArray("a file, not a folder"));
+        QCOMPARE(read_file(path("maps/painted.tm")), QByteArray(map_file_size, char(130)));
+        QCOMPARE(read_file(path("maps/known.hm")), kHeights);
         QCOMPARE(window_->status_line().currentMessage(), QString());
     }
 

@@ -1,8 +1,10 @@
 #include "ui/dialogs/ExportPictureAction.h"
 
+#include "files/FileSystem.h"
 #include "render/MapRenderer.h"
 #include "render/PictureExport.h"
 #include "render/TileSnapshot.h"
+#include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/ProgressJob.h"
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <utility>
 
 namespace quarnel {
 
@@ -44,6 +47,14 @@ std::optional<QString> ExportPictureAction::run(const Source& source)
         return std::nullopt;
     const QString path = where.selectedFiles().constFirst();
     last_folder_ = QFileInfo(path).absolutePath();
+    // Never over the files being edited: the saved flags would speak of a file that no longer
+    // holds the map or the heights, and leaving would not warn.
+    for (const auto& [file, what] : {std::pair{source.map_file, "map"}, std::pair{source.heights_file, "height"}})
+        if (!file.isEmpty() && same_file(path, QDir::fromNativeSeparators(file))) {
+            show_error_box(&parent_, QStringLiteral("Cannot save \"%1\": it is the %2 file that is being edited")
+                                         .arg(QDir::toNativeSeparators(path), QLatin1String(what)));
+            return std::nullopt;
+        }
 
     // The work gets its own copies: the map or heights as they are now, and the tiles it needs,
     // taken from the windows' cache on this thread.

@@ -16,6 +16,7 @@ namespace quarnel {
 // standard save dialog), then writes the map as it is in memory, or its heights, through the
 // command line's export, on a thread of its own behind a cancellable progress dialog. A failure
 // ends in an error box with the path and the reason; a cancelled export leaves the file as it was.
+// The map file and the height file being edited are never written over.
 class ExportPictureAction {
 public:
     // What the picture is made from, as the main window holds it.

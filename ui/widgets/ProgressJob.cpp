@@ -93,12 +93,29 @@ ProgressJob::Outcome ProgressJob::run(const Work& work)
 
         const std::unique_ptr<QThread> thread(QThread::create([&] { done = work(progress, messages); }));
         QEventLoop loop;
-        QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        bool ended = false;
+        QObject::connect(
+            thread.get(), &QThread::finished, &loop,
+            [&] {
+                ended = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+        QTimer showing;
+        showing.setSingleShot(true);
+        QObject::connect(&showing, &QTimer::timeout, &loop, &QEventLoop::quit);
         thread->start();
         poll.start();
-        loop.exec();
+        // Until the dialog shows, the windows paint but clicks and keys wait, so that nothing new
+        // begins while the work runs; from then on the dialog keeps them from the other windows.
+        showing.start(show_after_ms);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!ended) {
+            dialog.show();
+            loop.exec();
+        }
         // The loop also ends when the program is quitting: the work is asked to stop, and waited for.
-        if (!thread->isFinished())
+        if (!ended)
             shared.cancel.store(true, std::memory_order_relaxed);
         thread->wait();
     }
