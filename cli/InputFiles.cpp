@@ -30,18 +30,6 @@ qint64 size_of(const QString& path)
     return stamp ? stamp->size : -1;
 }
 
-bool same_file(const QString& a, const QString& b)
-{
-    const std::optional<FileStamp> first = file_stamp(a);
-    const std::optional<FileStamp> second = file_stamp(b);
-    if (!first || !second)
-        return false;
-    // Without inode numbers (Windows), the resolved paths tell.
-    if (first->inode == 0 && second->inode == 0)
-        return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
-    return first->device == second->device && first->inode == second->inode;
-}
-
 bool refuse_overwriting_input(const QString& output, const QStringList& inputs, Console& console)
 {
     for (const QString& input : inputs)

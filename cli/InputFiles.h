@@ -17,8 +17,6 @@ bool read_heights(const QString& path, EditorState& state, Console& console);
 // The size of the file as it is now, or -1.
 qint64 size_of(const QString& path);
 
-// True when both paths name one existing file (through links, other names, hard links).
-bool same_file(const QString& a, const QString& b);
 // Refuses, with a message, an output path that names one of the inputs: a command never changes
 // a file it reads.
 bool refuse_overwriting_input(const QString& output, const QStringList& inputs, Console& console);

@@ -651,6 +651,18 @@ std::optional<FileStamp> file_stamp(const QString& path)
 #endif
 }
 
+bool same_file(const QString& a, const QString& b)
+{
+    const std::optional<FileStamp> first = file_stamp(a);
+    const std::optional<FileStamp> second = file_stamp(b);
+    if (!first || !second)
+        return false;
+    // Without inode numbers (Windows), the resolved paths tell.
+    if (first->inode == 0 && second->inode == 0)
+        return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+    return first->device == second->device && first->inode == second->inode;
+}
+
 QString kind_of_special_file(const QString& path)
 {
 #ifndef _WIN32

@@ -51,6 +51,9 @@ struct FileStamp {
 // The stamp of whatever the path names (links followed); nullopt when nothing is there.
 std::optional<FileStamp> file_stamp(const QString& path);
 
+// True when both paths name one existing file (through links, other names, hard links).
+bool same_file(const QString& a, const QString& b);
+
 // "a FIFO", "a folder", "a character device", ... for a file that is not regular.
 QString kind_of_special_file(const QString& path);
 

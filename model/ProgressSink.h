@@ -15,6 +15,11 @@ public:
     // report them. Hot loops report a row at a time through this so that a sink may take the run
     // whole instead of paying a call per cell; the default passes each value to set_value.
     virtual void set_values(std::int32_t first, std::int32_t step, std::int32_t count);
+
+    // Whether the user has asked the operation to stop. Only operations that can stop part-way and
+    // leave everything as it was (a picture written or read) ask, between their steps; an
+    // indicator without a way to stop never asks them to.
+    virtual bool cancelled() const { return false; }
 };
 
 class NullProgressSink final : public ProgressSink {

@@ -50,13 +50,13 @@ std::int64_t luma_1000(QRgba64 p)
 
 }  // namespace
 
-void heights_from_image(const QImage& picture, ElevationMap& heights, ProgressSink& progress)
+bool heights_from_image(const QImage& picture, ElevationMap& heights, ProgressSink& progress)
 {
     const int width = picture.width();
     const int height = picture.height();
     progress.set_maximum(static_cast<float>(height));
     if (width < 1 || height < 1)
-        return;
+        return true;
     const std::vector<std::vector<Share>> across = shares_of_cells(width, kCells);
     const std::vector<std::vector<Share>> down = shares_of_cells(height, kRows);
     // For each picture row, the map rows it falls into and by how much.
@@ -69,6 +69,9 @@ void heights_from_image(const QImage& picture, ElevationMap& heights, ProgressSi
     std::vector<std::int64_t> line_luma(static_cast<std::size_t>(width));
     std::vector<std::int64_t> line_cells(static_cast<std::size_t>(kCells));
     for (int top = 0; top < height; top += kBandRows) {
+        // The heights are written only at the end, so that a stop here leaves them as they were.
+        if (progress.cancelled())
+            return false;
         const int count = std::min(kBandRows, height - top);
         const QImage band = picture.copy(0, top, width, count).convertToFormat(QImage::Format_RGBA64);
         for (int t = 0; t < count; ++t) {
@@ -99,6 +102,7 @@ void heights_from_image(const QImage& picture, ElevationMap& heights, ProgressSi
             heights.first(x, y) = value;
             heights.second(x, y) = value;
         }
+    return true;
 }
 
 bool heights_from_picture(const QString& path, ElevationMap& heights, ProgressSink& progress, MessageReporter& messages)
@@ -109,8 +113,7 @@ bool heights_from_picture(const QString& path, ElevationMap& heights, ProgressSi
             QStringLiteral("Cannot read the picture \"%1\": %2").arg(QDir::toNativeSeparators(path), read.reason));
         return false;
     }
-    heights_from_image(read.image, heights, progress);
-    return true;
+    return heights_from_image(read.image, heights, progress);
 }
 
 }  // namespace quarnel

@@ -22,11 +22,12 @@ inline constexpr PictureLimits height_picture_limits{256 * 1024 * 1024, 32 * 102
 
 // Reads the picture and gives the heights it stands for; heights is left alone on a failure,
 // which is reported as "Cannot read the picture "path": reason". Progress: the maximum is the
-// picture's height in pixels, the value the rows taken so far.
+// picture's height in pixels, the value the rows taken so far. Cancelled progress stops it between
+// bands of rows: false without a message, heights left alone.
 bool heights_from_picture(const QString& path, ElevationMap& heights, ProgressSink& progress,
                           MessageReporter& messages);
 
-// The same from a picture already decoded.
-void heights_from_image(const QImage& picture, ElevationMap& heights, ProgressSink& progress);
+// The same from a picture already decoded; false only when cancelled.
+bool heights_from_image(const QImage& picture, ElevationMap& heights, ProgressSink& progress);
 
 }  // namespace quarnel

@@ -80,6 +80,8 @@ bool write_map_picture(QIODevice& device, const QString& name, const TerrainMap&
         return false;
     }
     for (int y = 1; y <= TerrainMap::height; y += band_rows) {
+        if (progress.cancelled())
+            return false;
         const int rows = std::min(band_rows, TerrainMap::height - y + 1);
         renderer.render(band, QPoint(0, 0), map, QRect(1, y, TerrainMap::width, rows), pixels_per_cell);
         if (!png.write_rows(band, rows * pixels_per_cell))
@@ -115,6 +117,8 @@ bool write_heights_picture(QIODevice& device, const QString& name, const Elevati
                            MessageReporter& messages)
 {
     progress.set_maximum(static_cast<float>(TerrainMap::height));
+    if (progress.cancelled())
+        return false;
     const bool done = write_whole_picture(device, name, heights_picture(heights), messages);
     if (done)
         progress.set_value(static_cast<float>(TerrainMap::height));

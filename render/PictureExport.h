@@ -16,6 +16,8 @@ namespace quarnel {
 // rows at a time, so that memory stays the same at any scale. Progress: the maximum is the
 // picture's height in pixels, the value the rows written so far. Failures are reported with the
 // file's name and the reason, and a file saved to is either the whole new picture or left as it was.
+// An export whose progress is cancelled stops before its next band and returns false without a
+// message, the file left as it was.
 
 // The largest scale a picture is exported at: the tiles' own size. Larger would only repeat their
 // pixels in a picture of gigabytes.

@@ -8,6 +8,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Gifs.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Windows.h"
 
 #include <QDateTime>
@@ -129,23 +130,6 @@ const std::map<QString, std::array<QRgb, 4>>& test_tiles()
     return tiles;
 }
 
-QImage quarter_tile(const std::array<QRgb, 4>& colours, int size)
-{
-    QImage tile(size, size, QImage::Format_RGB32);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            tile.setPixel(x, y, colours[static_cast<std::size_t>((y < size / 2 ? 0 : 2) + (x < size / 2 ? 0 : 1))]);
-    return tile;
-}
-
-// Light grey, framed and crossed in dark grey.
-QRgb placeholder_pixel(int x, int y, int size)
-{
-    const int last = size - 1;
-    const bool line = x == 0 || y == 0 || x == last || y == last || x == y || x + y == last;
-    return line ? 0xFF404040 : 0xFFD8D8D8;
-}
-
 QImage expected_tiles(const QByteArray& map, int size)
 {
     QImage picture(640 * size, 320 * size, QImage::Format_RGB32);
@@ -163,53 +147,6 @@ QImage expected_tiles(const QByteArray& map, int size)
         }
     }
     return picture;
-}
-
-// The first point where two pictures differ, for the failure message.
-QString first_difference(const QImage& got, const QImage& want)
-{
-    if (got.size() != want.size())
-        return QStringLiteral("size %1 x %2, not %3 x %4")
-            .arg(got.width())
-            .arg(got.height())
-            .arg(want.width())
-            .arg(want.height());
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x)
-            if (got.pixel(x, y) != want.pixel(x, y))
-                return QStringLiteral("(%1, %2) is %3, not %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(got.pixel(x, y), 8, 16, QLatin1Char('0'))
-                    .arg(want.pixel(x, y), 8, 16, QLatin1Char('0'));
-    return {};
-}
-
-// A PNG that claims 100,000 x 100,000 pixels, its data a megabyte of zeros squeezed into a
-// kilobyte: a decoder that believed it would want 10 GB.
-QByteArray picture_bomb()
-{
-    auto crc = [](const QByteArray& data) {
-        quint32 c = 0xFFFFFFFFu;
-        for (char byte : data) {
-            c ^= static_cast<quint8>(byte);
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        return c ^ 0xFFFFFFFFu;
-    };
-    auto be32 = [](quint32 v) {
-        QByteArray b(4, 0);
-        for (int i = 0; i < 4; ++i)
-            b[i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFFu);
-        return b;
-    };
-    auto chunk = [&](const QByteArray& kind_and_data) {
-        return be32(static_cast<quint32>(kind_and_data.size() - 4)) + kind_and_data + be32(crc(kind_and_data));
-    };
-    const QByteArray header = QByteArray("IHDR") + be32(100000) + be32(100000) + QByteArray("\x08\x00\x00\x00\x00", 5);
-    const QByteArray data = QByteArray("IDAT") + qCompress(QByteArray(1 << 20, 0), 9).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk(header) + chunk(data) + chunk("IEND");
 }
 
 struct FileState {

@@ -68,6 +68,7 @@ set(window_parts
   "FileDialogLayout|FileDialog"
   "OverviewRenderer|OverviewCanvas"
   "MapCanvas|MapView"
+  "ExportPictureAction|ExportPictureDialog"
 )
 set(window_headers "")
 foreach(folder IN LISTS window_folders)

@@ -1,19 +1,25 @@
 // The map renderer that the picture export and the map view share: any rectangle of cells at any
 // place and scale, into an image or a painter, within a clip, up to two tiles' size a cell and the
 // whole map sampled below one pixel a cell, with heights shaded and unknown codes marked; tiles
-// fetched once per zoom, and the PNG writer failing part-way as a full disk makes it.
+// fetched once per zoom and through a snapshot taken beforehand, the PNG writer failing part-way as
+// a full disk makes it, and an export or a height reading stopped part-way.
 
 #include "model/EditorState.h"
+#include "render/HeightsFromPicture.h"
 #include "render/MapRenderer.h"
 #include "render/PictureExport.h"
+#include "render/TileSnapshot.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -88,6 +94,18 @@ public:
                 image.setPixel(x, y, pixel(x, y));
         return image;
     }
+};
+
+// Progress that asks to stop once it has been told `values` values.
+class StopAfter final : public ProgressSink {
+public:
+    explicit StopAfter(int values) : left_(values) {}
+    void set_maximum(float) override {}
+    void set_value(float) override { --left_; }
+    bool cancelled() const override { return left_ <= 0; }
+
+private:
+    int left_;
 };
 
 }  // namespace
@@ -294,6 +312,64 @@ private slots:
         QVERIFY(read.loadFromData(whole.data(), "PNG"));
         QCOMPARE(read.pixel(0, 0), kSea);
         QCOMPARE(read.pixel(639, 319), kTown);
+    }
+
+    // Stopped before its first band or after it, an export reports nothing and leaves the old file
+    // as it was with nothing beside it; stopped between its bands, a height reading leaves the
+    // heights untouched.
+    void stopping_leaves_everything_as_it_was()
+    {
+        const EditorState state = quartered_map();
+        CountingTiles tiles;
+        MapRenderer renderer(tiles);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath("map.png");
+        QVERIFY(write_file(target, "the old picture"));
+        for (const int values : {0, 1}) {
+            StopAfter progress(values);
+            RecordingReporter messages;
+            // 5,120 x 2,560 pixels go in four bands.
+            QVERIFY(!export_map_picture(target, state.terrain, renderer, 8, progress, messages));
+            QCOMPARE(messages.messages, QStringList());
+            QVERIFY(!export_heights_picture(target, state.elevation, progress, messages));
+            QCOMPARE(messages.messages, QStringList());
+            QCOMPARE(read_file(target), QByteArray("the old picture"));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{"map.png"});
+        }
+
+        QImage grey(640, 640, QImage::Format_Grayscale8);
+        grey.fill(90);
+        ElevationMap heights;
+        const QByteArray before = random_bytes(7, ElevationMap::byte_count);
+        std::memcpy(heights.bytes().data(), before.constData(), static_cast<std::size_t>(before.size()));
+        StopAfter stop(2);
+        QVERIFY(!heights_from_image(grey, heights, stop));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(heights.bytes().data()), before.size()), before);
+        NullProgressSink go_on;
+        QVERIFY(heights_from_image(grey, heights, go_on));
+        QCOMPARE(heights.first(1, 1), 90);
+        QCOMPARE(heights.second(640, 320), 90);
+    }
+
+    // A snapshot asks its source once for each picture the map names and for nothing else, and a
+    // renderer draws from it what it draws from the source.
+    void a_tile_snapshot_draws_as_its_source()
+    {
+        const EditorState state = quartered_map();
+        CountingTiles tiles;
+        TileSnapshot snapshot(tiles, state.terrain);
+        QCOMPARE(tiles.asked,
+                 (std::map<std::string, int>{{"391.gif", 1}, {"452.gif", 1}, {"584.gif", 1}, {"683.gif", 1}}));
+        QImage direct(640, 320, QImage::Format_RGB32);
+        QImage through(640, 320, QImage::Format_RGB32);
+        MapRenderer(tiles).render(direct, QPoint(0, 0), state.terrain, QRect(300, 150, 40, 20), 16);
+        tiles.asked.clear();
+        MapRenderer(snapshot).render(through, QPoint(0, 0), state.terrain, QRect(300, 150, 40, 20), 16);
+        QCOMPARE(tiles.asked, (std::map<std::string, int>{}));
+        QCOMPARE(through, direct);
+        QVERIFY(snapshot.tile("11.gif").isNull());
     }
 };
 

@@ -2,7 +2,9 @@
 
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
+#include "ui/dialogs/ExportPictureAction.h"
 #include "ui/dialogs/FileDialog.h"
+#include "ui/dialogs/HeightsFromPictureAction.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/OverviewRenderer.h"
 #include "ui/main/ProgressBar.h"
@@ -11,6 +13,7 @@
 #include "ui/main/StatusLine.h"
 #include "ui/main/TilePalette.h"
 #include "ui/mapview/MapView.h"
+#include "ui/widgets/CachedTileSource.h"
 #include "ui/widgets/ControlTable.h"
 #include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/WindowPlacement.h"
@@ -105,6 +108,8 @@ constexpr TwipsRect kBarRect{1200, 8880, 2235, 300};
 constexpr Qt::ConnectionType kDirect = Qt::DirectConnection;
 // Between windows placed side by side, room for the frames the window manager adds.
 constexpr int kWindowGap = 8;
+// How long a note of what was done stays in the status line.
+constexpr int kNoteMs = 8000;
 
 struct MenuSpec {
     const char* name;
@@ -347,6 +352,11 @@ void MainWindow::build_menus()
         action->setShortcutContext(Qt::ApplicationShortcut);
         edit->addAction(action);
     }
+    edit->addSeparator();
+    auto* heights_from_picture = new QAction(QStringLiteral("Heights from picture\u2026"), this);
+    heights_from_picture->setObjectName(QStringLiteral("heightsfrompicture"));
+    connect(heights_from_picture, &QAction::triggered, this, &MainWindow::heights_from_picture);
+    edit->addAction(heights_from_picture);
 
     // "View" after them: the map view, and what it draws over the cells.
     QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
@@ -372,6 +382,11 @@ void MainWindow::build_menus()
     grid_toggle_ = toggle("grid", "Grid");
     heights_toggle_ = toggle("heights", "Heights");
     unknown_toggle_ = toggle("unknowncodes", "Unknown codes");
+    view->addSeparator();
+    auto* export_picture = new QAction(QStringLiteral("Export picture\u2026"), this);
+    export_picture->setObjectName(QStringLiteral("exportpicture"));
+    connect(export_picture, &QAction::triggered, this, &MainWindow::export_picture);
+    view->addAction(export_picture);
 }
 
 void MainWindow::start()
@@ -527,6 +542,30 @@ void MainWindow::show_file_dialog(FileDialogKind kind)
 }
 
 void MainWindow::exit_program() { close(); }
+
+void MainWindow::export_picture()
+{
+    if (!export_picture_)
+        export_picture_ = std::make_unique<ExportPictureAction>(*this);
+    CachedTileSource tiles(pictures_, picture_cache_);
+    const std::optional<QString> written
+        = export_picture_->run({state_, tiles, status_->map_file(), status_->heights_file(), start_folder_});
+    if (written)
+        status_->showMessage(QStringLiteral("Picture written: %1").arg(QDir::toNativeSeparators(*written)), kNoteMs);
+}
+
+void MainWindow::heights_from_picture()
+{
+    if (!heights_from_picture_)
+        heights_from_picture_ = std::make_unique<HeightsFromPictureAction>(*this);
+    std::optional<ElevationMap> heights = heights_from_picture_->run(start_folder_);
+    if (!heights)
+        return;
+    history_.change_rectangle(QStringLiteral("Heights from picture"), kWholeMap, {.heights = HeightBytes::Both}, [&] {
+        state_.elevation = std::move(*heights);
+        state_.elevation_saved = 0;
+    });
+}
 
 bool MainWindow::confirm_exit()
 {

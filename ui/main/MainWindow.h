@@ -24,6 +24,8 @@ class QLabel;
 
 namespace quarnel {
 
+class ExportPictureAction;
+class HeightsFromPictureAction;
 class OverviewCanvas;
 class ProgressBar;
 class QualityBox;
@@ -66,6 +68,12 @@ public:
     void show_file_dialog(FileDialogKind kind);
     // "Exit": closes the main window, which asks first while work is unsaved.
     void exit_program();
+    // "Export picture…" of the View menu: the map as it is now, or its heights, as a PNG picture;
+    // the path written shows in the status line.
+    void export_picture();
+    // "Heights from picture…" of the Edit menu: the heights a picture stands for, one step of the
+    // history.
+    void heights_from_picture();
 
     // "Clear area" and "Refresh area" of the overview; refresh_area asks for the factor.
     void clear_area();
@@ -157,6 +165,9 @@ private:
     QAction* unknown_toggle_ = nullptr;
     std::array<QPointer<FileDialog>, 4> dialogs_;
     QPointer<QualityBox> quality_box_;  // "Quality factor"
+    // They keep what was chosen last (the picture's options, its folder) for the next time.
+    std::unique_ptr<ExportPictureAction> export_picture_;
+    std::unique_ptr<HeightsFromPictureAction> heights_from_picture_;
 };
 
 }  // namespace quarnel

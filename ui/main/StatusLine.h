@@ -30,6 +30,9 @@ public:
     void set_map_file(const QString& path);
     void set_new_map();
     void set_heights_file(const QString& path);
+    // The files named now; empty for none.
+    const QString& map_file() const { return map_path_; }
+    const QString& heights_file() const { return heights_path_; }
 
     // The map, the heights or the saved flags may have changed: the readout and the marks again.
     void refresh();
