@@ -17,8 +17,8 @@ namespace quarnel {
 // transparency is ignored. Both height bytes of a cell take the value.
 
 // What a height picture may be: the file at most 256 MiB, the picture at most 32 Mi pixels
-// (8,192 x 4,096), and no decoded image over 256 MB.
-inline constexpr PictureLimits height_picture_limits{256 * 1024 * 1024, 32 * 1024 * 1024, 256};
+// (8,192 x 4,096).
+inline constexpr PictureLimits height_picture_limits{256 * 1024 * 1024, 32 * 1024 * 1024};
 
 // Reads the picture and gives the heights it stands for; heights is left alone on a failure,
 // which is reported as "Cannot read the picture "path": reason". Progress: the maximum is the

@@ -30,7 +30,7 @@ PictureRead read_picture(const QString& path, const PictureLimits& limits)
     }
     QBuffer buffer(&file.bytes);
     buffer.open(QIODevice::ReadOnly);
-    const AllocationLimit allocation(limits.allocation_mb);
+    set_allocation_limit_once();
     QImageReader reader(&buffer);
     // A photo's orientation tag turns it as picture viewers show it.
     reader.setAutoTransform(true);

@@ -11,7 +11,6 @@ namespace quarnel {
 struct PictureLimits {
     qint64 file_bytes = 0;  // the file's size, checked before anything is read
     qint64 pixels = 0;      // width x height, checked from the header before decoding
-    int allocation_mb = 0;  // QImageReader's own cap on what one decoded image may take
 };
 
 // A decoded picture, or why there is none.

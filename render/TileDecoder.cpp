@@ -13,9 +13,6 @@ namespace quarnel {
 
 namespace {
 
-// Far above what kMaxPictureSide needs (4 MiB), so that only a decoder gone wrong meets it.
-constexpr int kAllocationLimitMb = 8;
-
 // The size a GIF claims, when its first picture's data is all there. Walks the
 // blocks without decoding them: QImageReader takes a picture cut off in its data for a whole one
 // and fills the rest, so a truncated file must be told apart before it is decoded.
@@ -79,7 +76,7 @@ QImage decode_tile_picture(const QByteArray& bytes)
     if (!outline || outline->width <= 0 || outline->height <= 0 || outline->width > kMaxPictureSide
         || outline->height > kMaxPictureSide)
         return {};
-    const AllocationLimit allocation(kAllocationLimitMb);
+    set_allocation_limit_once();
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))

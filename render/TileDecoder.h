@@ -14,7 +14,7 @@ namespace quarnel {
 inline constexpr qint64 kMaxPictureFileBytes = qint64{1} << 20;
 inline constexpr int kMaxPictureSide = 1024;
 
-// Decodes the bytes of a GIF file through QImageReader, under an allocation limit of its own.
+// Decodes the bytes of a GIF file through QImageReader, under the program's allocation limit.
 // Null unless the bytes hold a whole GIF picture within kMaxPictureSide a side: a truncated file
 // gives nothing rather than half a picture, and what is not a GIF is not decoded at all. The
 // picture comes as Format_RGB32, or Format_ARGB32_Premultiplied when it has transparent parts.
