@@ -4,6 +4,8 @@
 // undo: copying the old cells back from a plain copy and painting them. Memory: the heap that a
 // history of 100 whole-map steps takes, measured with the allocator's own count, beside the cap.
 
+#include "bench/BaselineComparison.h"
+#include "bench/TargetReporter.h"
 #include "edit/EditHistory.h"
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
@@ -35,12 +37,12 @@
 #include <malloc.h>
 
 using namespace quarnel;
+using quarnel::bench::Clock;
+using quarnel::bench::print_target;
+using quarnel::bench::seconds_since;
+using quarnel::bench::TargetReporter;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 class SilentReporter final : public MessageReporter {
 public:
@@ -238,29 +240,6 @@ void BM_HistoryMemory(benchmark::State& state)
     state.counters["steps_kept"] = benchmark::Counter(kept);
 }
 BENCHMARK(BM_HistoryMemory)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Keeps each run's counters so that the targets can be printed after the table.
-class TargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            for (const auto& [name, counter] : run.counters)
-                counters[run.benchmark_name()][name] = counter.value;
-    }
-    std::map<std::string, std::map<std::string, double>> counters;
-};
-
-void print_target(const TargetReporter& r, const char* what, const std::string& run, const char* value,
-                  const char* unit, double target)
-{
-    const auto found = r.counters.find(run);
-    if (found == r.counters.end() || found->second.count(value) == 0)
-        return;
-    const double v = found->second.at(value);
-    std::printf("%-52s %8.2f%s (target <= %.1f%s) %s\n", what, v, unit, target, unit, v <= target ? "met" : "MISSED");
-}
 
 }  // namespace
 

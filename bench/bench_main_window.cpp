@@ -4,6 +4,8 @@
 // repaint of a plain widget), the two sides taking turns within every iteration; and operations
 // through the real progress bar beside a sink that does nothing. The ratios are printed at the end.
 
+#include "bench/BaselineComparison.h"
+#include "bench/TargetReporter.h"
 #include "files/MapFile.h"
 #include "files/MessageReporter.h"
 #include "model/EditorState.h"
@@ -40,6 +42,12 @@
 #include <benchmark/benchmark.h>
 
 using namespace quarnel;
+using quarnel::bench::Clock;
+using quarnel::bench::compare_timed;
+using quarnel::bench::print_counter_ratio;
+using quarnel::bench::print_ratio;
+using quarnel::bench::seconds_since;
+using quarnel::bench::TargetReporter;
 
 namespace {
 
@@ -161,33 +169,6 @@ void lay_varied_map(EditorState& state)
     for (int y = 1; y <= TerrainMap::height; ++y)
         for (int x = 1; x <= TerrainMap::width; ++x)
             state.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % 68);
-}
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// Like bench::compare, for operations that time themselves: each returns the seconds it took.
-void compare_timed(benchmark::State& state, const std::function<double()>& baseline,
-                   const std::function<double()>& operation)
-{
-    double base_total = 0;
-    double op_total = 0;
-    bool baseline_first = true;
-    for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool run_baseline = (turn == 0) == baseline_first;
-            const double seconds = (run_baseline ? baseline : operation)();
-            (run_baseline ? base_total : op_total) += seconds;
-            if (!run_baseline)
-                state.SetIterationTime(seconds);
-        }
-        baseline_first = !baseline_first;
-    }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["baseline_us"] = benchmark::Counter(base_total / n * 1e6);
-    state.counters["operation_us"] = benchmark::Counter(op_total / n * 1e6);
-    state.counters["ratio"] = benchmark::Counter(op_total / base_total);
 }
 
 // Runs the event loop idle for a while, as it is while the input box waits for its answer.
@@ -361,51 +342,6 @@ template <bool real_bar> void BM_ReadMap(benchmark::State& state)
 BENCHMARK(BM_ReadMap<true>)->Name("BM_ReadMap/bar")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadMap<false>)->Name("BM_ReadMap/null")->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration so that the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime()
-                                              * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond)
-                                              / benchmark::GetTimeUnitMultiplier(run.time_unit);
-                counters[run.benchmark_name()] = run.counters;
-            }
-    }
-    std::map<std::string, double> times;  // microseconds
-    // The interleaved comparisons' baseline_us and operation_us, by benchmark name.
-    std::map<std::string, benchmark::UserCounters> counters;
-};
-
-void print_ratio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b, double target)
-{
-    const auto ia = r.times.find(a), ib = r.times.find(b);
-    if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0.0)
-        return;
-    const double ratio = ia->second / ib->second;
-    std::printf("%-44s %9.1f us / %9.1f us = %5.2fx (target <= %.1fx) %s\n", what, ia->second, ib->second, ratio,
-                target, ratio <= target ? "met" : "MISSED");
-}
-
-// An interleaved comparison's two sides, from the benchmark whose name starts with `name`.
-void print_counter_ratio(const RatioReporter& r, const char* what, const std::string& name, double target)
-{
-    for (const auto& [run_name, counters] : r.counters) {
-        if (run_name.rfind(name, 0) != 0 || !counters.contains("operation_us") || !counters.contains("baseline_us"))
-            continue;
-        const double op = counters.at("operation_us").value, base = counters.at("baseline_us").value;
-        if (base <= 0.0)
-            return;
-        const double ratio = op / base;
-        std::printf("%-44s %9.1f us / %9.1f us = %5.2fx (target <= %.1fx) %s\n", what, op, base, ratio, target,
-                    ratio <= target ? "met" : "MISSED");
-        return;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -414,7 +350,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     print_counter_ratio(reporter, "refresh q=1, Return to repaint / floor", "BM_RefreshFromReturn", 1.5);

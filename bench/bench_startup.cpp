@@ -2,6 +2,7 @@
 // its own, both started as processes in turns and timed from outside to their first paint; and
 // where the editor's start-up time goes, in this process. The ratio is printed at the end.
 
+#include "bench/TargetReporter.h"
 #include "files/MapFile.h"
 #include "files/MessageReporter.h"
 #include "model/EditorState.h"
@@ -148,36 +149,6 @@ void BM_LoadPalette(benchmark::State& state)
 }
 BENCHMARK(BM_LoadPalette)->Name("BM_StartUpPart/load_palette")->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) {
-                if (run.counters.count("ratio") != 0)
-                    compared[run.run_name.function_name]
-                        = {run.counters.at("operation_us").value, run.counters.at("baseline_us").value};
-            }
-    }
-    // Benchmarks that time their floor themselves: the operation's and the floor's microseconds.
-    std::map<std::string, std::pair<double, double>> compared;
-};
-
-void print_line(const char* what, double operation, double floor, double target)
-{
-    const double ratio = operation / floor;
-    std::printf("%-44s %9.1f us / %9.1f us = %5.2fx (target <= %.1fx) %s\n", what, operation, floor, ratio, target,
-                ratio <= target ? "met" : "MISSED");
-}
-
-void print_compared(const RatioReporter& r, const char* what, const std::string& name, double target)
-{
-    const auto it = r.compared.find(name);
-    if (it != r.compared.end() && it->second.second > 0.0)
-        print_line(what, it->second.first, it->second.second, target);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -186,10 +157,10 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    quarnel::bench::TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    print_compared(reporter, "start-up to first paint / empty window", "BM_StartUp", 1.2);
+    quarnel::bench::print_counter_ratio(reporter, "start-up to first paint / empty window", "BM_StartUp", 1.2);
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;

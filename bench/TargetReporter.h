@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace quarnel::bench {
+
+// The console table, and each run's time and counters kept by the run's name, so that the
+// targets can be printed after the table.
+class TargetReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            times[run.benchmark_name()] = run.GetAdjustedRealTime()
+                                          * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond)
+                                          / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto& [name, counter] : run.counters)
+                counters[run.benchmark_name()][name] = counter.value;
+        }
+    }
+
+    std::map<std::string, double> times;  // microseconds
+    std::map<std::string, std::map<std::string, double>> counters;
+};
+
+inline void print_ratio_line(const char* what, double operation_us, double baseline_us, double target)
+{
+    const double ratio = operation_us / baseline_us;
+    std::printf("%-44s %9.1f us / %9.1f us = %5.2fx (target <= %.1fx) %s\n", what, operation_us, baseline_us, ratio,
+                target, ratio <= target ? "met" : "MISSED");
+}
+
+// The ratio of two runs' times.
+inline void print_ratio(const TargetReporter& r, const char* what, const std::string& a, const std::string& b,
+                        double target)
+{
+    const auto ia = r.times.find(a), ib = r.times.find(b);
+    if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0.0)
+        return;
+    print_ratio_line(what, ia->second, ib->second, target);
+}
+
+// An interleaved comparison's two sides (bench::compare), from the first benchmark whose name
+// starts with `name`.
+inline void print_counter_ratio(const TargetReporter& r, const char* what, const std::string& name, double target)
+{
+    for (const auto& [run_name, counters] : r.counters) {
+        if (run_name.rfind(name, 0) != 0 || !counters.contains("operation_us") || !counters.contains("baseline_us"))
+            continue;
+        const double op = counters.at("operation_us"), base = counters.at("baseline_us");
+        if (base > 0.0)
+            print_ratio_line(what, op, base, target);
+        return;
+    }
+}
+
+// One counter of one run against its bound.
+inline void print_target(const TargetReporter& r, const char* what, const std::string& run, const char* value,
+                         const char* unit, double target)
+{
+    const auto found = r.counters.find(run);
+    if (found == r.counters.end() || found->second.count(value) == 0)
+        return;
+    const double v = found->second.at(value);
+    std::printf("%-52s %8.2f%s (target <= %.1f%s) %s\n", what, v, unit, target, unit, v <= target ? "met" : "MISSED");
+}
+
+}  // namespace quarnel::bench
