@@ -135,6 +135,17 @@ public:
 };
 std::optional<double> peak_mb;
 
+// The varied map, read as the editor reads it.
+EditorState varied_state()
+{
+    EditorState map;
+    NullProgressSink progress;
+    PrintingReporter messages;
+    if (!read_map_file(varied_map(), map, progress, messages))
+        std::abort();
+    return map;
+}
+
 void BM_ExportScale1(benchmark::State& state)
 {
     const QString map = varied_map();
@@ -162,11 +173,7 @@ BENCHMARK(BM_ExportScale1)->UseManualTime()->Unit(benchmark::kMillisecond);
 // draws through it, so that it has to stay at the floor.
 void BM_RenderScale1(benchmark::State& state)
 {
-    EditorState map;
-    NullProgressSink progress;
-    PrintingReporter messages;
-    if (!read_map_file(varied_map(), map, progress, messages))
-        std::abort();
+    const EditorState map = varied_state();
     QByteArray codes(map_file_size, Qt::Uninitialized);
     for (int i = 0; i < map_file_size; ++i)
         codes[i] = static_cast<char>(map.terrain.cells()[static_cast<std::size_t>(i)].code);
@@ -197,11 +204,7 @@ BENCHMARK(BM_RenderScale1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // copying the same pixels from a finished band: the tiles are scaled once, then copied row by row.
 void BM_RenderTileBand64(benchmark::State& state)
 {
-    EditorState map;
-    NullProgressSink progress;
-    PrintingReporter messages;
-    if (!read_map_file(varied_map(), map, progress, messages))
-        std::abort();
+    const EditorState map = varied_state();
     TileSetSource tiles{TilePictureSet(QUARNEL_TILESET_DIR)};
     MapRenderer renderer(tiles);
     QImage band(640 * 64, 64, QImage::Format_RGB32);

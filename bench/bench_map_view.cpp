@@ -202,11 +202,12 @@ const char* level_name(int level)
 }
 
 // A repaint of the view at the zoom of ladder step state.range(0), the middle of the map in the
-// middle, beside the floor's repaint of the same cells.
-void BM_repaint(benchmark::State& state)
+// middle, beside the floor's repaint of the same plain cells.
+void repaint_beside_floor(benchmark::State& state, const MapCanvas::Overlays& overlays)
 {
     const int level = static_cast<int>(state.range(0));
     Editor editor;
+    editor.canvas().set_overlays(overlays);
     editor.look_at(level, 320, 160);
     PictureCache cache;
     FloorView floor;
@@ -216,27 +217,22 @@ void BM_repaint(benchmark::State& state)
     floor.repaint();
     compare(
         state, [&] { floor.repaint(); }, [&] { editor.surface().repaint(); });
-    state.SetLabel(std::string(level_name(level)) + " pixels a cell");
-    keep(state, std::string("repaint at ") + level_name(level) + " pixels a cell");
+}
+
+void BM_repaint(benchmark::State& state)
+{
+    repaint_beside_floor(state, {});
+    const char* level = level_name(static_cast<int>(state.range(0)));
+    state.SetLabel(std::string(level) + " pixels a cell");
+    keep(state, std::string("repaint at ") + level + " pixels a cell");
 }
 
 // The same with the grid, the heights and the unknown codes drawn as well, beside the floor of
 // the plain cells: for the time it takes, which the bound holds too.
 void BM_repaint_with_overlays(benchmark::State& state)
 {
-    const int level = static_cast<int>(state.range(0));
-    Editor editor;
-    editor.canvas().set_overlays({.grid = true, .heights = true, .unknown_codes = true});
-    editor.look_at(level, 320, 160);
-    PictureCache cache;
-    FloorView floor;
-    floor.draw = floor_drawing(editor, cache);
-    floor.show();
-    QCoreApplication::processEvents();
-    floor.repaint();
-    compare(
-        state, [&] { floor.repaint(); }, [&] { editor.surface().repaint(); });
-    keep(state, std::string("repaint with overlays at ") + level_name(level), false);
+    repaint_beside_floor(state, {.grid = true, .heights = true, .unknown_codes = true});
+    keep(state, std::string("repaint with overlays at ") + level_name(static_cast<int>(state.range(0))), false);
 }
 
 // The brush dragged along row 100 from the first cell to the last, ten cells a move, then one
