@@ -1,6 +1,7 @@
 #include "ui/main/OverviewAxis.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quarnel {
 
@@ -58,6 +59,18 @@ const std::vector<std::int16_t>& OverviewAxis::last_painters(int q) const
 const std::vector<OverviewAxis::Run>& OverviewAxis::painter_runs(int q) const
 {
     return runs_[static_cast<std::size_t>(std::clamp(q, 1, kLargestFactor) - 1)];
+}
+
+std::optional<int> cell_at(float units, int cells)
+{
+    if (std::isnan(units))
+        return std::nullopt;
+    const float whole = std::floor(units);
+    if (!(whole >= 1.0f))
+        return 1;
+    if (whole >= static_cast<float>(cells))
+        return cells;
+    return static_cast<int>(whole);
 }
 
 }  // namespace quarnel

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quarnel {
+
+// The cell a map coordinate lies in along an axis of `cells` cells, limited to 1 to cells; a value
+// that is no number is none.
+std::optional<int> cell_at(float units, int cells);
 
 // One axis of the overview: which pixels of the drawing area each map cell covers. Cell c, 1 to
 // cells, is the unit interval from c to c + 1, and a pixel belongs to the cell its centre lies in

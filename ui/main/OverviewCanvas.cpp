@@ -9,23 +9,6 @@
 
 namespace quarnel {
 
-namespace {
-
-// The cell a map coordinate lies in, limited to the map; a value that is no number is none.
-std::optional<int> cell_of(float units, int last)
-{
-    if (std::isnan(units))
-        return std::nullopt;
-    const float whole = std::floor(units);
-    if (!(whole >= 1.0f))
-        return 1;
-    if (whole >= static_cast<float>(last))
-        return last;
-    return static_cast<int>(whole);
-}
-
-}  // namespace
-
 OverviewCanvas::OverviewCanvas(QWidget* parent) : QFrame(parent), image_(area_width, area_height, QImage::Format_RGB32)
 {
     setObjectName(QStringLiteral("Picture2"));
@@ -69,8 +52,8 @@ OverviewCanvas::Lines OverviewCanvas::lines()
 
 void OverviewCanvas::fill_box(float x1, float y1, float x2, float y2, Colour colour)
 {
-    const auto cx1 = cell_of(x1, map_width), cx2 = cell_of(x2, map_width);
-    const auto cy1 = cell_of(y1, map_height), cy2 = cell_of(y2, map_height);
+    const auto cx1 = cell_at(x1, map_width), cx2 = cell_at(x2, map_width);
+    const auto cy1 = cell_at(y1, map_height), cy2 = cell_at(y2, map_height);
     if (!cx1 || !cx2 || !cy1 || !cy2)
         return;
     const OverviewAxis::Span across = columns().span(std::min(*cx1, *cx2), std::max(*cx1, *cx2));

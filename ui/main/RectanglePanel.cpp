@@ -1,5 +1,6 @@
 #include "ui/main/RectanglePanel.h"
 
+#include "ui/main/OverviewAxis.h"
 #include "ui/widgets/ControlTable.h"
 
 #include <QLineEdit>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <vector>
 
 namespace quarnel {
@@ -121,16 +121,6 @@ bool exchange_if_greater(QLineEdit& first, QLineEdit& second)
     return true;
 }
 
-int mouse_cell(float units, int last)
-{
-    const float whole = std::floor(units);
-    if (!(whole >= 1.0f))
-        return 1;
-    if (whole >= static_cast<float>(last))
-        return last;
-    return static_cast<int>(whole);
-}
-
 }  // namespace
 
 RectanglePanel::RectanglePanel(EditorState& state, EditHistory& history, QWidget* parent)
@@ -206,8 +196,9 @@ QRect RectanglePanel::corners() const
 
 void RectanglePanel::set_corner_from_mouse(Qt::MouseButton button, float x, float y)
 {
-    const QString column = QString::number(mouse_cell(x, 640));
-    const QString row = QString::number(mouse_cell(y, 320));
+    // A pointer position that is no number stands for the first cell.
+    const QString column = QString::number(cell_at(x, 640).value_or(1));
+    const QString row = QString::number(cell_at(y, 320).value_or(1));
     if (button == Qt::RightButton) {
         to_column_box_->setText(column);
         to_row_box_->setText(row);
