@@ -34,6 +34,8 @@ void FolderNameIndex::renew_if_changed()
     const fs::file_time_type modified = fs::last_write_time(folder_, ec);
     if (ec) {
         // Gone or unreadable: nothing is found until it is back.
+        if (listed_at_ || !entries_.empty())
+            ++generation_;
         entries_.clear();
         listed_at_.reset();
         return;
@@ -46,6 +48,7 @@ void FolderNameIndex::renew_if_changed()
 void FolderNameIndex::list(fs::file_time_type modified)
 {
     ++listings_;
+    ++generation_;
     entries_.clear();
     std::error_code ec;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -62,12 +65,17 @@ void FolderNameIndex::list(fs::file_time_type modified)
     recheck_ = fs::file_time_type::clock::now() - modified <= kClockTick;
 }
 
-std::optional<std::string> FolderNameIndex::find(std::string_view name, std::uint64_t look)
+void FolderNameIndex::look_at(std::uint64_t look)
 {
     if (last_look_ != look) {
         last_look_ = look;
         renew_if_changed();
     }
+}
+
+std::optional<std::string> FolderNameIndex::find(std::string_view name, std::uint64_t look)
+{
+    look_at(look);
     const std::string key = folded(name);
     const auto first = std::lower_bound(entries_.begin(), entries_.end(), key,
                                         [](const auto& entry, const std::string& k) { return entry.first < k; });

@@ -23,6 +23,12 @@ public:
     // The finds of one look (a number the caller counts up) share one look at the folder's time.
     std::optional<std::string> find(std::string_view name, std::uint64_t look);
 
+    // Looks at the folder's time once in a look, and lists it again when it changed.
+    void look_at(std::uint64_t look);
+    // Counts up whenever the names found may have changed, so that answers kept elsewhere can
+    // tell that they are out of date.
+    std::uint64_t generation() const { return generation_; }
+
     // How often the folder has been listed so far.
     int listings() const { return listings_; }
 
@@ -38,6 +44,7 @@ private:
     bool recheck_ = false;
     std::vector<std::pair<std::string, std::string>> entries_;  // (folded name, name), sorted
     int listings_ = 0;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace quarnel

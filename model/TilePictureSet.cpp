@@ -53,12 +53,18 @@ TilePictureSet TilePictureSet::for_this_system(const fs::path& executable_dir)
 #endif
 }
 
-fs::path TilePictureSet::child_ignoring_case(const fs::path& folder, std::string_view name) const
+FolderNameIndex& TilePictureSet::index_of(const fs::path& folder) const
 {
     auto index = folders_.find(folder);
     if (index == folders_.end())
         index = folders_.emplace(folder, FolderNameIndex(folder)).first;
-    const std::optional<std::string> found = index->second.find(name, look_);
+    return index->second;
+}
+
+fs::path TilePictureSet::child_ignoring_case(const fs::path& folder, FolderNameIndex& index,
+                                             std::string_view name) const
+{
+    const std::optional<std::string> found = index.find(name, look_);
     return folder / fs::path(found ? *found : std::string(name));
 }
 
@@ -104,18 +110,56 @@ fs::path TilePictureSet::resolve_in_look(std::string_view path_text) const
         || (path_text.size() > root_text.size() && path_text[root_text.size()] != '\\'))
         return fs::path(std::string(path_text));
 
-    fs::path result = root_;
-    std::string_view rest = path_text.substr(root_text.size());
+    if (path_text.size() == root_text.size())
+        return root_;
+    // The folder part is walked once a look for all the texts in it; only the name is looked up
+    // for each.
+    const std::size_t last_sep = path_text.rfind('\\');
+    const FolderInLook& folder = folder_in_look(path_text.substr(root_text.size(), last_sep - root_text.size()));
+    const std::string_view name = path_text.substr(last_sep + 1);
+    if (name.empty())
+        return folder.folder;
+    // Every index on the way has had its look now; any that changed makes the kept answers stale.
+    folder.index->look_at(look_);
+    std::uint64_t generations = 0;
+    for (const auto& [path, index] : folders_)
+        generations += index.generation();
+    if (generations != resolved_generations_) {
+        resolved_.clear();
+        resolved_generations_ = generations;
+    }
+    if (const auto kept = resolved_.find(path_text); kept != resolved_.end())
+        return kept->second;
+    // Bounded by the names a map can name; a flood of others starts afresh.
+    constexpr std::size_t kMaxKept = 4096;
+    if (resolved_.size() >= kMaxKept)
+        resolved_.clear();
+    return resolved_.emplace(std::string(path_text), child_ignoring_case(folder.folder, *folder.index, name))
+        .first->second;
+}
+
+const TilePictureSet::FolderInLook& TilePictureSet::folder_in_look(std::string_view folder_text) const
+{
+    if (folders_look_ != look_) {
+        folders_look_ = look_;
+        folders_in_look_.clear();
+    }
+    for (const FolderInLook& f : folders_in_look_)
+        if (f.text == folder_text)
+            return f;
+    fs::path folder = root_;
+    std::string_view rest = folder_text;
     while (!rest.empty()) {
         const std::size_t sep = rest.find('\\');
         const std::string_view part = rest.substr(0, sep);
         if (!part.empty())
-            result = child_ignoring_case(result, part);
+            folder = child_ignoring_case(folder, index_of(folder), part);
         if (sep == std::string_view::npos)
             break;
         rest = rest.substr(sep + 1);
     }
-    return result;
+    FolderNameIndex& index = index_of(folder);
+    return folders_in_look_.emplace_back(FolderInLook{std::string(folder_text), std::move(folder), &index});
 }
 
 }  // namespace quarnel

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quarnel {
@@ -49,13 +50,36 @@ public:
     int folder_listings() const;
 
 private:
+    // A folder text as this look found it: the local folder and its index.
+    struct FolderInLook {
+        std::string text;
+        std::filesystem::path folder;
+        FolderNameIndex* index = nullptr;
+    };
+
     std::filesystem::path resolve_in_look(std::string_view path_text) const;
-    std::filesystem::path child_ignoring_case(const std::filesystem::path& folder, std::string_view name) const;
+    // The local folder of a folder text below the root, such as "\gif64", walked once a look.
+    const FolderInLook& folder_in_look(std::string_view folder_text) const;
+    FolderNameIndex& index_of(const std::filesystem::path& folder) const;
+    std::filesystem::path child_ignoring_case(const std::filesystem::path& folder, FolderNameIndex& index,
+                                              std::string_view name) const;
 
     std::filesystem::path root_;
     // The folders met on the way to the pictures; what a lookup learns, not what the set is.
     mutable std::map<std::filesystem::path, FolderNameIndex> folders_;
     mutable std::uint64_t look_ = 0;
+    // The folder texts already found in the current look: the 25 tiles of a zoom step share one,
+    // and walking it for each would cost more than the rest of their lookup.
+    mutable std::vector<FolderInLook> folders_in_look_;
+    mutable std::uint64_t folders_look_ = 0;
+    // The local files found for path texts, kept while no folder's index has changed since: the
+    // zoomed editor asks for the same 25 names again at every step.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    mutable std::unordered_map<std::string, std::filesystem::path, TextHash, std::equal_to<>> resolved_;
+    mutable std::uint64_t resolved_generations_ = 0;  // the indexes' generations, summed, when kept
 };
 
 }  // namespace quarnel
