@@ -3,6 +3,7 @@
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/ScrollBarStyle.h"
 #include "ui/widgets/StackedLabel.h"
+#include "ui/widgets/TextBoxStyle.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -39,6 +40,7 @@ QWidget* make_control(const ControlSpec& row, QWidget* parent)
     }
     case Kind::TextBox: {
         auto* box = new QLineEdit(row.text, parent);
+        box->setStyle(&TextBoxStyle::instance());
         if (has(row, ControlSpec::Disabled)) {
             box->setEnabled(false);
             // They hold the numbers the user works with: their text in the window's text colour,

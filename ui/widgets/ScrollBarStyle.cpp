@@ -63,6 +63,35 @@ bool pressed(const QStyleOptionSlider& bar, QStyle::SubControl part)
 
 }  // namespace
 
+QPixmap ScrollBarStyle::button(const QStyleOptionSlider& bar, QSize size, bool down, PrimitiveElement arrow,
+                               const QPainter* painter, const QWidget* widget) const
+{
+    // The button covers its square, so a copy of its pixels is what drawing it would give; the
+    // arrow costs more than the rest of the bar, and a step repaints the bar.
+    const qreal scale = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+    const int enabled = static_cast<int>(bar.state & State_Enabled);
+    const ButtonKey key{size.width(), size.height(), scale, down, static_cast<int>(arrow), enabled};
+    if (const auto found = buttons_.find(key); found != buttons_.end())
+        return found->second;
+    QPixmap pixels(size * scale);
+    pixels.setDevicePixelRatio(scale);
+    QPainter drawing(&pixels);
+    const QRect rect(QPoint(0, 0), size);
+    drawing.fillRect(rect, down ? kButtonPressed : kButton);
+    drawing.setPen(kButtonOutline);
+    drawing.setBrush(Qt::NoBrush);
+    drawing.drawRect(rect.adjusted(0, 0, -1, -1));
+    QStyleOption arrow_option(bar);
+    arrow_option.rect = rect.adjusted(2, 2, -2, -2);
+    arrow_option.palette.setColor(QPalette::WindowText, Qt::black);
+    proxy()->drawPrimitive(arrow, &arrow_option, &drawing, widget);
+    drawing.end();
+    // A few sizes in two states each; a window resized again and again would add more.
+    if (buttons_.size() >= 64)
+        buttons_.clear();
+    return buttons_.emplace(key, std::move(pixels)).first->second;
+}
+
 ScrollBarStyle::ScrollBarStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
 ScrollBarStyle& ScrollBarStyle::instance()
@@ -136,14 +165,7 @@ void ScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOpti
     const auto draw_button = [&](const QRect& rect, SubControl part, PrimitiveElement arrow) {
         if (rect.isEmpty())
             return;
-        painter->fillRect(rect, pressed(*bar, part) ? kButtonPressed : kButton);
-        painter->setPen(kButtonOutline);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(rect.adjusted(0, 0, -1, -1));
-        QStyleOption arrow_option(*bar);
-        arrow_option.rect = rect.adjusted(2, 2, -2, -2);
-        arrow_option.palette.setColor(QPalette::WindowText, Qt::black);
-        proxy()->drawPrimitive(arrow, &arrow_option, painter, widget);
+        painter->drawPixmap(rect.topLeft(), button(*bar, rect.size(), pressed(*bar, part), arrow, painter, widget));
     };
     draw_button(p.sub_line, SC_ScrollBarSubLine, across ? PE_IndicatorArrowLeft : PE_IndicatorArrowUp);
     draw_button(p.add_line, SC_ScrollBarAddLine, across ? PE_IndicatorArrowRight : PE_IndicatorArrowDown);

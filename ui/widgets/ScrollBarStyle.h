@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QPixmap>
 #include <QProxyStyle>
+
+#include <map>
+#include <tuple>
+
+class QStyleOptionSlider;
 
 namespace quarnel {
 
@@ -26,6 +32,13 @@ public:
 
 private:
     ScrollBarStyle();
+
+    // An arrow button, drawn once for each size, state and direction.
+    QPixmap button(const QStyleOptionSlider& bar, QSize size, bool down, PrimitiveElement arrow,
+                   const QPainter* painter, const QWidget* widget) const;
+
+    using ButtonKey = std::tuple<int, int, qreal, bool, int, int>;
+    mutable std::map<ButtonKey, QPixmap> buttons_;
 };
 
 }  // namespace quarnel
