@@ -177,6 +177,7 @@ void compare_steps(benchmark::State& state, const PictureCache& cache, QWidget& 
     QCoreApplication::processEvents();
     const int floor_paints = floor.boxes()[0]->paints;
     const int decodes = cache.decodes();
+    const int stats = cache.stats();
 
     bool window_forth = true;
     bool floor_forth = true;
@@ -198,6 +199,9 @@ void compare_steps(benchmark::State& state, const PictureCache& cache, QWidget& 
         std::abort();
     // Files read and decoded during the steps: none, once both positions have been seen.
     state.counters["decodes"] = benchmark::Counter(cache.decodes() - decodes);
+    // Files asked for their stat at each step: those the kernel's watch cannot vouch for.
+    state.counters["stats_per_step"]
+        = benchmark::Counter(static_cast<double>(cache.stats() - stats) / static_cast<double>(state.iterations()));
 }
 
 // The zoomed editor over the bundled tiles, at h = 100 and v = 50, steps of HScroll2: every one

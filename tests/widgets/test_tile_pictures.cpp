@@ -20,6 +20,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 using namespace quarnel;
@@ -50,6 +51,23 @@ void overwrite(const QString& file, const QByteArray& bytes, bool keep_time)
     f.close();
     if (keep_time)
         fs::last_write_time(path_of(file), time);
+}
+
+// Whether the kernel tells every change made in folder: a local file system of the kinds the cache
+// trusts (the temporary folder is on one of these on the machines the tests run on).
+bool local_file_system(const QString& folder)
+{
+    struct statfs info {};
+    if (::statfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(info.f_type);
+    return type == 0xEF53UL || type == 0x01021994UL || type == 0x58465342UL || type == 0x9123683EUL;
+}
+
+QByteArray read_whole(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const QImage kTile = marked_picture(QSize(64, 64), QColor(0x20, 0x80, 0x40));
@@ -270,6 +288,100 @@ private slots:
             }
         }
         QCOMPARE(as_rgb(cache.picture(path_of(file))), kOtherTile);
+    }
+
+    // Looked at together, as a window fills its boxes: a file the kernel's watch follows is shown
+    // without a stat of it, and however it changes, the new picture shows at the next look
+    // together. A file the watch cannot vouch for is looked at with a stat every time.
+    void lookedAtTogetherRenewedWhenItChanges_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("written in place") << "in place" << true;
+        QTest::newRow("renamed over") << "renamed" << true;
+        QTest::newRow("removed and written anew") << "anew" << true;
+        QTest::newRow("written through a hard link made after it was followed") << "hard link" << true;
+        QTest::newRow("a folder on its path replaced by another") << "folder" << true;
+        QTest::newRow("changed after the kernel lost count of the folder's changes") << "overflow" << true;
+        QTest::newRow("a symbolic link, its target written") << "symlink" << false;
+        QTest::newRow("a file of two names, written through the other") << "two names" << false;
+    }
+    void lookedAtTogetherRenewedWhenItChanges()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, followed);
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("tiles/gif64")));
+        const QString file = path(QStringLiteral("tiles/gif64/391.gif"));
+        const QString target = path(QStringLiteral("elsewhere.gif"));
+        const QByteArray first = gif_bytes(kTile);
+        const QByteArray second = gif_bytes(kOtherTile);
+        QVERIFY(write_file(how == u"symlink" ? target : file, first));
+        age(how == u"symlink" ? target : file);
+        if (how == u"symlink")
+            QVERIFY(QFile::link(target, file));
+        if (how == u"two names")
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) == 0);
+
+        PictureCache cache;
+        const auto look_together = [&cache, &file] {
+            const PictureCache::Together together(cache);
+            return as_rgb(cache.picture(file));
+        };
+        QCOMPARE(look_together(), kTile);
+        QCOMPARE(look_together(), kTile);
+        const int stats = cache.stats();
+        QCOMPARE(look_together(), kTile);
+        // Where the kernel tells every change (Linux, a local file system), nothing is asked of
+        // the file itself.
+        const bool watched_here = QSysInfo::kernelType() == u"linux" && local_file_system(dir_->path());
+        if (watched_here)
+            QCOMPARE(cache.stats(), stats + (followed ? 0 : 1));
+
+        if (how == u"in place" || how == u"symlink") {
+            overwrite(how == u"symlink" ? target : file, second, false);
+        } else if (how == u"renamed") {
+            QVERIFY(write_file(path(QStringLiteral("tiles/gif64/new.gif")), second));
+            QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("tiles/gif64/new.gif"))).constData(),
+                             QFile::encodeName(file).constData())
+                    == 0);
+        } else if (how == u"anew") {
+            QVERIFY(QFile::remove(file));
+            QVERIFY(write_file(file, second));
+        } else if (how == u"hard link" || how == u"two names") {
+            if (how == u"hard link")
+                QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) == 0);
+            overwrite(target, second, false);
+        } else if (how == u"folder") {
+            QVERIFY(QDir(dir_->path()).rename(QStringLiteral("tiles"), QStringLiteral("tiles.old")));
+            QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("tiles/gif64")));
+            QVERIFY(write_file(file, second));
+        } else if (how == u"overflow") {
+            if (!watched_here)
+                QSKIP("no inotify here");
+            // More files made and removed in the folder than the kernel queues, then the change.
+            bool ok = false;
+            const int queued = QString::fromLatin1(read_whole(QStringLiteral("/proc/sys/fs/inotify/max_queued_events")))
+                                   .trimmed()
+                                   .toInt(&ok);
+            if (!ok || queued > 1'000'000)
+                QSKIP("the kernel queues too many changes to overflow here");
+            const QByteArray other = QFile::encodeName(path(QStringLiteral("tiles/gif64/other.gif")));
+            for (int i = 0; i < queued / 2 + 16; ++i) {
+                const int fd = ::open(other.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+                QVERIFY(fd >= 0);
+                ::close(fd);
+                QVERIFY(::unlink(other.constData()) == 0);
+            }
+            overwrite(file, second, false);
+        }
+        age(how == u"symlink" || how == u"hard link" || how == u"two names" ? target : file, 1);
+        QCOMPARE(look_together(), kOtherTile);
+        // And followed again once looked at, unless it now has two names.
+        QCOMPARE(look_together(), kOtherTile);
+        const int again = cache.stats();
+        QCOMPARE(look_together(), kOtherTile);
+        if (watched_here)
+            QCOMPARE(cache.stats(), again + (followed && how != u"hard link" ? 0 : 1));
     }
 
     // All pictures together stay within the cache's budget: 68 pictures of 1024 x 1024 (4 MiB

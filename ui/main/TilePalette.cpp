@@ -108,6 +108,7 @@ void TilePalette::load_palette(const TilePictureSet& pictures, PictureCache& cac
     for (int n = 1; n <= box_count; ++n)
         texts.push_back(TilePictureSet::thumbnail_path(n));
     const std::vector<std::filesystem::path> files = pictures.resolve_all(texts);
+    const PictureCache::Together together(cache);
     for (int n = 1; n <= box_count; ++n) {
         PictureBox& box = *boxes_[static_cast<std::size_t>(n - 1)];
         box.load(cache, files[static_cast<std::size_t>(n - 1)], placeholder);

@@ -33,16 +33,48 @@ qint64 cost_of(const QImage& image)
 
 PictureCache::PictureCache(qint64 budget_bytes) : entries_(budget_bytes) {}
 
-PictureCache::Entry* PictureCache::look(const std::filesystem::path& file, Entry& transient)
+PictureCache::Together::Together(PictureCache& cache) : cache_(cache)
 {
-    const QString name = QString::fromStdString(file.string());
+    if (cache_.together_++ == 0)
+        cache_.changes_taken_ = false;
+}
+
+PictureCache::Together::~Together() { --cache_.together_; }
+
+void PictureCache::take_watch_changes()
+{
+    changes_taken_ = true;
+    const FileChangeWatch::Changes changes = watch_.take_changes();
+    if (changes.everything) {
+        const QList<QString> names = entries_.keys();
+        for (const QString& name : names)
+            entries_.object(name)->followed = false;
+        return;
+    }
+    for (const QString& name : changes.paths)
+        if (Entry* entry = entries_.object(name); entry != nullptr)
+            entry->followed = false;
+}
+
+PictureCache::Entry* PictureCache::look(const QString& name, Entry& transient)
+{
+    if (together_ > 0 && !changes_taken_)
+        take_watch_changes();
+    Entry* kept = entries_.object(name);
+    if (together_ > 0 && kept != nullptr && kept->followed)
+        return kept;
+    ++stats_;
     const std::optional<FileStamp> stamp = file_stamp(name);
     if (!stamp) {
         entries_.remove(name);
         return nullptr;
     }
-    if (Entry* kept = entries_.object(name); kept != nullptr && kept->stamp == *stamp)
+    if (kept != nullptr && kept->stamp == *stamp) {
+        // Told of by the watch from now on, when it can be; the next looks together skip the stat.
+        if (!kept->followed)
+            kept->followed = watch_.follow(name, *stamp);
         return kept;
+    }
     // Anything but a regular file, and a file above the size any picture may have, is refused on
     // its stamp alone, never opened.
     QImage image;
@@ -78,6 +110,11 @@ PictureCache::Entry* PictureCache::look(const std::filesystem::path& file, Entry
 
 QPixmap PictureCache::picture(const std::filesystem::path& file)
 {
+    return picture(QString::fromStdString(file.string()));
+}
+
+QPixmap PictureCache::picture(const QString& file)
+{
     Entry transient;
     Entry* entry = look(file, transient);
     if (entry == nullptr || entry->image.isNull())
@@ -90,7 +127,7 @@ QPixmap PictureCache::picture(const std::filesystem::path& file)
 QImage PictureCache::image(const std::filesystem::path& file)
 {
     Entry transient;
-    const Entry* entry = look(file, transient);
+    const Entry* entry = look(QString::fromStdString(file.string()), transient);
     return entry == nullptr ? QImage() : entry->image;
 }
 

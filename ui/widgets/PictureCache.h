@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/FileChangeWatch.h"
 #include "files/FileSystem.h"
 
 #include <QCache>
@@ -31,28 +32,54 @@ public:
     // The picture of file as it stands on disk; null when it cannot be shown (missing, not a
     // regular file, too large, not a whole picture).
     QPixmap picture(const std::filesystem::path& file);
+    // The same for a local file name already made a QString, as a box that keeps it has.
+    QPixmap picture(const QString& file);
     // The same picture as an image (Format_RGB32, or Format_ARGB32_Premultiplied when it has
     // transparent parts).
     QImage image(const std::filesystem::path& file);
+
+    // Looks made together, as a window's boxes are filled at once: within one, the kernel is asked
+    // once what changed (FileChangeWatch), and a picture it tells nothing of is shown without a
+    // stat of its file. Outside of one, every look takes the file's stat.
+    class Together {
+    public:
+        explicit Together(PictureCache& cache);
+        ~Together();
+        Together(const Together&) = delete;
+        Together& operator=(const Together&) = delete;
+
+    private:
+        PictureCache& cache_;
+    };
 
     // What the cache holds and has done, for the benchmarks and the tests.
     qint64 bytes_held() const { return entries_.totalCost(); }
     qint64 budget() const { return entries_.maxCost(); }
     int decodes() const { return decodes_; }
+    // How many looks took a stat of their file.
+    int stats() const { return stats_; }
 
 private:
     struct Entry {
         FileStamp stamp;
         QImage image;
-        QPixmap picture;  // made from image when first asked for
+        QPixmap picture;        // made from image when first asked for
+        bool followed = false;  // the watch tells of any change to the file
     };
 
     // The entry of the file as it stands, kept or, when it may not be kept, in `transient`; null
     // when nothing is there to show.
-    Entry* look(const std::filesystem::path& file, Entry& transient);
+    Entry* look(const QString& name, Entry& transient);
+
+    // Within looks together: the first one reads what the watch tells.
+    void take_watch_changes();
 
     QCache<QString, Entry> entries_;
+    FileChangeWatch watch_;
+    int together_ = 0;            // how deep within looks together
+    bool changes_taken_ = false;  // in the outermost of them
     int decodes_ = 0;
+    int stats_ = 0;
 };
 
 }  // namespace quarnel

@@ -250,10 +250,17 @@ void ZoomEditor::refresh_zoom_view()
     const int h = view_column_bar_->value();
     const int v = view_row_bar_->value();
     load_tiles(h, v);
+    // A step along one bar leaves the other bar's five numbers as they are; setting them again
+    // would lay their text out anew.
+    const auto show = [](QLineEdit& box, int number) {
+        const QString text = QString::number(number);
+        if (box.text() != text)
+            box.setText(text);
+    };
     for (int c = 0; c < view_side; ++c)
-        coordinates_[static_cast<std::size_t>(c)]->setText(QString::number(h + c - 2));
+        show(*coordinates_[static_cast<std::size_t>(c)], h + c - 2);
     for (int r = 0; r < view_side; ++r)
-        coordinates_[static_cast<std::size_t>(view_side + r)]->setText(QString::number(v + r - 2));
+        show(*coordinates_[static_cast<std::size_t>(view_side + r)], v + r - 2);
     emit view_changed(view_cells());
 }
 
@@ -293,6 +300,7 @@ void ZoomEditor::load_tiles(int h, int v)
             texts.push_back(TilePictureSet::tile_path(name));
     }
     const std::vector<std::filesystem::path> files = pictures_.resolve_all(texts);
+    const PictureCache::Together together(cache_);
     for (int k = 0; k < box_count; ++k) {
         const int t = text_of[static_cast<std::size_t>(k)];
         boxes_[static_cast<std::size_t>(k)]->load(
