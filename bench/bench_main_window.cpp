@@ -278,8 +278,11 @@ void BM_ApplyElementWholeMap(benchmark::State& state)
             panel.findChild<QLineEdit*>(QStringLiteral("xm2"))->setText(QStringLiteral("640"));
             panel.findChild<QLineEdit*>(QStringLiteral("ym1"))->setText(QStringLiteral("1"));
             panel.findChild<QLineEdit*>(QStringLiteral("ym2"))->setText(QStringLiteral("320"));
-            // Alternate the element so that every pass really writes the cells and the pixels.
+            // Alternate the element so that every pass really writes the cells and the pixels. The
+            // choice is the user's step before the click: its repaint (the element box, the
+            // palette's ring) is over before the click, as it would be.
             panel.set_element(element++ % 2 == 0 ? 39 : 1);
+            QCoreApplication::processEvents();
             const int before = canvas_paints.count;
             const auto start = Clock::now();
             panel.apply_element();
