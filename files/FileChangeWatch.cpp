@@ -59,7 +59,7 @@ bool identity(const QByteArray& path, std::uint64_t& device, std::uint64_t& inod
 
 }  // namespace
 
-FileChangeWatch::FileChangeWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+FileChangeWatch::FileChangeWatch() = default;
 
 FileChangeWatch::~FileChangeWatch()
 {
@@ -69,6 +69,11 @@ FileChangeWatch::~FileChangeWatch()
 
 bool FileChangeWatch::follow(const QString& path, const FileStamp& stamp)
 {
+    // Opened when first needed: a cache that never follows a file holds no inotify instance.
+    if (fd_ < 0 && !opened_) {
+        opened_ = true;
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    }
     if (fd_ < 0 || !stamp.regular)
         return false;
     const qsizetype slash = path.lastIndexOf(u'/');

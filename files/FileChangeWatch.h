@@ -42,8 +42,6 @@ public:
     };
     Changes take_changes();
 
-    bool available() const { return fd_ >= 0; }
-
 private:
     struct Folder {
         int watch = -1;
@@ -54,6 +52,7 @@ private:
     void forget_all();
 
     int fd_ = -1;
+    bool opened_ = false;                        // inotify asked for once, on the first file to follow
     QHash<QString, Folder> folders_;             // by folder path
     QHash<int, QString> folder_of_watch_;        // folder watch -> folder path
     QHash<int, QList<QString>> files_of_watch_;  // file watch -> followed paths (one inode, its names)
