@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QApplication>
+
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,6 +75,29 @@ inline void print_target(const TargetReporter& r, const char* what, const std::s
         return;
     const double v = found->second.at(value);
     std::printf("%-52s %8.2f%s (target <= %.1f%s) %s\n", what, v, unit, target, unit, v <= target ? "met" : "MISSED");
+}
+
+// The main of a program of widget benchmarks: on Qt's offscreen platform unless another is asked
+// for, the console table, then print_targets (when given) for the lines the table does not show,
+// while the application still runs.
+inline int run_widget_benchmarks(int argc, char** argv,
+                                 const std::function<void(const TargetReporter&)>& print_targets = {})
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (print_targets) {
+        std::printf("\n");
+        print_targets(reporter);
+        std::fflush(stdout);
+    }
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace quarnel::bench

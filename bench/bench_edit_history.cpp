@@ -39,6 +39,7 @@
 using namespace quarnel;
 using quarnel::bench::Clock;
 using quarnel::bench::print_target;
+using quarnel::bench::run_widget_benchmarks;
 using quarnel::bench::seconds_since;
 using quarnel::bench::TargetReporter;
 
@@ -245,29 +246,20 @@ BENCHMARK(BM_HistoryMemory)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TargetReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    const double cap = static_cast<double>(EditHistory::memory_cap) / (1 << 20);
-    print_target(reporter, "undo / apply, whole-map Apply element, patches",
-                 "BM_UndoApplyElementWholeMap/0/manual_time", "ratio", "x", 2.0);
-    print_target(reporter, "undo / apply, whole-map Apply element, noise", "BM_UndoApplyElementWholeMap/1/manual_time",
-                 "ratio", "x", 2.0);
-    print_target(reporter, "the history alone: undo / apply, noise", "BM_HistoryUndoApplyElementWholeMap/manual_time",
-                 "ratio", "x", 2.0);
-    print_target(reporter, "undo / its floor, noise", "BM_UndoBesideItsFloor/manual_time", "ratio", "x", 1.5);
-    print_target(reporter, "heap of 100 steps: open map and apply, in turns", "BM_HistoryMemory/0/iterations:1",
-                 "heap_MB", " MB", cap);
-    print_target(reporter, "heap of 100 steps: open heights of noise", "BM_HistoryMemory/1/iterations:1", "heap_MB",
-                 " MB", cap);
-    print_target(reporter, "heap of 100,000 one-cell steps", "BM_HistoryMemory/2/iterations:1", "heap_MB", " MB", cap);
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
+    return run_widget_benchmarks(argc, argv, [](const TargetReporter& reporter) {
+        const double cap = static_cast<double>(EditHistory::memory_cap) / (1 << 20);
+        print_target(reporter, "undo / apply, whole-map Apply element, patches",
+                     "BM_UndoApplyElementWholeMap/0/manual_time", "ratio", "x", 2.0);
+        print_target(reporter, "undo / apply, whole-map Apply element, noise",
+                     "BM_UndoApplyElementWholeMap/1/manual_time", "ratio", "x", 2.0);
+        print_target(reporter, "the history alone: undo / apply, noise",
+                     "BM_HistoryUndoApplyElementWholeMap/manual_time", "ratio", "x", 2.0);
+        print_target(reporter, "undo / its floor, noise", "BM_UndoBesideItsFloor/manual_time", "ratio", "x", 1.5);
+        print_target(reporter, "heap of 100 steps: open map and apply, in turns", "BM_HistoryMemory/0/iterations:1",
+                     "heap_MB", " MB", cap);
+        print_target(reporter, "heap of 100 steps: open heights of noise", "BM_HistoryMemory/1/iterations:1", "heap_MB",
+                     " MB", cap);
+        print_target(reporter, "heap of 100,000 one-cell steps", "BM_HistoryMemory/2/iterations:1", "heap_MB", " MB",
+                     cap);
+    });
 }

@@ -46,6 +46,7 @@ using quarnel::bench::Clock;
 using quarnel::bench::compare_timed;
 using quarnel::bench::print_counter_ratio;
 using quarnel::bench::print_ratio;
+using quarnel::bench::run_widget_benchmarks;
 using quarnel::bench::seconds_since;
 using quarnel::bench::TargetReporter;
 
@@ -349,21 +350,14 @@ BENCHMARK(BM_ReadMap<false>)->Name("BM_ReadMap/null")->Unit(benchmark::kMicrosec
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TargetReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    print_counter_ratio(reporter, "refresh q=1, Return to repaint / floor", "BM_RefreshFromReturn", 1.5);
-    print_counter_ratio(reporter, "refresh q=1, computation / scan-line loop", "BM_RefreshComputation", 2.0);
-    print_counter_ratio(reporter, "apply element, whole map, to repaint / floor", "BM_ApplyElementWholeMap", 1.5);
-    print_ratio(reporter, "new map: bar / null sink", "BM_FillNewMap/bar", "BM_FillNewMap/null", 1.2);
-    print_ratio(reporter, "clear heights: bar / null sink", "BM_ClearElevation/bar", "BM_ClearElevation/null", 1.2);
-    print_ratio(reporter, "read map file: bar / null sink", "BM_ReadMap/bar", "BM_ReadMap/null", 1.2);
-    std::fflush(stdout);
-    shared_window.reset();
-    benchmark::Shutdown();
-    return 0;
+    return run_widget_benchmarks(argc, argv, [](const TargetReporter& reporter) {
+        print_counter_ratio(reporter, "refresh q=1, Return to repaint / floor", "BM_RefreshFromReturn", 1.5);
+        print_counter_ratio(reporter, "refresh q=1, computation / scan-line loop", "BM_RefreshComputation", 2.0);
+        print_counter_ratio(reporter, "apply element, whole map, to repaint / floor", "BM_ApplyElementWholeMap", 1.5);
+        print_ratio(reporter, "new map: bar / null sink", "BM_FillNewMap/bar", "BM_FillNewMap/null", 1.2);
+        print_ratio(reporter, "clear heights: bar / null sink", "BM_ClearElevation/bar", "BM_ClearElevation/null", 1.2);
+        print_ratio(reporter, "read map file: bar / null sink", "BM_ReadMap/bar", "BM_ReadMap/null", 1.2);
+        // The shared window goes while the application still runs.
+        shared_window.reset();
+    });
 }

@@ -153,15 +153,7 @@ BENCHMARK(BM_LoadPalette)->Name("BM_StartUpPart/load_palette")->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    quarnel::bench::TargetReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    quarnel::bench::print_counter_ratio(reporter, "start-up to first paint / empty window", "BM_StartUp", 1.2);
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
+    return quarnel::bench::run_widget_benchmarks(argc, argv, [](const quarnel::bench::TargetReporter& reporter) {
+        quarnel::bench::print_counter_ratio(reporter, "start-up to first paint / empty window", "BM_StartUp", 1.2);
+    });
 }

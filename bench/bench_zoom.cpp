@@ -5,6 +5,7 @@
 // operation alternate within every iteration so that both see the same machine state.
 
 #include "bench/BaselineComparison.h"
+#include "bench/TargetReporter.h"
 #include "edit/EditHistory.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Fixtures.h"
@@ -255,15 +256,4 @@ BENCHMARK(BM_element_preview_step<false>)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return quarnel::bench::run_widget_benchmarks(argc, argv); }

@@ -39,31 +39,21 @@ QPointF held_near_map(QPointF p)
 constexpr int kRowWords = (TerrainMap::width + 63) / 64;
 using RowBits = std::array<std::uint64_t, kRowWords>;
 
-// The first column from c (0-based) whose bit is clear; the row's width when none is.
-int first_clear(const RowBits& row, int c)
+// The first column from c (0-based) whose bit is set (or, for set false, clear); the row's
+// width when none is.
+int first_with(const RowBits& row, int c, bool set)
 {
     for (int w = c / 64; w < kRowWords; ++w) {
-        std::uint64_t clear = ~row[static_cast<std::size_t>(w)];
+        std::uint64_t bits = set ? row[static_cast<std::size_t>(w)] : ~row[static_cast<std::size_t>(w)];
         if (w == c / 64)
-            clear &= ~std::uint64_t{0} << (c % 64);
-        if (clear != 0)
-            return std::min(w * 64 + std::countr_zero(clear), TerrainMap::width);
+            bits &= ~std::uint64_t{0} << (c % 64);
+        if (bits != 0)
+            return std::min(w * 64 + std::countr_zero(bits), TerrainMap::width);
     }
     return TerrainMap::width;
 }
-
-// The first column from c whose bit is set; the row's width when none is.
-int first_set(const RowBits& row, int c)
-{
-    for (int w = c / 64; w < kRowWords; ++w) {
-        std::uint64_t set = row[static_cast<std::size_t>(w)];
-        if (w == c / 64)
-            set &= ~std::uint64_t{0} << (c % 64);
-        if (set != 0)
-            return std::min(w * 64 + std::countr_zero(set), TerrainMap::width);
-    }
-    return TerrainMap::width;
-}
+int first_clear(const RowBits& row, int c) { return first_with(row, c, false); }
+int first_set(const RowBits& row, int c) { return first_with(row, c, true); }
 
 // The last column up to c whose bit is clear; -1 when none is.
 int last_clear(const RowBits& row, int c)

@@ -252,15 +252,15 @@ void ZoomEditor::refresh_zoom_view()
     load_tiles(h, v);
     // A step along one bar leaves the other bar's five numbers as they are; setting them again
     // would lay their text out anew.
-    const auto show = [](QLineEdit& box, int number) {
+    const auto set_number = [](QLineEdit& box, int number) {
         const QString text = QString::number(number);
         if (box.text() != text)
             box.setText(text);
     };
     for (int c = 0; c < view_side; ++c)
-        show(*coordinates_[static_cast<std::size_t>(c)], h + c - 2);
+        set_number(*coordinates_[static_cast<std::size_t>(c)], h + c - 2);
     for (int r = 0; r < view_side; ++r)
-        show(*coordinates_[static_cast<std::size_t>(view_side + r)], v + r - 2);
+        set_number(*coordinates_[static_cast<std::size_t>(view_side + r)], v + r - 2);
     emit view_changed(view_cells());
 }
 
