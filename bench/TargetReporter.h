@@ -66,6 +66,21 @@ inline void print_counter_ratio(const TargetReporter& r, const char* what, const
     }
 }
 
+// Two counters of the first benchmark whose name starts with `name`, as a ratio with no target:
+// a figure to read beside the ones that have one.
+inline void print_counter_ratio(const TargetReporter& r, const char* what, const std::string& name,
+                                const char* numerator, const char* denominator)
+{
+    for (const auto& [run_name, counters] : r.counters) {
+        if (run_name.rfind(name, 0) != 0 || !counters.contains(numerator) || !counters.contains(denominator))
+            continue;
+        const double top = counters.at(numerator), bottom = counters.at(denominator);
+        if (bottom > 0.0)
+            std::printf("%-44s %9.1f us / %9.1f us = %5.2fx\n", what, top, bottom, top / bottom);
+        return;
+    }
+}
+
 // One counter of one run against its bound.
 inline void print_target(const TargetReporter& r, const char* what, const std::string& run, const char* value,
                          const char* unit, double target)

@@ -1,8 +1,10 @@
-// Start-up beside its floor: the editor and an empty main window of the same size in a program of
-// its own, both started as processes in turns and timed from outside to their first paint; and
-// where the editor's start-up time goes, in this process. The ratio is printed at the end.
+// Start-up beside its floors: the editor, an empty main window of the same size in a program of
+// its own, and the editor's window rebuilt from its outline in plain Qt with nothing behind it,
+// all started as processes in turns and timed from outside to their first paint; and where the
+// editor's start-up time goes, in this process. The ratios are printed at the end.
 
 #include "bench/TargetReporter.h"
+#include "bench/WindowOutline.h"
 #include "files/MapFile.h"
 #include "files/MessageReporter.h"
 #include "model/EditorState.h"
@@ -18,8 +20,12 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QSaveFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -41,9 +47,9 @@ namespace {
 // The tile set the editor itself would use: the one bundled beside the executables.
 TilePictureSet tiles() { return TilePictureSet::for_this_system(QCoreApplication::applicationDirPath().toStdString()); }
 
-// Starts program with the first-paint probe preloaded and returns the seconds from the start to
-// its first painted window, or a negative number when it ended without painting.
-double seconds_to_first_paint(const QString& program)
+// Starts program with its arguments and the first-paint probe preloaded, and returns the seconds
+// from the start to its first painted window, or a negative number when it ended without painting.
+double seconds_to_first_paint(const QString& program, const QStringList& arguments = {})
 {
     const QString bin = QCoreApplication::applicationDirPath();
     int pipe_ends[2];
@@ -61,7 +67,13 @@ double seconds_to_first_paint(const QString& program)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     const std::string path = (bin + u'/' + program).toStdString();
-    std::vector<char*> argv{const_cast<char*>(path.c_str()), nullptr};
+    std::vector<std::string> argument_texts{path};
+    for (const QString& argument : arguments)
+        argument_texts.push_back(argument.toStdString());
+    std::vector<char*> argv;
+    for (std::string& text : argument_texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
     // Both programs write their platform's complaints to the same place: nowhere.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -87,37 +99,64 @@ double seconds_to_first_paint(const QString& program)
     return got == 1 ? seconds : -1.0;
 }
 
-// Start-up from process start to the first painted window, the editor beside its floor: an empty
-// main window of the same size in a program of its own. The two are started in turns, the first
-// of each pair alternating, and timed the same way from outside.
+// The editor's window as it stands after start-up, written where the same-window floor reads it.
+QString write_editor_outline(const QTemporaryDir& dir)
+{
+    MainWindow window(tiles());
+    window.start();
+    QCoreApplication::processEvents();
+    QSaveFile file(dir.filePath(QStringLiteral("window.outline")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bench::outline_of_window(window).toUtf8()) < 0 || !file.commit())
+        return {};
+    return file.fileName();
+}
+
+// Start-up from process start to the first painted window, the editor beside its floors: an empty
+// main window of the same size; the same window in plain Qt with nothing behind it; and the same
+// texts and pictures drawn by one widget, the least any program showing them can do. Each is a
+// program of its own; they are started in turns, their order turning round at each iteration,
+// and timed the same way from outside.
 void BM_StartUp(benchmark::State& state)
 {
-    double floor_total = 0.0;
-    double editor_total = 0.0;
-    bool floor_first = true;
+    const QTemporaryDir dir;
+    const QString outline = dir.isValid() ? write_editor_outline(dir) : QString();
+    if (outline.isEmpty()) {
+        state.SkipWithError("the editor's window could not be written out");
+        return;
+    }
+    struct Side {
+        QString program;
+        QStringList arguments;
+        double total = 0.0;
+    };
+    std::array<Side, 4> sides{
+        Side{QStringLiteral("quarnel"), {}}, Side{QStringLiteral("quarnel_floor_empty_window"), {}},
+        Side{QStringLiteral("quarnel_floor_same_window"), {outline}},
+        Side{QStringLiteral("quarnel_floor_same_window"), {outline, QStringLiteral("--painted")}}};
+    std::size_t first = 0;
     for (auto _ : state) {
-        double editor = 0.0;
-        double floor = 0.0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool run_floor = (turn == 0) == floor_first;
-            (run_floor ? floor : editor) = seconds_to_first_paint(
-                run_floor ? QStringLiteral("quarnel_floor_empty_window") : QStringLiteral("quarnel"));
+        std::array<double, sides.size()> seconds{};
+        for (std::size_t turn = 0; turn < sides.size(); ++turn) {
+            const std::size_t i = (first + turn) % sides.size();
+            seconds[i] = seconds_to_first_paint(sides[i].program, sides[i].arguments);
         }
-        if (editor < 0.0 || floor < 0.0) {
+        if (*std::min_element(seconds.begin(), seconds.end()) < 0.0) {
             state.SkipWithError("a program ended without painting");
             return;
         }
-        state.SetIterationTime(editor);
-        editor_total += editor;
-        floor_total += floor;
-        floor_first = !floor_first;
+        state.SetIterationTime(seconds[0]);
+        for (std::size_t i = 0; i < sides.size(); ++i)
+            sides[i].total += seconds[i];
+        first = (first + 1) % sides.size();
     }
     const auto n = static_cast<double>(state.iterations());
-    state.counters["baseline_us"] = benchmark::Counter(floor_total / n * 1e6);
-    state.counters["operation_us"] = benchmark::Counter(editor_total / n * 1e6);
-    state.counters["ratio"] = benchmark::Counter(editor_total / floor_total);
+    state.counters["baseline_us"] = benchmark::Counter(sides[1].total / n * 1e6);
+    state.counters["operation_us"] = benchmark::Counter(sides[0].total / n * 1e6);
+    state.counters["same_window_us"] = benchmark::Counter(sides[2].total / n * 1e6);
+    state.counters["painted_us"] = benchmark::Counter(sides[3].total / n * 1e6);
+    state.counters["ratio"] = benchmark::Counter(sides[0].total / sides[1].total);
 }
-BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // Where start-up's time goes: building the window, showing it, loading the 68 thumbnails.
 void BM_Construct(benchmark::State& state)
@@ -155,5 +194,11 @@ int main(int argc, char** argv)
 {
     return quarnel::bench::run_widget_benchmarks(argc, argv, [](const quarnel::bench::TargetReporter& reporter) {
         quarnel::bench::print_counter_ratio(reporter, "start-up to first paint / empty window", "BM_StartUp", 1.2);
+        quarnel::bench::print_counter_ratio(reporter, "the same window in plain Qt / empty window", "BM_StartUp",
+                                            "same_window_us", "baseline_us");
+        quarnel::bench::print_counter_ratio(reporter, "the same drawn by one widget / empty window", "BM_StartUp",
+                                            "painted_us", "baseline_us");
+        quarnel::bench::print_counter_ratio(reporter, "start-up / the same window in plain Qt", "BM_StartUp",
+                                            "operation_us", "same_window_us");
     });
 }
