@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -52,18 +54,27 @@ inline void print_ratio(const TargetReporter& r, const char* what, const std::st
     print_ratio_line(what, ia->second, ib->second, target);
 }
 
+// Two counters of the first benchmark whose name starts with `name`, when it has both and the
+// second is above zero.
+inline std::optional<std::pair<double, double>> counter_pair(const TargetReporter& r, const std::string& name,
+                                                             const char* first, const char* second)
+{
+    for (const auto& [run_name, counters] : r.counters) {
+        if (run_name.rfind(name, 0) != 0 || !counters.contains(first) || !counters.contains(second))
+            continue;
+        if (counters.at(second) <= 0.0)
+            return std::nullopt;
+        return std::pair{counters.at(first), counters.at(second)};
+    }
+    return std::nullopt;
+}
+
 // An interleaved comparison's two sides (bench::compare), from the first benchmark whose name
 // starts with `name`.
 inline void print_counter_ratio(const TargetReporter& r, const char* what, const std::string& name, double target)
 {
-    for (const auto& [run_name, counters] : r.counters) {
-        if (run_name.rfind(name, 0) != 0 || !counters.contains("operation_us") || !counters.contains("baseline_us"))
-            continue;
-        const double op = counters.at("operation_us"), base = counters.at("baseline_us");
-        if (base > 0.0)
-            print_ratio_line(what, op, base, target);
-        return;
-    }
+    if (const auto sides = counter_pair(r, name, "operation_us", "baseline_us"))
+        print_ratio_line(what, sides->first, sides->second, target);
 }
 
 // Two counters of the first benchmark whose name starts with `name`, as a ratio with no target:
@@ -71,14 +82,9 @@ inline void print_counter_ratio(const TargetReporter& r, const char* what, const
 inline void print_counter_ratio(const TargetReporter& r, const char* what, const std::string& name,
                                 const char* numerator, const char* denominator)
 {
-    for (const auto& [run_name, counters] : r.counters) {
-        if (run_name.rfind(name, 0) != 0 || !counters.contains(numerator) || !counters.contains(denominator))
-            continue;
-        const double top = counters.at(numerator), bottom = counters.at(denominator);
-        if (bottom > 0.0)
-            std::printf("%-44s %9.1f us / %9.1f us = %5.2fx\n", what, top, bottom, top / bottom);
-        return;
-    }
+    if (const auto sides = counter_pair(r, name, numerator, denominator))
+        std::printf("%-44s %9.1f us / %9.1f us = %5.2fx\n", what, sides->first, sides->second,
+                    sides->first / sides->second);
 }
 
 // One counter of one run against its bound.

@@ -9,6 +9,7 @@
 //   window  <width> <height> <title>
 //   menu    <title>            then  item <text>  for each of its items
 //   status  <text> <font>
+//   client  <font> <background>   the client area the controls stand in
 //   control <id> <parent id> <kind> <x> <y> <w> <h> <enabled> <font> <background> <text> <extra>
 // Parent -1 is the window's client area; a font is family|points|bold|italic or "-" where the
 // control takes its parent's; a background is #rrggbb or "-".

@@ -26,24 +26,30 @@
 #include <QStyle>
 #include <QUrl>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
 
 QString decoded(const QString& field) { return QUrl::fromPercentEncoding(field.toLatin1()); }
 
-void apply_font(QWidget& w, const QString& field)
+// The font a field names, or inherited where it names none ("-").
+QFont font_of(const QString& field, const QFont& inherited)
 {
-    if (field == u'-')
-        return;
     const QStringList parts = field.split(u'|');
     if (parts.size() != 4)
-        return;
+        return inherited;
     QFont font(decoded(parts[0]));
     font.setPointSizeF(parts[1].toDouble());
     font.setBold(parts[2] == u'1');
     font.setItalic(parts[3] == u'1');
-    w.setFont(font);
+    return font;
+}
+
+void apply_font(QWidget& w, const QString& field)
+{
+    if (field != u'-')
+        w.setFont(font_of(field, w.font()));
 }
 
 void apply_background(QWidget& w, const QString& field)
@@ -135,8 +141,11 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QFile file(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "quarnel_floor_same_window: cannot read the outline %s: %s\n", qPrintable(file.fileName()),
+                     qPrintable(file.errorString()));
         return 1;
+    }
     const bool painted = argc > 2 && qstrcmp(argv[2], "--painted") == 0;
     QMainWindow window;
     QWidget* client = painted ? new PaintedControls(&window) : new QWidget(&window);
@@ -167,19 +176,19 @@ int main(int argc, char* argv[])
             const auto& [origin, inherited] = parent >= 0 && parent < int(painted_frames.size())
                                                   ? painted_frames[parent]
                                                   : std::pair<QPoint, QFont>{QPoint(), client->font()};
-            QWidget probe;
-            probe.setFont(inherited);
-            apply_font(probe, f[9]);
             PaintedControls::Item item;
             item.rect = QRect(origin + QPoint(f[4].toInt(), f[5].toInt()), QSize(f[6].toInt(), f[7].toInt()));
-            item.font = probe.font();
+            item.font = font_of(f[9], inherited);
             const QString& kind = f[3];
             if (kind == u"picture")
                 item.picture = QPixmap(decoded(f[12]));
             else if (kind != u"widget")
                 item.text = decoded(f[11]);
-            item.alignment = kind == u"label" ? decoded(f[12]).split(u',').value(0).toInt() | Qt::TextWordWrap
-                                              : int(Qt::AlignCenter);
+            // A label as it is set (its alignment, and wrapped only where it wraps); the rest centred.
+            const QStringList label = decoded(f[12]).split(u',');
+            item.alignment = kind == u"label"
+                                 ? label.value(0).toInt() | (label.value(1) == u'1' ? int(Qt::TextWordWrap) : 0)
+                                 : int(Qt::AlignCenter);
             item.boxed = kind != u"label" && kind != u"widget";
             static_cast<PaintedControls*>(client)->items.push_back(item);
             painted_frames.emplace_back(item.rect.topLeft(), item.font);
