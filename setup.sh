@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libpng-dev libbenchmark-dev xvfb xauth xfonts-base
+packages=(cmake ninja-build g++ qt6-base-dev libgif-dev zlib1g-dev libpng-dev libbenchmark-dev xvfb xauth xfonts-base
           fonts-dejavu-core fonts-liberation clang-format git help2man desktop-file-utils appstream dpkg-dev
           fiu-utils)
 

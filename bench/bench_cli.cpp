@@ -1,51 +1,65 @@
-// The picture export's costs. At 1 pixel a cell, "quarnel export" run in this process beside the
-// least work that writes the same PNG file (the floor, interleaved in the same run):
-//   - the map file's 204,800 bytes read with one QFile read,
-//   - each byte mapped through a 256-entry table to its overview colour and written along the scan
-//     lines of a 640 x 320 image,
-//   - that image encoded by the same PNG writer at the same settings into a plain QFile.
-// What export does beyond it: parsing the command line, the map reader's checks and its cells, the
-// renderer, and the safe save (a temporary file renamed over the old one).
-// At 64 pixels a cell (40,960 x 20,480), the peak memory of the program run as a child, from
-// wait4's resource usage of that child alone. Beside them, the renderer alone at 1 pixel a cell and
-// for one band of tiles at 64, each beside its own floor.
+// The picture export's costs, each beside its floor in the same run, the two taking turns:
+//   - at 1 pixel a cell, "quarnel export" run in this process beside the least work that writes a
+//     PNG of the same pixels: the map file's 204,800 bytes read with one QFile read, each byte
+//     mapped through a 256-entry table to its overview colour along the scan lines of a 640 x 320
+//     image, the rows handed to libpng at the export's setting. What export does beyond it:
+//     parsing the command line, the map reader's checks and its cells, the renderer, its own PNG
+//     writer, and the safe save (a temporary file renamed over the old one);
+//   - at 64 pixels a cell (40,960 x 20,480), "quarnel export --scale 64" beside zlib deflating
+//     the picture's raw rows (the bytes its PNG holds before compression) at the same level on
+//     as many threads as the export uses, each thread one stream over its share: the time all
+//     the cores need for the compression, which is nearly all of the export's work;
+//   - the peak memory of that export, the program run as a child of a small starter, from wait4's
+//     resource usage of that child alone;
+//   - the renderer alone at 1 pixel a cell and for one band of tiles at 64, each beside its own
+//     floor.
 
 #include "bench/BaselineComparison.h"
+#include "bench/TargetReporter.h"
 #include "cli/CommandLine.h"
 #include "files/MapFile.h"
 #include "model/ElementCatalogue.h"
 #include "render/MapRenderer.h"
-#include "render/PngBandWriter.h"
 #include "render/TileSetSource.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <array>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <png.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 using namespace quarnel;
+using quarnel::bench::print_counter_ratio;
+using quarnel::bench::print_target;
+using quarnel::bench::TargetReporter;
 
 extern char** environ;
 
 namespace {
 
 constexpr double kScale1Target = 3.0;
+constexpr double kScale64Target = 1.5;
 constexpr double kPeakTargetMb = 256.0;
+// The export's setting, which its floors share.
+constexpr int kLevel = 3;
 
 QTemporaryDir& scratch()
 {
@@ -98,11 +112,25 @@ void floor_export(const QString& map, const QString& out, const std::array<QRgb,
         for (int x = 0; x < 640; ++x)
             line[x] = table[*code++];
     }
-    QFile file(out);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // libpng as it is called most simply; it has no error to meet here but a full disk.
+    std::FILE* file = std::fopen(QFile::encodeName(out).constData(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (file == nullptr || png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0)
         std::abort();
-    PngBandWriter png(file, 640, 320, PngBandWriter::Kind::Rgb);
-    if (!png.write_rows(image, 320) || !png.finish())
+    png_init_io(png, file);
+    png_set_IHDR(png, info, 640, 320, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, kLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < 320; ++y)
+        png_write_row(png, image.constScanLine(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0)
         std::abort();
 }
 
@@ -120,10 +148,6 @@ int export_here(const QStringList& arguments)
     return status;
 }
 
-std::optional<double> scale1_ratio;
-std::optional<double> render_ratio;
-std::optional<double> band_ratio;
-
 class NoTiles final : public TileSource {
 public:
     QImage tile(std::string_view) override { return {}; }
@@ -133,7 +157,6 @@ class PrintingReporter final : public MessageReporter {
 public:
     void show_error(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 };
-std::optional<double> peak_mb;
 
 // The varied map, read as the editor reads it.
 EditorState varied_state()
@@ -152,12 +175,12 @@ void BM_ExportScale1(benchmark::State& state)
     const QString by_export = scratch().filePath(QStringLiteral("export.png"));
     const QString by_floor = scratch().filePath(QStringLiteral("floor.png"));
     const std::array<QRgb, 256> table = colour_table();
-    // Both sides have to write the same file, or the floor is not one.
+    // Both sides have to write the same picture, or the floor is not one.
     export_here({map, "-o", by_export});
     floor_export(map, by_floor, table);
-    QFile a(by_export), b(by_floor);
-    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll()) {
-        state.SkipWithError("export and its floor wrote different files");
+    const QImage a(by_export), b(by_floor);
+    if (a.isNull() || a != b) {
+        state.SkipWithError("export and its floor wrote different pictures");
         return;
     }
     bench::compare(
@@ -165,7 +188,6 @@ void BM_ExportScale1(benchmark::State& state)
         [&] {
             export_here({map, "-o", by_export});
         });
-    scale1_ratio = state.counters["ratio"].value;
 }
 BENCHMARK(BM_ExportScale1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -196,7 +218,6 @@ void BM_RenderScale1(benchmark::State& state)
             renderer.render(image, QPoint(0, 0), map.terrain, QRect(1, 1, 640, 320), 1);
             benchmark::DoNotOptimize(image.constBits());
         });
-    render_ratio = state.counters["ratio"].value;
 }
 BENCHMARK(BM_RenderScale1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -222,43 +243,227 @@ void BM_RenderTileBand64(benchmark::State& state)
             row = (row + 1) % 320;
             benchmark::DoNotOptimize(band.constBits());
         });
-    band_ratio = state.counters["ratio"].value;
 }
 BENCHMARK(BM_RenderTileBand64)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The floor of the export at 64 pixels a cell: the picture's raw rows as its PNG holds them (a
+// filter byte 0, then R, G, B a pixel), deflated at the export's level by as many threads as the
+// export compresses on, thread t one zlib stream over the t-th share of every chunk of rows. The
+// rows are made a chunk at a time outside the timing, so that the floor holds a chunk and not the
+// 2.5 GB of the picture; only the deflate is timed, its output thrown away.
+class ParallelDeflateFloor {
+public:
+    static constexpr int kScale = 64;
+    static constexpr int kChunkCellRows = 16;
+    static constexpr int kWidth = TerrainMap::width * kScale;
+    static constexpr std::size_t kRowBytes = 1 + 3 * std::size_t{kWidth};
+
+    ParallelDeflateFloor(const EditorState& map, const QString& tiles_folder)
+        : map_(map), tiles_{TilePictureSet(tiles_folder.toStdString())}, renderer_(tiles_),
+          band_(kWidth, kScale, QImage::Format_RGB32), raw_(kRowBytes * kScale * kChunkCellRows),
+          threads_(QThread::idealThreadCount()), sync_(threads_ + 1)
+    {
+        for (int t = 0; t < threads_; ++t)
+            workers_.emplace_back([this, t] { deflate_share(t); });
+    }
+    ~ParallelDeflateFloor()
+    {
+        quit_ = true;
+        sync_.arrive_and_wait();
+        for (std::thread& w : workers_)
+            w.join();
+    }
+
+    int threads() const { return threads_; }
+
+    // The seconds the threads took to deflate the whole picture.
+    double run()
+    {
+        double seconds = 0;
+        for (int row = 1; row <= TerrainMap::height; row += kChunkCellRows) {
+            make_chunk(row);
+            last_ = row + kChunkCellRows > TerrainMap::height;
+            const auto start = bench::Clock::now();
+            sync_.arrive_and_wait();  // the threads start on the chunk
+            sync_.arrive_and_wait();  // and are done with it
+            seconds += bench::seconds_since(start);
+        }
+        return seconds;
+    }
+
+    // Whether the zlib stream of a PNG file's IDAT chunks inflates to exactly these rows, its
+    // Adler-32 checked by zlib on the way.
+    bool matches(const QByteArray& png)
+    {
+        QByteArray stream;
+        for (qsizetype at = 8; at + 12 <= png.size();) {
+            const auto* p = reinterpret_cast<const uchar*>(png.constData() + at);
+            const qsizetype length = qsizetype{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
+            if (std::memcmp(p + 4, "IDAT", 4) == 0)
+                stream.append(png.constData() + at + 8, length);
+            at += 12 + length;
+        }
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK)
+            return false;
+        z.next_in = reinterpret_cast<Bytef*>(stream.data());
+        z.avail_in = static_cast<uInt>(stream.size());
+        std::vector<unsigned char> out(raw_.size());
+        int result = Z_OK;
+        bool same = true;
+        for (int row = 1; row <= TerrainMap::height && same; row += kChunkCellRows) {
+            make_chunk(row);
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            result = inflate(&z, Z_SYNC_FLUSH);
+            same = (result == Z_OK || result == Z_STREAM_END) && z.avail_out == 0 && out == raw_;
+        }
+        inflateEnd(&z);
+        return same && result == Z_STREAM_END && z.avail_in == 0;
+    }
+
+private:
+    void make_chunk(int first_row)
+    {
+        unsigned char* out = raw_.data();
+        for (int row = first_row; row < first_row + kChunkCellRows; ++row) {
+            renderer_.render(band_, QPoint(0, 0), map_.terrain, QRect(1, row, TerrainMap::width, 1), kScale);
+            for (int y = 0; y < kScale; ++y) {
+                const uchar* in = band_.constScanLine(y);
+                *out++ = 0;
+                for (int x = 0; x < kWidth; ++x, in += 4, out += 3) {
+                    out[0] = in[2];
+                    out[1] = in[1];
+                    out[2] = in[0];
+                }
+            }
+        }
+    }
+
+    void deflate_share(int t)
+    {
+        std::vector<unsigned char> sink(4 << 20);
+        z_stream z{};
+        bool open = false;
+        for (;;) {
+            sync_.arrive_and_wait();
+            if (quit_)
+                break;
+            if (!open && deflateInit(&z, kLevel) != Z_OK)
+                std::abort();
+            open = true;
+            const std::size_t begin = raw_.size() * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads_);
+            const std::size_t end = raw_.size() * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads_);
+            z.next_in = raw_.data() + begin;
+            z.avail_in = static_cast<uInt>(end - begin);
+            const int flush = last_ ? Z_FINISH : Z_NO_FLUSH;
+            for (;;) {
+                z.next_out = sink.data();
+                z.avail_out = static_cast<uInt>(sink.size());
+                const int result = deflate(&z, flush);
+                if (result == Z_STREAM_ERROR)
+                    std::abort();
+                if (flush == Z_FINISH ? result == Z_STREAM_END : z.avail_in == 0)
+                    break;
+            }
+            if (last_) {
+                deflateEnd(&z);
+                open = false;
+            }
+            sync_.arrive_and_wait();
+        }
+        if (open)
+            deflateEnd(&z);
+    }
+
+    const EditorState& map_;
+    TileSetSource tiles_;
+    MapRenderer renderer_;
+    QImage band_;
+    std::vector<unsigned char> raw_;
+    const int threads_;
+    std::barrier<> sync_;
+    std::vector<std::thread> workers_;
+    bool last_ = false;  // written before the threads start on a chunk, read by them after
+    bool quit_ = false;
+};
+
+// "quarnel export --scale 64" in this process beside that floor.
+void BM_ExportScale64(benchmark::State& state)
+{
+    const QString map = varied_map();
+    const QString out = scratch().filePath(QStringLiteral("scale64.png"));
+    const QString tiles = QStringLiteral(QUARNEL_TILESET_DIR);
+    const EditorState cells = varied_state();
+    ParallelDeflateFloor floor(cells, tiles);
+    const auto export_64 = [&] { export_here({map, "-o", out, "--scale", "64", "--tiles", tiles}); };
+    export_64();
+    QFile written(out);
+    if (!written.open(QIODevice::ReadOnly) || !floor.matches(written.readAll())) {
+        state.SkipWithError("the export's picture does not hold the floor's rows");
+        return;
+    }
+    bench::compare_timed(
+        state, [&] { return floor.run(); },
+        [&] {
+            const auto start = bench::Clock::now();
+            export_64();
+            return bench::seconds_since(start);
+        });
+    state.counters["threads"] = floor.threads();
+}
+BENCHMARK(BM_ExportScale64)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// This process's resident memory now, in kB.
+long resident_kb()
+{
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    if (statm != nullptr)
+        std::fclose(statm);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// bench_cli --peak-of PROGRAM ARGUMENTS...: runs the program as a child and prints its peak
+// resident memory and this process's own, in kB. A child spawned by posix_spawn shares its
+// parent's memory until its exec, and the kernel counts the parent's peak into the child's as it
+// execs: spawned from here, before any benchmark has run, that is this small process's.
+int report_peak_of(char** argv)
+{
+    const long starter = resident_kb();
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0)
+        return 2;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 1;
+    std::printf("%ld %ld\n", usage.ru_maxrss, starter);
+    return 0;
+}
+
 void BM_ExportScale64PeakMemory(benchmark::State& state)
 {
-    const QByteArray program = QByteArrayLiteral(QUARNEL_EXECUTABLE);
-    const QByteArray map = QFile::encodeName(varied_map());
-    const QByteArray out = QFile::encodeName(scratch().filePath(QStringLiteral("scale64.png")));
-    const QByteArray tiles = QByteArrayLiteral(QUARNEL_TILESET_DIR);
+    const QString map = varied_map();
+    const QString out = scratch().filePath(QStringLiteral("scale64.png"));
     for (auto _ : state) {
-        std::vector<char*> argv{const_cast<char*>(program.constData()),
-                                const_cast<char*>("export"),
-                                const_cast<char*>(map.constData()),
-                                const_cast<char*>("-o"),
-                                const_cast<char*>(out.constData()),
-                                const_cast<char*>("--scale"),
-                                const_cast<char*>("64"),
-                                const_cast<char*>("--tiles"),
-                                const_cast<char*>(tiles.constData()),
-                                nullptr};
+        QProcess run;
         const auto start = std::chrono::steady_clock::now();
-        pid_t child = 0;
-        if (posix_spawn(&child, program.constData(), nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("cannot start quarnel");
-            return;
-        }
-        int status = 0;
-        rusage usage{};
-        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        run.start(QCoreApplication::applicationFilePath(),
+                  {"--peak-of", QStringLiteral(QUARNEL_EXECUTABLE), "export", map, "-o", out, "--scale", "64",
+                   "--tiles", QStringLiteral(QUARNEL_TILESET_DIR)});
+        const QList<QByteArray> kb
+            = run.waitForFinished(-1) ? run.readAllStandardOutput().split(' ') : QList<QByteArray>{};
+        if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0 || kb.size() != 2) {
             state.SkipWithError("quarnel export --scale 64 failed");
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in kilobytes
-        state.counters["peak_rss_mb"] = *peak_mb;
-        state.counters["picture_mb"] = static_cast<double>(QFile(QString::fromLocal8Bit(out)).size()) / 1e6;
+        state.counters["peak_rss_mb"] = kb[0].toDouble() / 1024.0;
+        state.counters["starter_rss_mb"] = kb[1].trimmed().toDouble() / 1024.0;
+        state.counters["picture_mb"] = static_cast<double>(QFile(out).size()) / 1e6;
     }
 }
 BENCHMARK(BM_ExportScale64PeakMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -267,26 +472,21 @@ BENCHMARK(BM_ExportScale64PeakMemory)->Iterations(1)->UseManualTime()->Unit(benc
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--peak-of") == 0)
+        return report_peak_of(argv + 2);
     if (!scratch().isValid())
         return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n");
-    if (scale1_ratio)
-        std::printf(
-            "export --scale 1 / floor (read, table, scan lines, same PNG writer): %5.2fx (target <= %.1fx) %s\n",
-            *scale1_ratio, kScale1Target, *scale1_ratio <= kScale1Target ? "met" : "MISSED");
-    if (render_ratio)
-        std::printf("renderer at 1 pixel a cell / scan-line loop from the codes: %5.2fx (target <= %.1fx) %s\n",
-                    *render_ratio, kScale1Target, *render_ratio <= kScale1Target ? "met" : "MISSED");
-    if (band_ratio)
-        std::printf("renderer, one band of tiles at 64 / copying the finished band: %5.2fx (target <= %.1fx) %s\n",
-                    *band_ratio, kScale1Target, *band_ratio <= kScale1Target ? "met" : "MISSED");
-    if (peak_mb)
-        std::printf("export --scale 64 peak memory of the child: %6.1f MB (bound %.0f MB) %s\n", *peak_mb,
-                    kPeakTargetMb, *peak_mb < kPeakTargetMb ? "met" : "MISSED");
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
+    return quarnel::bench::run_widget_benchmarks(argc, argv, [](const TargetReporter& reporter) {
+        print_counter_ratio(reporter, "export --scale 1 / libpng from a table", "BM_ExportScale1/", kScale1Target);
+        print_counter_ratio(reporter, "export --scale 64 / zlib on as many threads", "BM_ExportScale64/",
+                            kScale64Target);
+        print_counter_ratio(reporter, "renderer at 1 / scan-line loop from the codes", "BM_RenderScale1/",
+                            kScale1Target);
+        print_counter_ratio(reporter, "renderer, a band of tiles at 64 / a copy", "BM_RenderTileBand64/",
+                            kScale1Target);
+        print_target(reporter, "export --scale 64 peak memory of the child",
+                     "BM_ExportScale64PeakMemory/iterations:1/manual_time", "peak_rss_mb", " MB", kPeakTargetMb);
+        print_target(reporter, "  of which may be its starter's", "BM_ExportScale64PeakMemory/iterations:1/manual_time",
+                     "starter_rss_mb", " MB", kPeakTargetMb);
+    });
 }

@@ -1,6 +1,5 @@
 #include "cli/Commands.h"
 #include "cli/InputFiles.h"
-#include "render/MapRenderer.h"
 #include "render/PictureExport.h"
 #include "render/TileSetSource.h"
 
@@ -47,8 +46,7 @@ int run_export(const QCommandLineParser& options, const QStringList& files, Cons
     if (heights)
         return export_heights_picture(output, state.elevation, progress, messages) ? exit_success : exit_failure;
     TileSetSource tiles(tile_set(options.value(QStringLiteral("tiles"))));
-    MapRenderer renderer(tiles);
-    return export_map_picture(output, state.terrain, renderer, scale, progress, messages) ? exit_success : exit_failure;
+    return export_map_picture(output, state.terrain, tiles, scale, progress, messages) ? exit_success : exit_failure;
 }
 
 }  // namespace quarnel::cli

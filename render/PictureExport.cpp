@@ -2,20 +2,19 @@
 
 #include "files/FileBytes.h"
 #include "files/FileSystem.h"
+#include "render/MapRenderer.h"
 #include "render/PngBandWriter.h"
+#include "render/TileSnapshot.h"
 
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace quarnel {
 
 namespace {
-
-// A band of about this size is drawn and written at a time: one row of cells at 64 pixels a cell,
-// the whole map at a few pixels a cell.
-constexpr qsizetype kBandBytes = 16 * 1024 * 1024;
 
 // The new picture goes to a temporary file that replaces the old one only once it is complete.
 template <typename Write> bool save_with(const QString& path, MessageReporter& messages, Write&& write)
@@ -57,8 +56,8 @@ bool write_whole_picture(QIODevice& device, const QString& name, const QImage& p
 
 }  // namespace
 
-bool write_map_picture(QIODevice& device, const QString& name, const TerrainMap& map, MapRenderer& renderer,
-                       int pixels_per_cell, ProgressSink& progress, MessageReporter& messages)
+bool write_map_picture(QIODevice& device, const QString& name, const TerrainMap& map, TileSource& tiles,
+                       int pixels_per_cell, ProgressSink& progress, MessageReporter& messages, int threads)
 {
     if (pixels_per_cell < 1 || pixels_per_cell > max_export_pixels_per_cell) {
         report_save_failure(messages, name,
@@ -69,36 +68,36 @@ bool write_map_picture(QIODevice& device, const QString& name, const TerrainMap&
     }
     const int width = TerrainMap::width * pixels_per_cell;
     const int height = TerrainMap::height * pixels_per_cell;
-    const qsizetype cell_row_bytes = static_cast<qsizetype>(width) * pixels_per_cell * 4;
-    const int band_rows = static_cast<int>(std::clamp<qsizetype>(kBandBytes / cell_row_bytes, 1, TerrainMap::height));
     progress.set_maximum(static_cast<float>(height));
-
+    // Each thread draws with a renderer of its own, from tiles taken here once for all of them.
+    const auto snapshot = std::make_shared<TileSnapshot>();
+    if (pixels_per_cell >= MapRenderer::default_tiles_from)
+        *snapshot = TileSnapshot(tiles, map);
+    const auto make_painter = [&map, snapshot, pixels_per_cell]() -> PngBandWriter::RowPainter {
+        auto renderer = std::make_shared<MapRenderer>(*snapshot);
+        return [renderer, &map, pixels_per_cell](QImage& rows, int first_row, int count) {
+            // The cells these rows cross, their first row of pixels placed where it falls.
+            const int first_cell = first_row / pixels_per_cell;
+            const int last_cell = (first_row + count - 1) / pixels_per_cell;
+            renderer->render(rows, QPoint(0, first_cell * pixels_per_cell - first_row), map,
+                             QRect(1, 1 + first_cell, TerrainMap::width, last_cell - first_cell + 1), pixels_per_cell,
+                             QRect(0, 0, rows.width(), count), {});
+        };
+    };
     PngBandWriter png(device, width, height, PngBandWriter::Kind::Rgb);
-    QImage band(width, band_rows * pixels_per_cell, QImage::Format_RGB32);
-    if (band.isNull()) {
-        report_save_failure(messages, name, QStringLiteral("out of memory"));
-        return false;
-    }
-    for (int y = 1; y <= TerrainMap::height; y += band_rows) {
-        if (progress.cancelled())
-            return false;
-        const int rows = std::min(band_rows, TerrainMap::height - y + 1);
-        renderer.render(band, QPoint(0, 0), map, QRect(1, y, TerrainMap::width, rows), pixels_per_cell);
-        if (!png.write_rows(band, rows * pixels_per_cell))
-            break;
-        progress.set_value(static_cast<float>((y - 1 + rows) * pixels_per_cell));
-    }
+    if (!png.write_drawn(make_painter, progress, threads) && png.error().isEmpty())
+        return false;  // cancelled
     if (png.finish())
         return true;
     report_save_failure(messages, name, png.error());
     return false;
 }
 
-bool export_map_picture(const QString& path, const TerrainMap& map, MapRenderer& renderer, int pixels_per_cell,
-                        ProgressSink& progress, MessageReporter& messages)
+bool export_map_picture(const QString& path, const TerrainMap& map, TileSource& tiles, int pixels_per_cell,
+                        ProgressSink& progress, MessageReporter& messages, int threads)
 {
     return save_with(path, messages, [&](QIODevice& out) {
-        return write_map_picture(out, path, map, renderer, pixels_per_cell, progress, messages);
+        return write_map_picture(out, path, map, tiles, pixels_per_cell, progress, messages, threads);
     });
 }
 

@@ -4,7 +4,8 @@
 #include "model/ElevationMap.h"
 #include "model/ProgressSink.h"
 #include "model/TerrainMap.h"
-#include "render/MapRenderer.h"
+#include "render/PngBandWriter.h"
+#include "render/TileSource.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -16,7 +17,7 @@ namespace quarnel {
 // rows at a time, so that memory stays the same at any scale. Progress: the maximum is the
 // picture's height in pixels, the value the rows written so far. Failures are reported with the
 // file's name and the reason, and a file saved to is either the whole new picture or left as it was.
-// An export whose progress is cancelled stops before its next band and returns false without a
+// An export whose progress is cancelled stops within a few rows and returns false without a
 // message, the file left as it was.
 
 // The largest scale a picture is exported at: the tiles' own size. Larger would only repeat their
@@ -24,11 +25,13 @@ namespace quarnel {
 inline constexpr int max_export_pixels_per_cell = 64;
 
 // The map at pixels_per_cell (1 to 64): 640 x 320 cells, overview colours below the renderer's
-// tile threshold, tiles from it on.
-bool export_map_picture(const QString& path, const TerrainMap& map, MapRenderer& renderer, int pixels_per_cell,
-                        ProgressSink& progress, MessageReporter& messages);
-bool write_map_picture(QIODevice& device, const QString& name, const TerrainMap& map, MapRenderer& renderer,
-                       int pixels_per_cell, ProgressSink& progress, MessageReporter& messages);
+// tile threshold, tiles from it on. The tiles are asked for on the calling thread, once a picture
+// the map names; the picture is drawn and compressed on `threads` threads (PngBandWriter).
+bool export_map_picture(const QString& path, const TerrainMap& map, TileSource& tiles, int pixels_per_cell,
+                        ProgressSink& progress, MessageReporter& messages, int threads = PngBandWriter::all_cores);
+bool write_map_picture(QIODevice& device, const QString& name, const TerrainMap& map, TileSource& tiles,
+                       int pixels_per_cell, ProgressSink& progress, MessageReporter& messages,
+                       int threads = PngBandWriter::all_cores);
 
 // The first height byte of every cell as an 8-bit grey picture of 640 x 320.
 bool export_heights_picture(const QString& path, const ElevationMap& heights, ProgressSink& progress,

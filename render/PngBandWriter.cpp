@@ -2,135 +2,487 @@
 
 #include "files/FileBytes.h"
 
-#include <bit>
-#include <csetjmp>
+#include <QThread>
 
-#include <png.h>
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <zlib.h>
 
 namespace quarnel {
 
-// libpng reports failures by longjmp: every call into it runs inside guarded(), and nothing with
-// a destructor lives in the frames a jump may skip.
-struct PngBandWriter::State {
-    QIODevice& device;
-    int width;
-    int height;
-    Kind kind;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    int rows_written = 0;
-    bool failed = false;
-    QString error;
-
-    State(QIODevice& d, int w, int h, Kind k) : device(d), width(w), height(h), kind(k) {}
-};
-
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "RGB32 rows are handed to libpng as B, G, R, X bytes");
+static_assert(std::endian::native == std::endian::little, "RGB32 rows are read as B, G, R, X bytes");
 
 // A fast setting: a picture at 64 pixels a cell is over 2 GB of pixels. Tiles repeat along a row,
 // which zlib finds on its own; row filters and harder searches made the files of tile maps larger
 // or no smaller and took three times as long.
 constexpr int kCompressionLevel = 3;
+// The raw bytes of a piece, the unit of work of a thread: large enough that the window each piece
+// starts afresh costs next to nothing in size, small enough that its drawn rows stay in the
+// core's cache (4 rows at 64 pixels a cell, 655 KB of pixels).
+constexpr std::size_t kPieceBytes = 512 * 1024;
+// One stream's output goes to the device whenever it holds this much.
+constexpr std::size_t kChunkBytes = 1024 * 1024;
 
-void fail(PngBandWriter::State& s, const QString& reason)
+constexpr std::array<unsigned char, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// Before every chunk's data: its length and its type. After it: the CRC of type and data.
+constexpr std::size_t kChunkHead = 8;
+
+void put_be32(unsigned char* at, std::uint32_t value)
 {
-    if (!s.failed) {
-        s.failed = true;
-        s.error = reason;
+    at[0] = static_cast<unsigned char>(value >> 24);
+    at[1] = static_cast<unsigned char>(value >> 16);
+    at[2] = static_cast<unsigned char>(value >> 8);
+    at[3] = static_cast<unsigned char>(value);
+}
+
+uLong crc_of(uLong crc, const unsigned char* data, std::size_t size) { return crc32_z(crc, data, size); }
+
+const unsigned char* type_bytes(const char* type) { return reinterpret_cast<const unsigned char*>(type); }
+
+// The bytes of one chunk: room for its length and type, then its data. `crc` runs over the type
+// and the data so far.
+struct Chunk {
+    std::vector<unsigned char> bytes;
+    uLong crc = 0;
+    std::size_t raw_bytes = 0;  // of picture rows, before compression
+    uLong adler = 1;            // of those bytes
+
+    explicit Chunk(const char* type) : bytes(kChunkHead)
+    {
+        std::memcpy(bytes.data() + 4, type, 4);
+        crc = crc_of(0, type_bytes(type), 4);
     }
-}
-
-void on_write(png_structp png, png_bytep data, png_size_t length)
-{
-    auto& s = *static_cast<PngBandWriter::State*>(png_get_io_ptr(png));
-    if (!write_whole(s.device, reinterpret_cast<const char*>(data), static_cast<qint64>(length))) {
-        fail(s, failure_reason(s.device));
-        png_error(png, "write failed");
+    void append(const unsigned char* data, std::size_t size)
+    {
+        bytes.insert(bytes.end(), data, data + size);
+        crc = crc_of(crc, data, size);
     }
-}
+    // Its length in front and its CRC behind: the whole chunk, ready to write.
+    void close()
+    {
+        put_be32(bytes.data(), static_cast<std::uint32_t>(bytes.size() - kChunkHead));
+        unsigned char tail[4];
+        put_be32(tail, static_cast<std::uint32_t>(crc));
+        bytes.insert(bytes.end(), tail, tail + 4);
+    }
+};
 
-void on_flush(png_structp) {}
-
-[[noreturn]] void on_error(png_structp png, png_const_charp message)
+// The two bytes that open a zlib stream at this level and a 32 KB window.
+std::array<unsigned char, 2> zlib_header()
 {
-    fail(*static_cast<PngBandWriter::State*>(png_get_error_ptr(png)), QString::fromLatin1(message));
-    png_longjmp(png, 1);
+    const unsigned level_flags = kCompressionLevel < 2 ? 0 : kCompressionLevel < 6 ? 1 : kCompressionLevel == 6 ? 2 : 3;
+    unsigned header = (Z_DEFLATED + (7u << 4)) << 8 | level_flags << 6;
+    header += 31 - header % 31;
+    return {static_cast<unsigned char>(header >> 8), static_cast<unsigned char>(header)};
 }
 
-void on_warning(png_structp, png_const_charp) {}
+// Rows in, deflate's output out: each row as PNG takes it (filter byte 0, then R, G, B or the grey
+// byte), counted into the Adler-32 of what it was given, into a raw deflate stream.
+class RowDeflater {
+public:
+    RowDeflater(int width, PngBandWriter::Kind kind)
+        : kind_(kind), width_(width),
+          row_(1 + static_cast<std::size_t>(width) * (kind == PngBandWriter::Kind::Rgb ? 3 : 1))
+    {
+        ok_ = deflateInit2(&z_, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~RowDeflater()
+    {
+        if (ok_)
+            deflateEnd(&z_);
+    }
+    RowDeflater(const RowDeflater&) = delete;
+    RowDeflater& operator=(const RowDeflater&) = delete;
 
-template <typename F> bool guarded(PngBandWriter::State& s, F&& f)
-{
-    if (s.failed || s.png == nullptr)
-        return false;
-    if (setjmp(png_jmpbuf(s.png)) != 0)
-        return false;
-    f();
-    return !s.failed;
-}
+    bool ok() const { return ok_; }
+    std::size_t row_bytes() const { return row_.size(); }
+
+    // Output goes into `out` from here on.
+    void start(Chunk& out)
+    {
+        out_ = &out;
+        used_ = out.bytes.size();
+    }
+    // Adds rows of pixels, `stride` bytes apart.
+    bool add(const uchar* first, qsizetype stride, int rows)
+    {
+        for (int r = 0; r < rows && ok_; ++r) {
+            filter(first + r * stride);
+            out_->adler = adler32_z(out_->adler, row_.data(), row_.size());
+            out_->raw_bytes += row_.size();
+            z_.next_in = row_.data();
+            z_.avail_in = static_cast<uInt>(row_.size());
+            run(Z_NO_FLUSH);
+        }
+        return ok_;
+    }
+    // Everything given so far into the output: Z_SYNC_FLUSH ends on a byte with the stream open,
+    // Z_FINISH ends it. The stream then starts again from an empty window.
+    bool end(int flush)
+    {
+        run(flush);
+        if (ok_)
+            ok_ = deflateReset(&z_) == Z_OK;
+        settle();
+        return ok_;
+    }
+    // What came out of the stream since `start`, counted into the chunk's CRC.
+    void settle()
+    {
+        Chunk& out = *out_;
+        const std::size_t produced = out.bytes.size() - z_.avail_out;
+        out.crc = crc_of(out.crc, out.bytes.data() + used_, produced - used_);
+        out.bytes.resize(produced);
+        used_ = produced;
+        z_.avail_out = 0;
+    }
+
+private:
+    void filter(const uchar* in)
+    {
+        unsigned char* out = row_.data();
+        *out++ = 0;
+        if (kind_ == PngBandWriter::Kind::Grey) {
+            std::memcpy(out, in, static_cast<std::size_t>(width_));
+            return;
+        }
+        for (int x = 0; x < width_; ++x, in += 4, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+
+    // Deflates until all input is taken and, for a flush, until all its output is out.
+    void run(int flush)
+    {
+        std::vector<unsigned char>& bytes = out_->bytes;
+        for (;;) {
+            if (z_.avail_out == 0) {
+                const std::size_t produced = bytes.size() - z_.avail_out;
+                const std::size_t more = std::max<std::size_t>(bytes.size() / 2, 16 * 1024);
+                bytes.resize(produced + more);
+                z_.next_out = bytes.data() + produced;
+                z_.avail_out = static_cast<uInt>(more);
+            }
+            const int result = deflate(&z_, flush);
+            if (result == Z_STREAM_ERROR) {
+                ok_ = false;
+                return;
+            }
+            if (flush == Z_FINISH ? result == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0)
+                return;
+        }
+    }
+
+    PngBandWriter::Kind kind_;
+    int width_;
+    std::vector<unsigned char> row_;
+    z_stream z_{};
+    bool ok_ = false;
+    Chunk* out_ = nullptr;
+    std::size_t used_ = 0;  // of out_'s bytes, already counted into its CRC
+};
 
 }  // namespace
+
+struct PngBandWriter::State {
+    // A piece compressed, waiting for the ones before it to be written.
+    struct Done {
+        Chunk chunk{"IDAT"};
+        bool ok = false;
+        bool done = false;
+    };
+
+    QIODevice& device;
+    int width;
+    int height;
+    Kind kind;
+    std::size_t row_bytes;
+    int piece_rows;
+    int rows_written = 0;
+    bool failed = false;
+    QString error;
+    uLong adler = 1;  // of the rows written
+
+    // The one stream of write_rows.
+    std::unique_ptr<RowDeflater> deflater;
+    std::unique_ptr<Chunk> chunk;
+
+    // The threads of write_drawn. The lock guards what follows it.
+    std::vector<std::thread> threads;
+    std::mutex lock;
+    std::condition_variable work;
+    std::condition_variable piece_done;
+    int pieces = 0;            // of the picture
+    int taken = 0;             // by a thread
+    int written = 0;           // to the device
+    std::deque<Done> waiting;  // from piece `written` on
+    int ahead = 0;             // pieces taken beyond the first not written
+    bool stopping = false;
+
+    State(QIODevice& d, int w, int h, Kind k)
+        : device(d), width(w), height(h), kind(k),
+          row_bytes(1 + static_cast<std::size_t>(w) * (k == Kind::Rgb ? 3 : 1)),
+          piece_rows(static_cast<int>(
+              std::clamp<std::size_t>(kPieceBytes / row_bytes, 1, static_cast<std::size_t>(std::max(h, 1)))))
+    {}
+
+    QImage::Format format() const { return kind == Kind::Rgb ? QImage::Format_RGB32 : QImage::Format_Grayscale8; }
+
+    void fail(const QString& reason)
+    {
+        if (!failed) {
+            failed = true;
+            error = reason;
+        }
+    }
+
+    bool write(const unsigned char* data, std::size_t size)
+    {
+        if (failed)
+            return false;
+        if (!write_whole(device, reinterpret_cast<const char*>(data), static_cast<qint64>(size)))
+            fail(failure_reason(device));
+        return !failed;
+    }
+
+    bool write_chunk(Chunk& c)
+    {
+        c.close();
+        return write(c.bytes.data(), c.bytes.size());
+    }
+
+    // A chunk of the stream that follows all written so far; the last ends with its Adler-32.
+    bool write_stream(Chunk& c, bool closes_stream)
+    {
+        adler = adler32_combine(adler, c.adler, static_cast<z_off_t>(c.raw_bytes));
+        if (closes_stream) {
+            unsigned char tail[4];
+            put_be32(tail, static_cast<std::uint32_t>(adler));
+            c.append(tail, 4);
+        }
+        return write_chunk(c);
+    }
+
+    bool open_stream()
+    {
+        deflater = std::make_unique<RowDeflater>(width, kind);
+        if (!deflater->ok()) {
+            fail(QStringLiteral("out of memory"));
+            return false;
+        }
+        chunk = std::make_unique<Chunk>("IDAT");
+        const std::array<unsigned char, 2> header = zlib_header();
+        chunk->append(header.data(), header.size());
+        deflater->start(*chunk);
+        return true;
+    }
+
+    // Rows into the one stream, its output written once there is a chunk's worth.
+    bool stream_rows(const uchar* first, qsizetype stride, int rows)
+    {
+        if (!deflater && !open_stream())
+            return false;
+        if (!deflater->add(first, stride, rows)) {
+            fail(QStringLiteral("out of memory"));
+            return false;
+        }
+        rows_written += rows;
+        deflater->settle();
+        if (chunk->bytes.size() < kChunkBytes)
+            return true;
+        const bool ok = write_stream(*chunk, false);
+        chunk = std::make_unique<Chunk>("IDAT");
+        deflater->start(*chunk);
+        return ok;
+    }
+
+    // One thread's part of write_drawn: the next piece not taken, drawn and deflated, as long
+    // as it is not too far ahead of the pieces written.
+    void draw_pieces(const RowPainter& paint)
+    {
+        RowDeflater d(width, kind);
+        QImage rows(width, piece_rows, format());
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            work.wait(held, [this] { return stopping || (taken < pieces && taken < written + ahead); });
+            if (stopping)
+                return;
+            const int n = taken++;
+            held.unlock();
+            const int first_row = n * piece_rows;
+            const int count = std::min(piece_rows, height - first_row);
+            Done result;
+            try {
+                if (n == 0) {
+                    const std::array<unsigned char, 2> header = zlib_header();
+                    result.chunk.append(header.data(), header.size());
+                }
+                if (d.ok() && !rows.isNull()) {
+                    paint(rows, first_row, count);
+                    d.start(result.chunk);
+                    result.ok = d.add(rows.constBits(), rows.bytesPerLine(), count)
+                                && d.end(n + 1 == pieces ? Z_FINISH : Z_SYNC_FLUSH);
+                }
+            } catch (const std::bad_alloc&) {
+                result.ok = false;
+            }
+            result.done = true;
+            held.lock();
+            const auto at = static_cast<std::size_t>(n - written);
+            if (waiting.size() <= at)
+                waiting.resize(at + 1);
+            waiting[at] = std::move(result);
+            piece_done.notify_one();
+        }
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            stopping = true;
+        }
+        work.notify_all();
+        for (std::thread& t : threads)
+            t.join();
+        threads.clear();
+    }
+};
 
 PngBandWriter::PngBandWriter(QIODevice& device, int width, int height, Kind kind)
     : state_(std::make_unique<State>(device, width, height, kind))
 {
     State& s = *state_;
     if (width < 1 || height < 1) {
-        fail(s, QStringLiteral("a picture of %1 x %2 pixels cannot be written").arg(width).arg(height));
+        s.fail(QStringLiteral("a picture of %1 x %2 pixels cannot be written").arg(width).arg(height));
         return;
     }
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, on_error, on_warning);
-    if (s.png != nullptr)
-        s.info = png_create_info_struct(s.png);
-    if (s.png == nullptr || s.info == nullptr) {
-        fail(s, QStringLiteral("out of memory"));
-        return;
-    }
-    guarded(s, [&s] {
-        png_set_write_fn(s.png, &s, on_write, on_flush);
-        png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), 8,
-                     s.kind == Kind::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_compression_level(s.png, kCompressionLevel);
-        png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-        png_write_info(s.png, s.info);
-        if (s.kind == Kind::Rgb) {
-            png_set_bgr(s.png);
-            png_set_filler(s.png, 0, PNG_FILLER_AFTER);
-        }
-    });
+    unsigned char header[13];
+    put_be32(header, static_cast<std::uint32_t>(width));
+    put_be32(header + 4, static_cast<std::uint32_t>(height));
+    header[8] = 8;                          // bits a sample
+    header[9] = kind == Kind::Rgb ? 2 : 0;  // colour type: RGB, grey
+    header[10] = 0;                         // deflate
+    header[11] = 0;                         // the five row filters
+    header[12] = 0;                         // not interlaced
+    Chunk ihdr("IHDR");
+    ihdr.append(header, sizeof header);
+    if (s.write(kSignature.data(), kSignature.size()))
+        s.write_chunk(ihdr);
 }
 
-PngBandWriter::~PngBandWriter()
-{
-    if (state_->png != nullptr)
-        png_destroy_write_struct(&state_->png, state_->info != nullptr ? &state_->info : nullptr);
-}
+PngBandWriter::~PngBandWriter() { state_->stop(); }
 
 bool PngBandWriter::write_rows(const QImage& band, int rows)
 {
     State& s = *state_;
-    const QImage::Format wanted = s.kind == Kind::Rgb ? QImage::Format_RGB32 : QImage::Format_Grayscale8;
-    if (band.format() != wanted || band.width() != s.width || rows < 0 || rows > band.height()
-        || rows > s.height - s.rows_written) {
-        fail(s, QStringLiteral("a band does not fit the picture"));
+    if (band.format() != s.format() || band.width() != s.width || rows < 0 || rows > band.height()
+        || rows > s.height - s.rows_written)
+        s.fail(QStringLiteral("a band does not fit the picture"));
+    if (s.failed)
         return false;
+    return rows == 0 || s.stream_rows(band.constBits(), band.bytesPerLine(), rows);
+}
+
+bool PngBandWriter::write_drawn(const std::function<RowPainter()>& make_painter, ProgressSink& progress, int threads)
+{
+    State& s = *state_;
+    if (s.rows_written != 0)
+        s.fail(QStringLiteral("a band does not fit the picture"));
+    if (s.failed)
+        return false;
+    if (progress.cancelled())
+        return false;
+    s.pieces = (s.height + s.piece_rows - 1) / s.piece_rows;
+    const int wanted = std::min(threads == all_cores ? QThread::idealThreadCount() : threads, s.pieces);
+    // Enough for every thread to find work while one piece holds up the writing.
+    s.ahead = 4 * wanted;
+    for (int i = 0; i < wanted && wanted > 1; ++i) {
+        try {
+            s.threads.emplace_back([&s, paint = make_painter()] { s.draw_pieces(paint); });
+        } catch (const std::system_error&) {
+            break;  // as many as the system gives
+        }
     }
-    return guarded(s, [&s, &band, rows] {
-        for (int r = 0; r < rows; ++r)
-            png_write_row(s.png, band.constScanLine(r));
-        s.rows_written += rows;
-    });
+
+    if (s.threads.empty()) {
+        const RowPainter paint = make_painter();
+        QImage rows(s.width, s.piece_rows, s.format());
+        if (rows.isNull()) {
+            s.fail(QStringLiteral("out of memory"));
+            return false;
+        }
+        while (s.rows_written < s.height) {
+            if (progress.cancelled())
+                return false;
+            const int count = std::min(s.piece_rows, s.height - s.rows_written);
+            paint(rows, s.rows_written, count);
+            if (!s.stream_rows(rows.constBits(), rows.bytesPerLine(), count))
+                return false;
+            progress.set_value(static_cast<float>(s.rows_written));
+        }
+        return true;
+    }
+
+    std::unique_lock<std::mutex> held(s.lock);
+    while (s.written < s.pieces) {
+        if (s.waiting.empty() || !s.waiting.front().done) {
+            s.piece_done.wait(held);
+            continue;
+        }
+        State::Done next = std::move(s.waiting.front());
+        s.waiting.pop_front();
+        const int n = s.written++;
+        held.unlock();
+        s.work.notify_one();  // one more piece may be taken
+        if (!next.ok)
+            s.fail(QStringLiteral("out of memory"));
+        const bool ok = s.write_stream(next.chunk, n + 1 == s.pieces);
+        s.rows_written = std::min(s.height, (n + 1) * s.piece_rows);
+        progress.set_value(static_cast<float>(s.rows_written));
+        if (!ok || progress.cancelled()) {
+            s.stop();
+            return false;
+        }
+        held.lock();
+    }
+    held.unlock();
+    s.stop();
+    return true;
 }
 
 bool PngBandWriter::finish()
 {
     State& s = *state_;
     if (!s.failed && s.rows_written != s.height)
-        fail(s, QStringLiteral("%1 of its %2 rows were drawn").arg(s.rows_written).arg(s.height));
-    return guarded(s, [&s] { png_write_end(s.png, s.info); });
+        s.fail(QStringLiteral("%1 of its %2 rows were drawn").arg(s.rows_written).arg(s.height));
+    if (s.failed)
+        return false;
+    if (s.deflater) {
+        if (!s.deflater->end(Z_FINISH)) {
+            s.fail(QStringLiteral("out of memory"));
+            return false;
+        }
+        if (!s.write_stream(*s.chunk, true))
+            return false;
+    }
+    Chunk end("IEND");
+    return s.write_chunk(end);
 }
 
 const QString& PngBandWriter::error() const { return state_->error; }

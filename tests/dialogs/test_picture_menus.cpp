@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 
+#include <sched.h>
 #include <sys/stat.h>
 
 using namespace quarnel;
@@ -103,6 +104,30 @@ QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// This thread, and the threads it starts, on two of the cores it may use, as a small machine has
+// them: on every core of a large one, a large export ends before its progress would show.
+class TwoCores {
+public:
+    TwoCores()
+    {
+        sched_getaffinity(0, sizeof all_, &all_);
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+            if (CPU_ISSET(cpu, &all_)) {
+                CPU_SET(cpu, &two);
+                ++kept;
+            }
+        sched_setaffinity(0, sizeof two, &two);
+    }
+    ~TwoCores() { sched_setaffinity(0, sizeof all_, &all_); }
+    TwoCores(const TwoCores&) = delete;
+    TwoCores& operator=(const TwoCores&) = delete;
+
+private:
+    cpu_set_t all_;
+};
 
 // Answers the export's options dialog with `option`.
 class OptionsAnswer {
@@ -257,6 +282,7 @@ private slots:
         int value_seen = 0;
         QString title_seen;
         {
+            const TwoCores cores;
             OptionsAnswer options({"realTiles", 64});
             FileAnswer file(target);
             ModalWatch<QProgressDialog> progress(

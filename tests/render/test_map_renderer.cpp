@@ -5,6 +5,7 @@
 // a full disk makes it, and an export or a height reading stopped part-way.
 
 #include "model/EditorState.h"
+#include "render/AllocationLimit.h"
 #include "render/HeightsFromPicture.h"
 #include "render/MapRenderer.h"
 #include "render/PictureExport.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,6 +97,33 @@ public:
         return image;
     }
 };
+
+// Every picture a pattern of its own: (x, y) of the tile of a name is (a number of the name, 4x, 4y),
+// so that a row drawn in the wrong place, or from the wrong cell, shows.
+class NamedTiles final : public TileSource {
+public:
+    QImage tile(std::string_view picture) override
+    {
+        const auto mark = static_cast<int>(qHash(QByteArrayView(picture.data(), qsizetype(picture.size()))) % 256);
+        QImage image(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                image.setPixel(x, y, qRgb(mark, 4 * x, 4 * y));
+        return image;
+    }
+};
+
+// A random element in a random direction in every cell.
+EditorState varied_map()
+{
+    EditorState state;
+    QRandomGenerator random(11);
+    for (int y = 1; y <= 320; ++y)
+        for (int x = 1; x <= 640; ++x)
+            state.apply_element_to_cell(x, y, static_cast<Direction>(1 + random.bounded(4)),
+                                        static_cast<ElementId>(1 + random.bounded(68)));
+    return state;
+}
 
 // Progress that asks to stop once it has been told `values` values.
 class StopAfter final : public ProgressSink {
@@ -288,56 +317,100 @@ private slots:
         QCOMPARE(plain.pixel(16, 5), qRgb(10, 20, 30));
     }
 
+    // Drawn and compressed on four threads, a picture reads back pixel for pixel as the same picture
+    // written as one stream on one thread, and as the renderer draws the map: every piece in its
+    // place, the ones that start inside a row of cells too.
+    void a_picture_on_threads_reads_back_as_one_stream_data()
+    {
+        QTest::addColumn<int>("scale");
+        QTest::newRow("2 pixels a cell, 5 pieces") << 2;
+        QTest::newRow("16 pixels a cell, 302 pieces of 17 rows") << 16;
+    }
+    void a_picture_on_threads_reads_back_as_one_stream()
+    {
+        QFETCH(int, scale);
+        const EditorState state = varied_map();
+        NamedTiles tiles;
+        set_allocation_limit_once();  // the program's own, which a picture of 200 MB is within
+        QImage pictures[2];
+        for (const int threads : {1, 4}) {
+            QBuffer file;
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            NullProgressSink progress;
+            RecordingReporter messages;
+            QVERIFY(write_map_picture(file, "map.png", state.terrain, tiles, scale, progress, messages, threads));
+            QCOMPARE(messages.messages, QStringList());
+            QImage& read = pictures[threads == 1 ? 0 : 1];
+            QVERIFY(read.loadFromData(file.data(), "PNG"));
+            QCOMPARE(read.size(), QSize(640 * scale, 320 * scale));
+            QCOMPARE(read.format(), QImage::Format_RGB32);
+        }
+        QVERIFY(pictures[0] == pictures[1]);
+        MapRenderer renderer(tiles);
+        QImage band(640 * scale, scale, QImage::Format_RGB32);
+        for (int y = 1; y <= 320; ++y) {
+            renderer.render(band, QPoint(0, 0), state.terrain, QRect(1, y, 640, 1), scale);
+            for (int row = 0; row < scale; ++row)
+                if (std::memcmp(band.constScanLine(row), pictures[1].constScanLine((y - 1) * scale + row),
+                                static_cast<std::size_t>(band.bytesPerLine()))
+                    != 0)
+                    QFAIL(qPrintable(QStringLiteral("row %1 of the picture").arg((y - 1) * scale + row)));
+        }
+    }
+
     // A device that fails part-way through the PNG (a full disk) ends the export with the reason,
-    // through libpng's error path, and nothing is left half done in memory.
+    // on one thread and on several, and nothing is left half done in memory.
     void a_failing_device_ends_the_export()
     {
         const EditorState state = quartered_map();
         CountingTiles tiles;
-        MapRenderer renderer(tiles);
-        for (const qint64 limit : {0, 50, 5000}) {
-            FailingDevice device({}, limit);
-            QVERIFY(device.open(QIODevice::WriteOnly));
-            NullProgressSink progress;
-            RecordingReporter messages;
-            QVERIFY(!write_map_picture(device, "map.png", state.terrain, renderer, 2, progress, messages));
-            QCOMPARE(messages.messages, QStringList{"Cannot save \"map.png\": No space left on device"});
-        }
+        for (const int threads : {1, 4})
+            for (const qint64 limit : {0, 50, 5000}) {
+                FailingDevice device({}, limit);
+                QVERIFY(device.open(QIODevice::WriteOnly));
+                NullProgressSink progress;
+                RecordingReporter messages;
+                QVERIFY(!write_map_picture(device, "map.png", state.terrain, tiles, 2, progress, messages, threads));
+                QCOMPARE(messages.messages, QStringList{"Cannot save \"map.png\": No space left on device"});
+            }
         QBuffer whole;
         QVERIFY(whole.open(QIODevice::WriteOnly));
         NullProgressSink progress;
         RecordingReporter messages;
-        QVERIFY(write_map_picture(whole, "map.png", state.terrain, renderer, 1, progress, messages));
+        QVERIFY(write_map_picture(whole, "map.png", state.terrain, tiles, 1, progress, messages));
         QImage read;
         QVERIFY(read.loadFromData(whole.data(), "PNG"));
         QCOMPARE(read.pixel(0, 0), kSea);
         QCOMPARE(read.pixel(639, 319), kTown);
     }
 
-    // Stopped before its first band or after it, an export reports nothing and leaves the old file
-    // as it was with nothing beside it; stopped between its bands, a height reading leaves the
-    // heights untouched.
+    // Stopped before its first piece or after it, on one thread or on several, an export reports
+    // nothing and leaves the old file as it was with nothing beside it; stopped between its bands, a
+    // height reading leaves the heights untouched.
     void stopping_leaves_everything_as_it_was()
     {
         const EditorState state = quartered_map();
         CountingTiles tiles;
-        MapRenderer renderer(tiles);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString target = dir.filePath("map.png");
         QVERIFY(write_file(target, "the old picture"));
-        for (const int values : {0, 1}) {
-            StopAfter progress(values);
-            RecordingReporter messages;
-            // 5,120 x 2,560 pixels go in four bands.
-            QVERIFY(!export_map_picture(target, state.terrain, renderer, 8, progress, messages));
-            QCOMPARE(messages.messages, QStringList());
-            QVERIFY(!export_heights_picture(target, state.elevation, progress, messages));
-            QCOMPARE(messages.messages, QStringList());
-            QCOMPARE(read_file(target), QByteArray("the old picture"));
-            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                     QStringList{"map.png"});
-        }
+        for (const int threads : {1, 4})
+            for (const int values : {0, 1}) {
+                StopAfter progress(values);
+                RecordingReporter messages;
+                // 5,120 x 2,560 pixels go in 76 pieces.
+                QVERIFY(!export_map_picture(target, state.terrain, tiles, 8, progress, messages, threads));
+                QCOMPARE(messages.messages, QStringList());
+                QCOMPARE(read_file(target), QByteArray("the old picture"));
+                QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                         QStringList{"map.png"});
+            }
+        StopAfter stopped(0);
+        RecordingReporter messages;
+        QVERIFY(!export_heights_picture(target, state.elevation, stopped, messages));
+        QCOMPARE(messages.messages, QStringList());
+        QCOMPARE(read_file(target), QByteArray("the old picture"));
 
         QImage grey(640, 640, QImage::Format_Grayscale8);
         grey.fill(90);

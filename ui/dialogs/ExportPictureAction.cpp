@@ -71,8 +71,7 @@ std::optional<QString> ExportPictureAction::run(const Source& source)
             *tiles = TileSnapshot(source.tiles, source.state.terrain);
         outcome = job.run([path, map = source.state.terrain, tiles,
                            scale = choice.pixels_per_cell](ProgressSink& progress, MessageReporter& messages) {
-            MapRenderer renderer(*tiles);
-            return export_map_picture(path, map, renderer, scale, progress, messages);
+            return export_map_picture(path, map, *tiles, scale, progress, messages);
         });
     }
     if (outcome != ProgressJob::Outcome::Done)
