@@ -2,7 +2,8 @@
 // whole-map "Apply element" through the Edit menu beside the apply itself through the panel, in
 // turns (an undo needs its apply first, so the two keep that order), and beside the floor of an
 // undo: copying the old cells back from a plain copy and painting them. Memory: the heap that a
-// history of 100 whole-map steps takes, measured with the allocator's own count, beside the cap.
+// history of 200 whole-map steps takes, measured with the allocator's own count, beside the cap,
+// and what a step of random values keeps beside the bytes it changes.
 
 #include "bench/BaselineComparison.h"
 #include "bench/TargetReporter.h"
@@ -144,17 +145,16 @@ void BM_HistoryUndoApplyElementWholeMap(benchmark::State& state)
 }
 BENCHMARK(BM_HistoryUndoApplyElementWholeMap)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Baseline: the least an undo of that apply can do: copy the cells' words and first height bytes
-// back from plain copies and paint the whole overview from the map again. Operation: the undo.
+// Baseline: the least an undo of that apply can do: copy the cells' words and height bytes back
+// from plain copies (the second bytes as they were, which the apply left alone) and paint the whole
+// overview from the map again. Operation: the undo.
 void BM_UndoBesideItsFloor(benchmark::State& state)
 {
     auto w = varied_window(MapKind::Noise);
     EditorState& s = w->state();
     QAction* undo = w->findChild<QAction*>(QStringLiteral("undo"));
     const std::vector<TerrainCell> old_cells(s.terrain.cells().begin(), s.terrain.cells().end());
-    std::vector<std::uint8_t> old_firsts(TerrainMap::cell_count);
-    for (std::size_t i = 0; i < old_firsts.size(); ++i)
-        old_firsts[i] = s.elevation.bytes()[2 * i];
+    const std::vector<std::uint8_t> old_heights(s.elevation.bytes().begin(), s.elevation.bytes().end());
     double floor_total = 0, undo_total = 0;
     for (auto _ : state) {
         w->panel().apply_element();
@@ -162,9 +162,7 @@ void BM_UndoBesideItsFloor(benchmark::State& state)
         auto start = Clock::now();
         std::memcpy(static_cast<void*>(s.terrain.cells().data()), old_cells.data(),
                     old_cells.size() * sizeof(TerrainCell));
-        std::uint8_t* heights = s.elevation.bytes().data();
-        for (std::size_t i = 0; i < old_firsts.size(); ++i)
-            heights[2 * i] = old_firsts[i];
+        std::memcpy(s.elevation.bytes().data(), old_heights.data(), old_heights.size());
         OverviewRenderer(s.terrain, w->overview()).paint_cells(1, 1, TerrainMap::width, TerrainMap::height);
         QCoreApplication::processEvents();
         floor_total += seconds_since(start);
@@ -186,10 +184,11 @@ BENCHMARK(BM_UndoBesideItsFloor)->UseManualTime()->Unit(benchmark::kMicrosecond)
 
 std::size_t heap_in_use() { return mallinfo2().uordblks; }
 
-// The heap that 100 whole-map steps take, beside the cap, and the history's own count of it.
+// The heap that 200 whole-map steps take, beside the cap, and the history's own count of it.
 // Arg 0: opening a map of random codes and laying one element over it, in turns; arg 1: opening
-// one height file of noise after another, the most a whole-map step can keep; arg 2: 100,000
-// one-cell steps instead, for the share each step pays beyond its values.
+// one height file of noise after another, the most a whole-map step can keep, beside the bytes
+// each changes (the file's 409,600); arg 2: 100,000 one-cell steps instead, for the share each
+// step pays beyond its values.
 void BM_HistoryMemory(benchmark::State& state)
 {
     const int kind = static_cast<int>(state.range(0));
@@ -204,7 +203,7 @@ void BM_HistoryMemory(benchmark::State& state)
         {
             EditHistory history(*editor);
             const QRect whole(1, 1, TerrainMap::width, TerrainMap::height);
-            const int steps = kind == 2 ? 100000 : 100;
+            const int steps = kind == 2 ? 100000 : 200;
             for (int i = 0; i < steps; ++i) {
                 if (kind == 2) {
                     const int x = 1 + i % TerrainMap::width, y = 1 + i / TerrainMap::width % TerrainMap::height;
@@ -239,6 +238,9 @@ void BM_HistoryMemory(benchmark::State& state)
     state.counters["counted_MB"] = benchmark::Counter(static_cast<double>(counted) / (1 << 20));
     state.counters["cap_MB"] = benchmark::Counter(static_cast<double>(EditHistory::memory_cap) / (1 << 20));
     state.counters["steps_kept"] = benchmark::Counter(kept);
+    if (kind == 1)
+        state.counters["step_per_changed"]
+            = benchmark::Counter(static_cast<double>(heap) / kept / static_cast<double>(elevation_file_size));
 }
 BENCHMARK(BM_HistoryMemory)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -254,11 +256,13 @@ int main(int argc, char** argv)
                      "BM_UndoApplyElementWholeMap/1/manual_time", "ratio", "x", 2.0);
         print_target(reporter, "the history alone: undo / apply, noise",
                      "BM_HistoryUndoApplyElementWholeMap/manual_time", "ratio", "x", 2.0);
-        print_target(reporter, "undo / its floor, noise", "BM_UndoBesideItsFloor/manual_time", "ratio", "x", 1.5);
-        print_target(reporter, "heap of 100 steps: open map and apply, in turns", "BM_HistoryMemory/0/iterations:1",
+        print_target(reporter, "undo / its floor, noise", "BM_UndoBesideItsFloor/manual_time", "ratio", "x", 1.3);
+        print_target(reporter, "heap of 200 steps: open map and apply, in turns", "BM_HistoryMemory/0/iterations:1",
                      "heap_MB", " MB", cap);
-        print_target(reporter, "heap of 100 steps: open heights of noise", "BM_HistoryMemory/1/iterations:1", "heap_MB",
+        print_target(reporter, "heap of 200 steps: open heights of noise", "BM_HistoryMemory/1/iterations:1", "heap_MB",
                      " MB", cap);
+        print_target(reporter, "  a step of them / the bytes it changes", "BM_HistoryMemory/1/iterations:1",
+                     "step_per_changed", "x", 1.1);
         print_target(reporter, "heap of 100,000 one-cell steps", "BM_HistoryMemory/2/iterations:1", "heap_MB", " MB",
                      cap);
     });

@@ -353,7 +353,7 @@ int main(int argc, char** argv)
     return run_widget_benchmarks(argc, argv, [](const TargetReporter& reporter) {
         print_counter_ratio(reporter, "refresh q=1, Return to repaint / floor", "BM_RefreshFromReturn", 1.5);
         print_counter_ratio(reporter, "refresh q=1, computation / scan-line loop", "BM_RefreshComputation", 2.0);
-        print_counter_ratio(reporter, "apply element, whole map, to repaint / floor", "BM_ApplyElementWholeMap", 1.5);
+        print_counter_ratio(reporter, "apply element, whole map, to repaint / floor", "BM_ApplyElementWholeMap", 1.3);
         print_ratio(reporter, "new map: bar / null sink", "BM_FillNewMap/bar", "BM_FillNewMap/null", 1.2);
         print_ratio(reporter, "clear heights: bar / null sink", "BM_ClearElevation/bar", "BM_ClearElevation/null", 1.2);
         print_ratio(reporter, "read map file: bar / null sink", "BM_ReadMap/bar", "BM_ReadMap/null", 1.2);

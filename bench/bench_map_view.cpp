@@ -46,6 +46,9 @@ constexpr QSize kView(1920, 1080);
 constexpr double kRepaintRatioBound = 1.5;
 constexpr double kRepaintMsBound = 8.0;
 constexpr double kEditRatioBound = 2.0;
+// A whole-map fill keeps only the old values and one word, so that it stays near the model's own
+// operation.
+constexpr double kFillRatioBound = 1.3;
 
 struct Result {
     std::string name;
@@ -400,7 +403,9 @@ int main(int argc, char** argv)
                         r.operation_ms, r.operation_ms <= kRepaintMsBound ? "met" : "MISSED");
             continue;
         }
-        const double bound = repaint ? kRepaintRatioBound : kEditRatioBound;
+        const double bound = repaint                             ? kRepaintRatioBound
+                             : r.name == "fill of the whole map" ? kFillRatioBound
+                                                                 : kEditRatioBound;
         const bool met = r.ratio <= bound && (!repaint || r.operation_ms <= kRepaintMsBound);
         std::printf("%-40s %5.2fx its floor (bound %.1fx)%s, %6.2f ms  %s\n", r.name.c_str(), r.ratio, bound,
                     repaint ? " and 8 ms" : "", r.operation_ms, met ? "met" : "MISSED");

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace quarnel {
@@ -27,6 +28,10 @@ public:
     CellSnapshot() = default;
 
     static CellSnapshot take(const EditorState& state, const CellSet& cells, CellParts parts);
+    // The same when each part holds one value in every cell, as an apply or a fill leaves them:
+    // found by reading the cells where the map holds them, and stopped at the first that differs,
+    // so that asking costs little either way. nullopt when a part holds more than one value.
+    static std::optional<CellSnapshot> take_uniform(const EditorState& state, const CellSet& cells, CellParts parts);
     // Values gathered elsewhere, in the order of the set's cells: a word a cell for the terrain,
     // a pair of height bytes a cell (the first in the low byte) for the heights.
     static CellSnapshot from_values(CellParts parts, std::span<const std::uint32_t> words,
@@ -38,11 +43,16 @@ public:
 
     // Whether both hold the same values, found_element and found_direction included.
     bool same_values(const CellSnapshot& other) const;
+    // Whether each part is one value in every cell.
+    bool uniform() const;
 
     CellParts parts() const { return parts_; }
     std::size_t memory() const { return words_.memory() + first_heights_.memory() + height_pairs_.memory(); }
 
 private:
+    static std::optional<CellSnapshot> read(const EditorState& state, const CellSet& cells, CellParts parts,
+                                            bool uniform_only);
+
     CellParts parts_;
     PackedValues<std::uint32_t> words_;
     PackedValues<std::uint8_t> first_heights_;  // HeightBytes::First

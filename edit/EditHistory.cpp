@@ -32,11 +32,13 @@ void EditHistory::finish_change(bool completed)
         return;
     Pending pending = std::move(*pending_);
     pending_.reset();
-    CellSnapshot after = CellSnapshot::take(state_, pending.cells, pending.before.parts());
-    if (!completed && after.same_values(pending.before))
-        return;
-    push(std::make_shared<const EditStep>(
-        EditStep{std::move(pending.caption), std::move(pending.cells), std::move(pending.before), std::move(after)}));
+    const CellParts parts = pending.before.parts();
+    if (!completed) {
+        CellSnapshot after = CellSnapshot::take(state_, pending.cells, parts);
+        if (after.same_values(pending.before))
+            return;
+    }
+    push(make_step(std::move(pending.caption), std::move(pending.cells), parts, std::move(pending.before)));
 }
 
 void EditHistory::push_stroke(const QString& caption, const StrokeRecorder& recorder)
@@ -44,9 +46,8 @@ void EditHistory::push_stroke(const QString& caption, const StrokeRecorder& reco
     if (recorder.empty())
         return;
     auto [cells, before] = recorder.take_before();
-    CellSnapshot after = CellSnapshot::take(state_, cells, recorder.parts());
     const QRect bounds = cells.bounds();
-    push(std::make_shared<const EditStep>(EditStep{caption, std::move(cells), std::move(before), std::move(after)}));
+    push(make_step(caption, std::move(cells), recorder.parts(), std::move(before)));
     tell_painted(recorder.parts(), bounds);
 }
 
@@ -57,10 +58,18 @@ void EditHistory::paint_cells(const QString& caption, CellSet cells, CellParts p
         return;
     CellSnapshot before = CellSnapshot::take(state_, cells, parts);
     change();
-    CellSnapshot after = CellSnapshot::take(state_, cells, parts);
     const QRect bounds = cells.bounds();
-    push(std::make_shared<const EditStep>(EditStep{caption, std::move(cells), std::move(before), std::move(after)}));
+    push(make_step(caption, std::move(cells), parts, std::move(before)));
     tell_painted(parts, bounds);
+}
+
+std::shared_ptr<EditStep> EditHistory::make_step(QString caption, CellSet cells, CellParts parts,
+                                                 CellSnapshot before) const
+{
+    // The new values are in the map; the step keeps them only when they are one value everywhere.
+    std::optional<CellSnapshot> after = CellSnapshot::take_uniform(state_, cells, parts);
+    return std::make_shared<EditStep>(
+        EditStep{std::move(caption), std::move(cells), parts, std::move(before), std::move(after)});
 }
 
 void EditHistory::tell_painted(CellParts parts, const QRect& bounds)
@@ -76,24 +85,30 @@ void EditHistory::map_matches_file() { contents_.take_map(state_.terrain); }
 
 void EditHistory::elevation_matches_file() { contents_.take_elevation(state_.elevation); }
 
-void EditHistory::push(std::shared_ptr<const EditStep> step)
+void EditHistory::push(std::shared_ptr<EditStep> step)
 {
     stack_.push(new HistoryCommand(*this, std::move(step)));
     drop_oldest_beyond_cap();
 }
 
-void EditHistory::put(const EditStep& step, Side side)
+void EditHistory::put(EditStep& step, Side side)
 {
     // A change still begun here was never finished (its dialog went away during it); its values
     // from before no longer hold once a step is undone or redone.
     pending_.reset();
-    (side == Side::Before ? step.before : step.after).put(state_, step.cells);
+    std::optional<CellSnapshot>& wanted = side == Side::Before ? step.before : step.after;
+    std::optional<CellSnapshot>& held = side == Side::Before ? step.after : step.before;
+    // What the map holds now is the other side, which the step keeps from here on.
+    if (!held)
+        held = CellSnapshot::take(state_, step.cells, step.parts);
+    wanted->put(state_, step.cells);
+    if (!wanted->uniform())
+        wanted.reset();
     state_.map_saved = contents_.map_matches(state_.terrain) ? 1 : 0;
     state_.elevation_saved = contents_.elevation_matches(state_.elevation) ? 1 : 0;
-    const CellParts parts = step.before.parts();
-    if (parts.terrain)
+    if (step.parts.terrain)
         emit terrain_changed(step.cells.bounds());
-    if (parts.heights != HeightBytes::None)
+    if (step.parts.heights != HeightBytes::None)
         emit elevation_changed(step.cells.bounds());
 }
 
@@ -113,12 +128,12 @@ void EditHistory::drop_oldest_beyond_cap()
         used -= HistoryCommand::memory_of(*static_cast<const HistoryCommand*>(stack_.command(first_kept))->step());
         ++first_kept;
     }
-    std::vector<std::shared_ptr<const EditStep>> kept;
+    std::vector<std::shared_ptr<EditStep>> kept;
     kept.reserve(static_cast<std::size_t>(count - first_kept));
     for (int i = first_kept; i < count; ++i)
         kept.push_back(static_cast<const HistoryCommand*>(stack_.command(i))->step());
     stack_.clear();
-    for (std::shared_ptr<const EditStep>& step : kept)
+    for (std::shared_ptr<EditStep>& step : kept)
         stack_.push(new HistoryCommand(*this, std::move(step)));
 }
 

@@ -34,7 +34,9 @@ class HistoryCommand;
 // (all height bytes) are again as the file held them when last saved or read, which the history
 // learns through map_matches_file and elevation_matches_file.
 //
-// The steps keep at most memory_cap bytes: beyond it the oldest steps are dropped.
+// The steps keep at most memory_cap bytes: beyond it the oldest steps are dropped. A step keeps
+// one side of its values (EditStep), so that its size changes as it is undone and redone; the
+// steps are counted again, and the oldest dropped, at every new step.
 class EditHistory : public QObject {
     Q_OBJECT
 public:
@@ -91,10 +93,12 @@ private:
         CellSnapshot before;
     };
 
-    void push(std::shared_ptr<const EditStep> step);
+    // A step from the values before it and the map as the change left it.
+    std::shared_ptr<EditStep> make_step(QString caption, CellSet cells, CellParts parts, CellSnapshot before) const;
+    void push(std::shared_ptr<EditStep> step);
     // A stroke's cells to the windows that show undo's.
     void tell_painted(CellParts parts, const QRect& bounds);
-    void put(const EditStep& step, Side side);
+    void put(EditStep& step, Side side);
     void count_in(std::size_t bytes) { steps_memory_ += bytes; }
     void count_out(std::size_t bytes) { steps_memory_ -= bytes; }
     void drop_oldest_beyond_cap();

@@ -4,7 +4,7 @@
 
 namespace quarnel {
 
-HistoryCommand::HistoryCommand(EditHistory& history, std::shared_ptr<const EditStep> step)
+HistoryCommand::HistoryCommand(EditHistory& history, std::shared_ptr<EditStep> step)
     : QUndoCommand(step->caption), history_(history), step_(std::move(step))
 {
     history_.count_in(memory_of(*step_));
@@ -18,7 +18,7 @@ std::size_t HistoryCommand::memory_of(const EditStep& step)
     return step.memory() + heap_bytes(sizeof(HistoryCommand)) + heap_bytes(undo_command_private) + 2 * sizeof(void*);
 }
 
-void HistoryCommand::undo() { history_.put(*step_, EditHistory::Side::Before); }
+void HistoryCommand::undo() { put(EditHistory::Side::Before); }
 
 void HistoryCommand::redo()
 {
@@ -26,7 +26,15 @@ void HistoryCommand::redo()
         pushed_ = true;
         return;
     }
-    history_.put(*step_, EditHistory::Side::After);
+    put(EditHistory::Side::After);
+}
+
+void HistoryCommand::put(EditHistory::Side side)
+{
+    // The step keeps the other side from now on: counted out as it was and in as it is.
+    history_.count_out(memory_of(*step_));
+    history_.put(*step_, side);
+    history_.count_in(memory_of(*step_));
 }
 
 }  // namespace quarnel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/EditHistory.h"
 #include "edit/EditStep.h"
 
 #include <QUndoCommand>
@@ -8,14 +9,12 @@
 
 namespace quarnel {
 
-class EditHistory;
-
 // A step on the undo stack. The step is already done when it is pushed, so the redo that the
 // push runs does nothing; every later undo and redo puts the step's values back through the
 // history, which keeps the saved flags and tells the windows.
 class HistoryCommand final : public QUndoCommand {
 public:
-    HistoryCommand(EditHistory& history, std::shared_ptr<const EditStep> step);
+    HistoryCommand(EditHistory& history, std::shared_ptr<EditStep> step);
     ~HistoryCommand() override;
     HistoryCommand(const HistoryCommand&) = delete;
     HistoryCommand& operator=(const HistoryCommand&) = delete;
@@ -23,15 +22,16 @@ public:
     void undo() override;
     void redo() override;
 
-    const std::shared_ptr<const EditStep>& step() const { return step_; }
+    const std::shared_ptr<EditStep>& step() const { return step_; }
 
     // What a step costs on the stack: its own heap and its command's, which is this object, the
     // QUndoCommand's private part (a list and two texts) and its place in the stack's list.
     static std::size_t memory_of(const EditStep& step);
 
 private:
+    void put(EditHistory::Side side);
     EditHistory& history_;
-    std::shared_ptr<const EditStep> step_;
+    std::shared_ptr<EditStep> step_;
     bool pushed_ = false;
 };
 

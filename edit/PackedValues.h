@@ -18,10 +18,19 @@ namespace quarnel {
 // equal values, as one- or two-byte indices into a table of its distinct values, or as it is,
 // whichever takes least memory. An apply writes one value everywhere (one run), a map read
 // from a file has a few hundred distinct cells at most (a byte or two a cell).
+//
+// A long sequence (a step over much of the map) is given back at about the speed of a copy, so
+// that its undo costs little more than writing the values: as it is, or in runs where they are
+// long enough to be written as blocks. A table look-up a value took undo four to seven times as
+// long as the copy, and building the table was most of the time of an apply over a varied map.
 template <typename T> class PackedValues {
     static_assert(std::is_unsigned_v<T> && sizeof(T) <= 4, "cell words and height bytes");
 
 public:
+    // Beyond this many values, no table and only long runs (of long_run values on average).
+    static constexpr std::size_t packed_at_most = 16384;
+    static constexpr std::size_t long_run = 32;
+
     PackedValues() = default;
 
     static PackedValues pack(std::span<const T> values)
@@ -34,15 +43,81 @@ public:
         // One run keeps its value alone; more keep where each ends, too.
         const std::size_t runs_size = runs == 1 ? sizeof(T) : runs * (sizeof(T) + sizeof(std::uint32_t));
         const std::size_t plain_size = values.size() * sizeof(T);
+        const bool long_sequence = values.size() > packed_at_most;
         // No table beats runs that take a byte a value or less, nor indexes single bytes.
-        if (runs_size > values.size() && sizeof(T) > 1 && p.pack_indexed(values, std::min(runs_size, plain_size)))
+        if (!long_sequence && runs_size > values.size() && sizeof(T) > 1
+            && p.pack_indexed(values, std::min(runs_size, plain_size)))
             return p;
-        if (runs_size < plain_size)
+        if (runs_size < plain_size && (!long_sequence || runs == 1 || values.size() / runs >= long_run))
             p.pack_runs(values, runs);
         else
             p.pack_plain(values);
         return p;
     }
+
+    // `count` times one value: one run, made without looking at the values.
+    static PackedValues single(T value, std::size_t count)
+    {
+        PackedValues p;
+        p.count_ = static_cast<std::uint32_t>(count);
+        if (count > 0) {
+            p.form_ = Form::Runs;
+            p.values_.assign(1, value);
+        }
+        return p;
+    }
+
+    // Whether it is one value (or none) throughout, and which.
+    bool is_single() const { return count_ == 0 || (form_ == Form::Runs && values_.size() == 1); }
+    T first() const { return values_.empty() ? T{} : values_[0]; }
+
+    // The values in order, a stretch at a time, without a buffer for them all: undo writes them
+    // straight into the map's runs of cells.
+    class Reader {
+    public:
+        explicit Reader(const PackedValues& packed) : p_(packed) {}
+
+        // The next `count` values into `to`, at places k from 0: to.copy(k, values, n) for values
+        // kept as they are, to.fill(k, n, value) for a run, to.set(k, value) for one from a table.
+        template <typename To> void read(std::size_t count, To& to)
+        {
+            const std::size_t end = i_ + count;
+            std::size_t k = 0;
+            switch (p_.form_) {
+            case Form::Plain:
+                to.copy(k, p_.values_.data() + i_, count);
+                i_ = end;
+                break;
+            case Form::Runs:
+                while (i_ < end) {
+                    const std::size_t run_end = run_ + 1 < p_.values_.size() ? p_.run_end(run_) : p_.count_;
+                    const std::size_t n = std::min(run_end, end) - i_;
+                    to.fill(k, n, p_.values_[run_]);
+                    k += n;
+                    i_ += n;
+                    if (i_ == run_end)
+                        ++run_;
+                }
+                break;
+            case Form::Index8:
+                for (; i_ < end; ++k, ++i_)
+                    to.set(k, p_.values_[p_.extra_[i_]]);
+                break;
+            case Form::Index16:
+                for (; i_ < end; ++k, ++i_) {
+                    std::uint16_t index;
+                    std::memcpy(&index, p_.extra_.get() + 2 * i_, sizeof index);
+                    to.set(k, p_.values_[index]);
+                }
+                break;
+            }
+        }
+
+    private:
+        const PackedValues& p_;
+        std::size_t i_ = 0;    // the next value
+        std::size_t run_ = 0;  // Runs: the run it lies in
+    };
 
     // Writes the values in order into out, which holds size() of them.
     void unpack(std::span<T> out) const

@@ -59,9 +59,11 @@ private slots:
         QTest::addColumn<Words>("values");
         // The most memory the values may take: a repeat kept once, a table and an index of a
         // byte or two a value, or the values as they are when nothing repeats; the allocator's
-        // share of the two blocks comes on top.
+        // share of the two blocks comes on top. A whole map's values are kept as they are or in
+        // long runs, which undo writes back as fast as a copy.
         QTest::addColumn<qsizetype>("at_most");
         const std::size_t n = 204800;
+        const std::size_t part = 16000;  // a rectangle of 160 x 100 cells
         QRandomGenerator random(7);
         QTest::newRow("none") << Words{} << qsizetype{0};
         QTest::newRow("one") << Words{42} << qsizetype{8};
@@ -70,14 +72,18 @@ private slots:
         for (std::size_t i = 0; i < n; ++i)
             stripes[i] = static_cast<std::uint32_t>(i / 640 % 3);
         QTest::newRow("a value a row") << stripes << qsizetype{320 * 8};
-        Words few(n);
+        Words few(part);
         for (std::uint32_t& v : few)
             v = 0x01000000u * random.bounded(200);
-        QTest::newRow("200 values at random") << few << qsizetype{n + 200 * 4};
-        Words some(n);
+        QTest::newRow("200 values at random") << few << qsizetype{part + 200 * 4};
+        Words some(part);
         for (std::uint32_t& v : some)
             v = random.bounded(5000);
-        QTest::newRow("5000 values at random") << some << qsizetype{2 * n + 5000 * 4};
+        QTest::newRow("5000 values at random") << some << qsizetype{2 * part + 5000 * 4};
+        Words patches(n);
+        for (std::size_t i = 0; i < n; ++i)
+            patches[i] = static_cast<std::uint32_t>(i / 8 % 7);
+        QTest::newRow("a whole map of runs of 8") << patches << qsizetype{4 * n};
         Words all(n);
         for (std::uint32_t& v : all)
             v = random.generate();
@@ -268,6 +274,90 @@ private slots:
         QVERIFY2(history.memory_used() < 4096, qPrintable(QString::number(history.memory_used())));
     }
 
+    // A step keeps one side of its values: the old ones while it is done, the new ones while it is
+    // undone, each taken from the map as undo or redo writes over it; a side that is one value
+    // everywhere costs a few bytes throughout. Undone and redone twice, byte for byte, with the
+    // saved flags of a map and heights as their files held them.
+    void steps_keep_one_side_data()
+    {
+        QTest::addColumn<int>("change");
+        // The most the step may keep, done and undone: 1.1 times the values of the side it keeps.
+        QTest::addColumn<qsizetype>("done_at_most");
+        QTest::addColumn<qsizetype>("undone_at_most");
+        const qsizetype cells = 204800;
+        const qsizetype little = 4096;
+        QTest::newRow("an apply over a varied map: one new word and height")
+            << 0 << qsizetype{(4 + 1) * cells * 11 / 10} << little;
+        QTest::newRow("new random heights over random heights")
+            << 1 << qsizetype{2 * cells * 11 / 10} << qsizetype{2 * cells * 11 / 10};
+        QTest::newRow("new random heights over one height") << 2 << little << qsizetype{2 * cells * 11 / 10};
+        QTest::newRow("a fill of two stretches over a varied map: one new word")
+            << 3 << qsizetype{4 * 900 * 11 / 10 + little} << little;
+    }
+    void steps_keep_one_side()
+    {
+        QFETCH(int, change);
+        QFETCH(qsizetype, done_at_most);
+        QFETCH(qsizetype, undone_at_most);
+        auto state = std::make_unique<EditorState>();
+        scramble(*state, 21);
+        if (change == 2)
+            std::memset(state->elevation.bytes().data(), 40, ElevationMap::byte_count);
+        EditHistory history(*state);
+        history.map_matches_file();
+        history.elevation_matches_file();
+        state->map_saved = state->elevation_saved = 1;
+        const std::size_t contents = history.memory_used();
+        const QByteArray before = content_snapshot(*state);
+        const QByteArray noise = random_bytes(5, ElevationMap::byte_count);
+        const auto random_heights = [&] {
+            std::memcpy(state->elevation.bytes().data(), noise.constData(), ElevationMap::byte_count);
+            state->elevation_saved = 0;
+        };
+        switch (change) {
+        case 0:
+            history.change_rectangle(QStringLiteral("Apply element"), kWholeMap,
+                                     {.terrain = true, .heights = HeightBytes::First}, [&] {
+                                         state->apply_element_to_rectangle(1, 1, 640, 320, 2, 39);
+                                         state->set_first_height_bytes(1, 1, 640, 320, 9);
+                                         state->map_saved = state->elevation_saved = 0;
+                                     });
+            break;
+        case 1:
+        case 2:
+            history.change_rectangle(QStringLiteral("Open elevation"), kWholeMap, {.heights = HeightBytes::Both},
+                                     random_heights);
+            break;
+        default: {
+            const std::vector<CellSet::Run> runs{{CellSet::index_of(100, 7), CellSet::index_of(100, 8)},
+                                                 {CellSet::index_of(3, 300), CellSet::index_of(263, 300)}};
+            history.paint_cells(QStringLiteral("Fill"), CellSet::from_runs(runs), {.terrain = true}, [&] {
+                for (const CellSet::Run& run : runs)
+                    for (std::uint32_t i = run.begin; i < run.end; ++i)
+                        state->apply_element_to_cell(static_cast<int>(i % 640) + 1, static_cast<int>(i / 640) + 1, 4,
+                                                     45);
+                state->map_saved = 0;
+            });
+        }
+        }
+        const QByteArray after = content_snapshot(*state);
+        QVERIFY(after != before);
+        const bool terrain = change == 0 || change == 3;
+        const auto kept = [&] { return static_cast<qsizetype>(history.memory_used() - contents); };
+        for (int pass = 0; pass < 2; ++pass) {
+            QVERIFY2(kept() <= done_at_most, qPrintable(QStringLiteral("done: %1 bytes").arg(kept())));
+            history.undo();
+            QCOMPARE(content_snapshot(*state), before);
+            QCOMPARE(state->map_saved, std::int16_t{1});
+            QCOMPARE(state->elevation_saved, std::int16_t{1});
+            QVERIFY2(kept() <= undone_at_most, qPrintable(QStringLiteral("undone: %1 bytes").arg(kept())));
+            history.redo();
+            QCOMPARE(content_snapshot(*state), after);
+            QCOMPARE(state->map_saved, static_cast<std::int16_t>(terrain ? 0 : 1));
+            QCOMPARE(state->elevation_saved, static_cast<std::int16_t>(change == 3 ? 1 : 0));
+        }
+    }
+
     void unfinished_change_is_a_step_only_when_it_changed_something()
     {
         auto state = std::make_unique<EditorState>();
@@ -289,13 +379,14 @@ private slots:
 
     void oldest_steps_go_beyond_the_cap()
     {
-        // 100 whole-map steps that each keep random heights before and after them, as opening
-        // one height file of noise after another would: nothing in them can be packed.
+        // 200 whole-map steps of random heights, as opening one height file of noise after another
+        // would: nothing in them can be packed, and each keeps the heights of one side.
+        constexpr int steps = 200;
         auto state = std::make_unique<EditorState>();
         scramble(*state, 1);
         EditHistory history(*state);
         std::vector<QByteArray> digests{digest(*state)};
-        for (quint32 i = 0; i < 100; ++i) {
+        for (quint32 i = 0; i < steps; ++i) {
             history.change_rectangle(QStringLiteral("Open elevation"), kWholeMap, {.heights = HeightBytes::Both}, [&] {
                 const QByteArray noise = random_bytes(100 + i, ElevationMap::byte_count);
                 std::memcpy(state->elevation.bytes().data(), noise.constData(), ElevationMap::byte_count);
@@ -306,20 +397,24 @@ private slots:
         }
         const int kept = history.stack().count();
         qInfo("%d steps kept in %zu bytes", kept, history.memory_used());
-        QVERIFY2(kept >= 50 && kept < 100, qPrintable(QString::number(kept)));
+        // A step of random heights keeps their bytes once, and little beside them.
+        QVERIFY2(kept * std::size_t{ElevationMap::byte_count} * 11 / 10 >= history.memory_used(),
+                 qPrintable(QString::number(kept)));
+        QVERIFY2(kept >= 100 && kept < steps, qPrintable(QString::number(kept)));
         // Every kept step undoes to the map it followed; there undo stops.
         for (int k = 1; k <= kept; ++k) {
             QVERIFY(history.stack().canUndo());
             history.undo();
-            QCOMPARE(digest(*state), digests[static_cast<std::size_t>(100 - k)]);
+            QCOMPARE(digest(*state), digests[static_cast<std::size_t>(steps - k)]);
         }
         QVERIFY(!history.stack().canUndo());
         history.undo();
-        QCOMPARE(digest(*state), digests[static_cast<std::size_t>(100 - kept)]);
+        QCOMPARE(digest(*state), digests[static_cast<std::size_t>(steps - kept)]);
         // And redo runs all the way back up.
         for (int k = 0; k < kept; ++k)
             history.redo();
         QCOMPARE(digest(*state), digests.back());
+        QVERIFY(history.memory_used() <= EditHistory::memory_cap);
     }
 };
 

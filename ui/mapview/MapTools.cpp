@@ -273,12 +273,23 @@ QRect MapTools::fill(int x, int y)
     std::vector<RowBits> same(TerrainMap::height, RowBits{});
     std::vector<RowBits> region(TerrainMap::height, RowBits{});
     static_assert(TerrainMap::width % 64 == 0, "a row is whole words of bits");
+    // A byte for each of 64 cells, from their words read whole so that the loop widens, then eight
+    // of those bytes (each 0 or 1) into eight bits by one multiplication.
     const TerrainCell* cell = state_.terrain.cells().data();
     for (RowBits& row : same)
         for (std::uint64_t& word : row) {
+            std::array<std::uint8_t, 64> equal;
+            for (std::size_t b = 0; b < equal.size(); ++b) {
+                CellWord::Word w;
+                std::memcpy(&w, static_cast<const void*>(cell + b), sizeof w);
+                equal[b] = static_cast<std::uint8_t>((w >> CellWord::code_shift & 0xFFu) == code);
+            }
             std::uint64_t bits = 0;
-            for (int b = 0; b < 64; ++b)
-                bits |= std::uint64_t{cell[b].code == code} << b;
+            for (std::size_t g = 0; g < 8; ++g) {
+                std::uint64_t eight;
+                std::memcpy(&eight, equal.data() + 8 * g, sizeof eight);
+                bits |= (eight * 0x0102040810204080u) >> 56 << (8 * g);
+            }
             word = bits;
             cell += 64;
         }
