@@ -33,6 +33,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -128,40 +129,64 @@ private:
     PaintCount paints_{*this};
 };
 
-// The floor of an overview repaint: the map's 204,800 colours, already in the image's format,
-// written through scan lines to the pixels that integer tables made beforehand give them.
+// The floor of an overview repaint: each of the drawing area's pixels that shows a cell written
+// once, from the cell as the map holds it now, its colour through a table in the image's format;
+// the pixels that show cells side by side a loop over those cells. Which cell each pixel row and
+// column shows (of two map rows that share a pixel row, the one painted last) is taken beforehand
+// from the canvas's own axes: geometry, not work of the repaint.
 class ScanLineFloor {
 public:
-    explicit ScanLineFloor(const TerrainMap& map)
+    explicit ScanLineFloor(const TerrainMap& map) : map_(map)
     {
-        colours_.reserve(TerrainMap::cell_count);
-        for (const TerrainCell& cell : map.cells()) {
-            const auto c = static_cast<std::uint32_t>(cell.colour());
-            colours_.push_back(qRgb(static_cast<int>(c & 0xFFu), static_cast<int>((c >> 8) & 0xFFu),
-                                    static_cast<int>((c >> 16) & 0xFFu)));
+        for (std::size_t i = 0; i < rgb_.size(); ++i) {
+            const auto c = static_cast<std::uint32_t>(ElementCatalogue::colour_values()[i]);
+            rgb_[i] = qRgb(static_cast<int>(c & 0xFFu), static_cast<int>((c >> 8) & 0xFFu),
+                           static_cast<int>((c >> 16) & 0xFFu));
         }
-        for (int x = 0; x < TerrainMap::width; ++x)
-            columns_[static_cast<std::size_t>(x)] = x * OverviewCanvas::area_width / TerrainMap::width;
-        for (int y = 0; y < TerrainMap::height; ++y)
-            rows_[static_cast<std::size_t>(y)] = y * OverviewCanvas::area_height / TerrainMap::height;
+        const std::vector<std::int16_t>& column_of = OverviewCanvas::columns().last_painters(1);
+        const std::vector<std::int16_t>& row_of = OverviewCanvas::rows().last_painters(1);
+        for (int px = 0; px < OverviewCanvas::area_width; ++px) {
+            const int c = column_of[static_cast<std::size_t>(px)];
+            if (c < 0)
+                continue;
+            if (!columns_.empty() && columns_.back().pixel + columns_.back().count == px
+                && columns_.back().cell + columns_.back().count == c)
+                ++columns_.back().count;
+            else
+                columns_.push_back({px, c, 1});
+        }
+        for (int py = 0; py < OverviewCanvas::area_height; ++py)
+            if (const int r = row_of[static_cast<std::size_t>(py)]; r >= 0)
+                rows_.push_back({py, r, 1});
     }
     void write(QImage& image) const
     {
         uchar* bits = image.bits();
         const qsizetype stride = image.bytesPerLine();
-        const QRgb* colour = colours_.data();
-        for (int y = 0; y < TerrainMap::height; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(bits + rows_[static_cast<std::size_t>(y)] * stride);
-            for (int x = 0; x < TerrainMap::width; ++x)
-                line[columns_[static_cast<std::size_t>(x)]] = *colour++;
+        for (const Shown& shown : rows_) {
+            QRgb* line = reinterpret_cast<QRgb*>(bits + shown.pixel * stride);
+            const TerrainCell* row = &map_.cell(1, shown.cell + 1);
+            for (const Shown& run : columns_) {
+                QRgb* out = line + run.pixel;
+                const TerrainCell* cell = row + run.cell;
+                for (int k = 0; k < run.count; ++k)
+                    out[k] = rgb_[cell[k].colour_ref.index()];
+            }
         }
         benchmark::ClobberMemory();
     }
 
 private:
-    std::vector<QRgb> colours_;
-    std::array<int, TerrainMap::width> columns_{};
-    std::array<int, TerrainMap::height> rows_{};
+    // Pixels pixel to pixel + count - 1 show cells (0-based) cell to cell + count - 1.
+    struct Shown {
+        int pixel;
+        int cell;
+        int count;
+    };
+    const TerrainMap& map_;
+    std::array<QRgb, ElementCatalogue::colour_count> rgb_{};
+    std::vector<Shown> columns_;
+    std::vector<Shown> rows_;
 };
 
 // A map of many colours, so that a repaint cannot pass for a fill.
@@ -170,6 +195,18 @@ void lay_varied_map(EditorState& state)
     for (int y = 1; y <= TerrainMap::height; ++y)
         for (int x = 1; x <= TerrainMap::width; ++x)
             state.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % 68);
+}
+
+// Whether the floor writes the pixels the overview shows after a refresh of quality 1.
+bool draws_the_overview(const ScanLineFloor& floor, MainWindow& w)
+{
+    w.refresh(1);
+    QCoreApplication::processEvents();
+    const QImage& shown = w.overview().image();
+    QImage drawn(shown.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::gray);
+    floor.write(drawn);
+    return drawn == shown.convertToFormat(QImage::Format_RGB32);
 }
 
 // Runs the event loop idle for a while, as it is while the input box waits for its answer.
@@ -190,6 +227,10 @@ void BM_RefreshFromReturn(benchmark::State& state)
     lay_varied_map(w.state());
     const ScanLineFloor floor(w.state().terrain);
     FloorCanvas floor_canvas;
+    if (!draws_the_overview(floor, w)) {
+        state.SkipWithError("the floor does not draw the overview's pixels");
+        return;
+    }
     PaintCount canvas_paints(w.overview());
     QCoreApplication::processEvents();
     compare_timed(

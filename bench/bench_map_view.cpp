@@ -1,7 +1,8 @@
 // The map view, in the main window as it runs, each operation beside its floor in the same run:
 //  - a repaint of a 1920 x 1080 view at every zoom, beside a widget of that size painting the
-//    same cells with QPainter: the tiles already decoded and at their size (drawImage a cell), or
-//    the overview colours (fillRect a cell), and the same background round the map;
+//    same cells: the tiles already decoded and at their size (drawImage a cell), or the overview
+//    colours (the rows of an image filled directly, drawn in one call), and the same background
+//    round the map;
 //  - a brush stroke across the 640 cells of a row, beside the model's own rectangle operation on
 //    that row, and a fill of the whole map, beside the rectangle operation on the whole map, each
 //    with one repaint of the view;
@@ -21,11 +22,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -140,8 +143,90 @@ protected:
     }
 };
 
+// The floor of a repaint in overview colours: the pixel rows of the map's part of the view filled
+// directly from the cells as the map holds them, their colours through a table, each cell's span
+// of a row once and the other rows of the cell copied from it; round it the view's background.
+// Which pixels each visible cell covers is worked out beforehand: geometry, not work of the
+// repaint.
+std::function<void(QPainter&)> colour_floor_drawing(Editor& editor)
+{
+    const MapViewport& geometry = editor.canvas().geometry_of_map();
+    const MapViewport::Scale scale = geometry.scale();
+    const QRect cells = geometry.visible_cells();
+    const QRect view(QPoint(0, 0), kView);
+    const QRect map = geometry.map_rect() & view;
+    // Pixels first to last (within the map's part of the view) show cell `cell` of the axis.
+    struct Span {
+        int first;
+        int last;
+        int cell;
+    };
+    auto columns = std::make_shared<std::vector<Span>>();
+    auto rows = std::make_shared<std::vector<Span>>();
+    const auto span_of = [&](int x, int y, bool across) {
+        QRect pixels = geometry.cell_pixels(QRect(x, y, 1, 1));
+        // Below a pixel a cell, only the cells the view's pixels show, a pixel each.
+        if (scale.cells > 1)
+            pixels = QRect(pixels.topLeft(), QSize(1, 1));
+        pixels &= map;
+        return across ? Span{pixels.left() - map.left(), pixels.right() - map.left(), x}
+                      : Span{pixels.top() - map.top(), pixels.bottom() - map.top(), y};
+    };
+    for (int x = cells.left(); x <= cells.right(); ++x)
+        if ((x - 1) % scale.cells == 0)
+            if (const Span s = span_of(x, cells.top(), true); s.first <= s.last)
+                columns->push_back(s);
+    for (int y = cells.top(); y <= cells.bottom(); ++y)
+        if ((y - 1) % scale.cells == 0)
+            if (const Span s = span_of(cells.left(), y, false); s.first <= s.last)
+                rows->push_back(s);
+    auto rgb = std::make_shared<std::array<QRgb, ElementCatalogue::colour_count>>();
+    for (std::size_t i = 0; i < rgb->size(); ++i)
+        (*rgb)[i] = MapRenderer::rgb_of(ElementCatalogue::colour_values()[i]);
+    auto own = std::make_shared<QImage>(map.size(), QImage::Format_RGB32);
+    const TerrainMap& terrain = editor.window->state().terrain;
+    const QRegion outside = QRegion(view).subtracted(QRegion(map));
+    const bool one_pixel = scale.cells > 1 || scale.pixels == 1;
+    return [columns, rows, rgb, own, &terrain, outside, one_pixel, map](QPainter& painter) {
+        for (const QRect& part : outside)
+            painter.fillRect(part, QColor::fromRgb(MapCanvas::outside_colour));
+        // Into the window's own pixels where the painter is a raster one over them, as the view
+        // writes; else into an image of its own, drawn in one call.
+        QImage* image = own.get();
+        QPoint at;
+        const QPaintEngine* engine = painter.paintEngine();
+        if (engine != nullptr && engine->type() == QPaintEngine::Raster && engine->paintDevice() != nullptr
+            && engine->paintDevice()->devType() == QInternal::Image) {
+            auto* device = static_cast<QImage*>(engine->paintDevice());
+            const QTransform t = painter.deviceTransform();
+            if (device->depth() == 32 && device->devicePixelRatio() == 1.0 && t.type() <= QTransform::TxTranslate
+                && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy())) {
+                image = device;
+                at = map.topLeft() + QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+            }
+        }
+        const auto row_bytes = static_cast<std::size_t>(map.width()) * sizeof(QRgb);
+        for (const Span& row : *rows) {
+            QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(at.y() + row.first)) + at.x();
+            const TerrainCell* cell = &terrain.cell(1, row.cell);
+            if (one_pixel)
+                for (const Span& column : *columns)
+                    line[column.first] = (*rgb)[cell[column.cell - 1].colour_ref.index()];
+            else
+                for (const Span& column : *columns)
+                    std::fill(line + column.first, line + column.last + 1,
+                              (*rgb)[cell[column.cell - 1].colour_ref.index()]);
+            for (int py = row.first + 1; py <= row.last; ++py)
+                std::memcpy(reinterpret_cast<QRgb*>(image->scanLine(at.y() + py)) + at.x(), line, row_bytes);
+        }
+        if (image == own.get())
+            painter.drawImage(map.topLeft(), *own);
+    };
+}
+
 // The floor of a repaint: what the view shows at its zoom drawn cell by cell with QPainter, each
-// tile decoded and scaled to the cell beforehand, round it the view's background.
+// tile decoded and scaled to the cell beforehand, round it the view's background; in overview
+// colours, colour_floor_drawing.
 std::function<void(QPainter&)> floor_drawing(Editor& editor, PictureCache& cache)
 {
     const MapViewport& geometry = editor.canvas().geometry_of_map();
@@ -150,48 +235,34 @@ std::function<void(QPainter&)> floor_drawing(Editor& editor, PictureCache& cache
     const QRect view(QPoint(0, 0), kView);
     const QRect map = geometry.map_rect() & view;
     const bool tiles = scale.cells == 1 && scale.pixels >= MapCanvas::tiles_from;
+    if (!tiles)
+        return colour_floor_drawing(editor);
     const EditorState& state = editor.window->state();
     CachedTileSource source(editor.window->pictures(), cache);
     auto sized = std::make_shared<std::map<std::uint16_t, QImage>>();
     struct Cell {
-        QRect pixels;
-        QRgb colour;
+        QPoint at;
         const QImage* tile;
     };
     auto drawn = std::make_shared<std::vector<Cell>>();
     for (int y = cells.top(); y <= cells.bottom(); ++y)
         for (int x = cells.left(); x <= cells.right(); ++x) {
-            // Below a pixel a cell, only the cells the view's pixels show.
-            if (scale.cells > 1 && ((x - 1) % scale.cells != 0 || (y - 1) % scale.cells != 0))
-                continue;
             const TerrainCell& c = state.terrain.cell(x, y);
-            QRect pixels = geometry.cell_pixels(QRect(x, y, 1, 1));
-            if (scale.cells > 1)
-                pixels = QRect(pixels.topLeft(), QSize(1, 1));
-            const QImage* tile = nullptr;
-            if (tiles) {
-                auto [at, made] = sized->try_emplace(c.picture.index());
-                if (made) {
-                    const QImage decoded = source.tile(c.picture.text());
-                    at->second
-                        = (decoded.isNull() ? MapRenderer::placeholder(scale.pixels) : decoded)
-                              .scaled(scale.pixels, scale.pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              .convertToFormat(QImage::Format_RGB32);
-                }
-                tile = &at->second;
+            auto [at, made] = sized->try_emplace(c.picture.index());
+            if (made) {
+                const QImage decoded = source.tile(c.picture.text());
+                at->second = (decoded.isNull() ? MapRenderer::placeholder(scale.pixels) : decoded)
+                                 .scaled(scale.pixels, scale.pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_RGB32);
             }
-            drawn->push_back(Cell{pixels, MapRenderer::rgb_of(c.colour()), tile});
+            drawn->push_back(Cell{geometry.cell_pixels(QRect(x, y, 1, 1)).topLeft(), &at->second});
         }
     const QRegion outside = QRegion(view).subtracted(QRegion(map));
     return [drawn, sized, outside](QPainter& painter) {
         for (const QRect& part : outside)
             painter.fillRect(part, QColor::fromRgb(MapCanvas::outside_colour));
-        for (const Cell& cell : *drawn) {
-            if (cell.tile != nullptr)
-                painter.drawImage(cell.pixels.topLeft(), *cell.tile);
-            else
-                painter.fillRect(cell.pixels, QColor::fromRgb(cell.colour));
-        }
+        for (const Cell& cell : *drawn)
+            painter.drawImage(cell.at, *cell.tile);
     };
 }
 

@@ -1,8 +1,10 @@
 // A step of the zoomed editor's view and of the element zoom's preview, each from the change of
 // the scroll bar to the end of the repaint, beside its floor in the same run: the same boxes
 // painting the pictures already decoded, in one repaint, with (first) or without (floor_*_only)
-// the moving scroll bar and the changing number boxes that the step also repaints. Floor and
-// operation alternate within every iteration so that both see the same machine state.
+// the moving scroll bar and the changing number boxes that the step also repaints, which the floor
+// shows as their pixels taken from the window at both positions beforehand, as the pictures are
+// decoded beforehand. Floor and operation alternate within every iteration so that both see the
+// same machine state.
 
 #include "bench/BaselineComparison.h"
 #include "bench/TargetReporter.h"
@@ -80,63 +82,49 @@ private:
 };
 
 // What a step shows besides the pictures: the scroll bar that moves and the number boxes whose
-// numbers change, as plain copies of the window's own.
+// numbers change.
 struct StepControls {
-    const QScrollBar* bar = nullptr;
-    std::vector<const QLineEdit*> numbers;
+    QScrollBar* bar = nullptr;
+    std::vector<QLineEdit*> numbers;
 };
 
-// A window of the same size as window with a floor box in place of each of its boxes, and copies
-// of the step's other controls when there are any.
+// A window of the same size as window with a floor box in place of each of its boxes, and one for
+// each of the step's other controls when there are any, showing the control's pixels.
 class FloorWindow final : public QWidget {
 public:
     FloorWindow(const QWidget& window, const std::vector<const PictureBox*>& boxes, bool bordered,
                 const StepControls& controls = {})
     {
         resize(window.size());
-        setFont(window.font());
         for (const PictureBox* box : boxes)
             boxes_.push_back(new FloorBox(box->geometry(), bordered, this));
-        if (controls.bar != nullptr) {
-            bar_ = new QScrollBar(controls.bar->orientation(), this);
-            bar_->setGeometry(controls.bar->geometry());
-            bar_->setRange(controls.bar->minimum(), controls.bar->maximum());
-            bar_->setValue(controls.bar->value());
-        }
-        for (const QLineEdit* number : controls.numbers) {
-            auto* copy = new QLineEdit(number->text(), this);
-            copy->setGeometry(number->geometry());
-            copy->setFont(number->font());
-            copy->setAlignment(number->alignment());
-            copy->setEnabled(number->isEnabled());
-            numbers_.push_back(copy);
-        }
+        if (controls.bar != nullptr)
+            controls_.push_back(new FloorBox(controls.bar->geometry(), false, this));
+        for (const QLineEdit* number : controls.numbers)
+            controls_.push_back(new FloorBox(number->geometry(), false, this));
     }
-    // One step: the bar moves, the numbers change, the pictures show.
-    void step(bool forth, const std::vector<QPixmap>& pictures, const QStringList& numbers)
+    // One step: the pictures show, and the controls as they look after it.
+    void step(const std::vector<QPixmap>& pictures, const std::vector<QPixmap>& controls)
     {
-        if (bar_ != nullptr)
-            bar_->triggerAction(forth ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
-        for (std::size_t i = 0; i < numbers_.size(); ++i)
-            numbers_[i]->setText(numbers[static_cast<qsizetype>(i)]);
         for (std::size_t k = 0; k < boxes_.size(); ++k)
             boxes_[k]->show_picture(pictures[k]);
+        for (std::size_t k = 0; k < controls_.size(); ++k)
+            controls_[k]->show_picture(controls[k]);
     }
     const std::vector<FloorBox*>& boxes() const { return boxes_; }
 
 private:
     std::vector<FloorBox*> boxes_;
-    QScrollBar* bar_ = nullptr;
-    std::vector<QLineEdit*> numbers_;
+    std::vector<FloorBox*> controls_;
 };
 
-// What a window's boxes and number boxes show after a step.
+// What a window's boxes show after a step, and how its bar and number boxes look.
 struct Shown {
     std::vector<QPixmap> pictures;
-    QStringList numbers;
+    std::vector<QPixmap> controls;
 };
 
-Shown shown(const std::vector<const PictureBox*>& boxes, const std::vector<const QLineEdit*>& numbers)
+Shown shown(const std::vector<const PictureBox*>& boxes, const StepControls& controls)
 {
     Shown s;
     for (const PictureBox* box : boxes) {
@@ -144,8 +132,11 @@ Shown shown(const std::vector<const PictureBox*>& boxes, const std::vector<const
             std::abort();
         s.pictures.push_back(box->picture());
     }
-    for (const QLineEdit* number : numbers)
-        s.numbers << number->text();
+    QCoreApplication::processEvents();
+    if (controls.bar != nullptr)
+        s.controls.push_back(controls.bar->grab());
+    for (QLineEdit* number : controls.numbers)
+        s.controls.push_back(number->grab());
     return s;
 }
 
@@ -158,22 +149,22 @@ void step(QScrollBar& bar, bool forth)
 // Steps window's bar forth and back, each step to the end of its repaint, beside the floor doing
 // the same steps from what the two positions show, already decoded.
 void compare_steps(benchmark::State& state, const PictureCache& cache, QWidget& window, QScrollBar& bar,
-                   std::vector<const PictureBox*> boxes, bool bordered, std::vector<const QLineEdit*> numbers,
+                   std::vector<const PictureBox*> boxes, bool bordered, std::vector<QLineEdit*> numbers,
                    bool floor_with_controls)
 {
     // The two positions the steps go between, as the window shows them.
+    const StepControls controls = floor_with_controls ? StepControls{&bar, numbers} : StepControls{};
     const int start = bar.value();
     step(bar, true);
-    const Shown forth = shown(boxes, numbers);
+    const Shown forth = shown(boxes, controls);
     step(bar, false);
-    const Shown back = shown(boxes, numbers);
+    const Shown back = shown(boxes, controls);
     if (bar.value() != start)
         std::abort();
     QCoreApplication::processEvents();
 
-    const StepControls controls = floor_with_controls ? StepControls{&bar, numbers} : StepControls{};
     FloorWindow floor(window, boxes, bordered, controls);
-    floor.step(false, back.pictures, back.numbers);
+    floor.step(back.pictures, back.controls);
     floor.show();
     QCoreApplication::processEvents();
     const int floor_paints = floor.boxes()[0]->paints;
@@ -186,7 +177,7 @@ void compare_steps(benchmark::State& state, const PictureCache& cache, QWidget& 
         state,
         [&] {
             const Shown& next = floor_forth ? forth : back;
-            floor.step(floor_forth, next.pictures, next.numbers);
+            floor.step(next.pictures, next.controls);
             floor_forth = !floor_forth;
             QCoreApplication::processEvents();
         },
@@ -219,7 +210,7 @@ template <bool floor_with_controls> void BM_zoom_view_step(benchmark::State& sta
     std::vector<const PictureBox*> boxes;
     for (int k = 0; k < ZoomEditor::box_count; ++k)
         boxes.push_back(&editor.tile_box(k));
-    std::vector<const QLineEdit*> columns;
+    std::vector<QLineEdit*> columns;
     for (int c = 0; c < ZoomEditor::view_side; ++c)
         columns.push_back(editor.findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(c)));
     compare_steps(state, cache, editor, *h, boxes, true, columns, floor_with_controls);
@@ -256,4 +247,12 @@ BENCHMARK(BM_element_preview_step<false>)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) { return quarnel::bench::run_widget_benchmarks(argc, argv); }
+int main(int argc, char** argv)
+{
+    return quarnel::bench::run_widget_benchmarks(argc, argv, [](const quarnel::bench::TargetReporter& reporter) {
+        quarnel::bench::print_counter_ratio(reporter, "zoom step / tiles, bar and numbers as pixels",
+                                            "BM_zoom_view_step/manual_time", 1.5);
+        quarnel::bench::print_counter_ratio(reporter, "zoom step / the tiles alone",
+                                            "BM_zoom_view_step/floor_tiles_only", 1.5);
+    });
+}

@@ -51,13 +51,20 @@ struct MapCanvas::Pixels {
     QPoint origin;
     QRect area;
 
-    // The rectangle (in view positions), within the area, in one opaque colour.
+    // The rectangle (in view positions), within the area, in one opaque colour: in blocks of a
+    // fixed length, which the compiler widens where a loop of any length stores a pixel at a time
+    // (the background round a small map is most of a 1920 x 1080 view).
     void fill(const QRect& r, QRgb colour)
     {
+        constexpr int block = 16;
         const QRect d = (r & area).translated(origin) & image.rect();
         for (int y = d.top(); y <= d.bottom(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            std::fill(line + d.left(), line + d.right() + 1, colour);
+            QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y)) + d.left();
+            QRgb* const end = out + d.width();
+            for (; end - out >= block; out += block)
+                for (int k = 0; k < block; ++k)
+                    out[k] = colour;
+            std::fill(out, end, colour);
         }
     }
     static QRgb darker(QRgb p) { return ((p >> 1) & 0x7F7F7Fu) + ((p >> 2) & 0x3F3F3Fu) + 0xFF000000u; }
