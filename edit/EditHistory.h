@@ -21,7 +21,7 @@ namespace quarnel {
 class HistoryCommand;
 
 // The editing session's undo history: one step for each user action that changes terrain cells
-// or height bytes. Owned by the main window beside the EditorState and shared by reference.
+// or height bytes. Owned by the MapDocument beside the EditorState, which makes every step.
 //
 // An edit joins the history in one of four ways, each one step:
 //  - change_rectangle: the history runs the edit's writes on a rectangle of cells;
@@ -29,10 +29,10 @@ class HistoryCommand;
 //  - a StrokeRecorder that notes each cell before a stroke changes it, then push_stroke;
 //  - paint_cells: the history runs the writes of a stroke whose cells are known before it starts
 //    (a flood fill, a dragged rectangle).
-// The edit itself keeps setting the saved flags as it always has. Undo and redo put back every
-// value the step changed, and then set map_saved (elevation_saved) exactly when the map's codes
-// (all height bytes) are again as the file held them when last saved or read, which the history
-// learns through map_matches_file and elevation_matches_file.
+// Undo and redo put back every value the step changed and say so through values_put. The
+// history writes no saved flag: it keeps what the files held when last saved or read (learnt
+// through map_matches_file and elevation_matches_file) and answers whether the map's codes and
+// all height bytes are again as they were then, for MapDocument, which decides the flags.
 //
 // The steps keep at most memory_cap bytes: beyond it the oldest steps are dropped.
 class EditHistory : public QObject {
@@ -66,6 +66,10 @@ public:
     // The map (the heights) is now what its file holds: just saved or read.
     void map_matches_file();
     void elevation_matches_file();
+    // Whether the map's codes (all height bytes) are as the file held them when last saved or
+    // read; false while no file was.
+    bool map_as_in_file() const { return contents_.map_matches(state_.terrain); }
+    bool elevation_as_in_file() const { return contents_.elevation_matches(state_.elevation); }
 
     void undo() { stack_.undo(); }
     void redo() { stack_.redo(); }
@@ -76,6 +80,8 @@ public:
     std::size_t memory_used() const { return steps_memory_ + contents_.memory(); }
 
 signals:
+    // Undo or redo put back the `parts` of these cells (a rectangle of map cells round them).
+    void values_put(const QRect& cells, CellParts parts);
     // Undo, redo or a stroke changed these cells (a rectangle of map cells round them) of the
     // terrain, of the heights.
     void terrain_changed(const QRect& cells);

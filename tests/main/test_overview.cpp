@@ -7,6 +7,7 @@
 #include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/ProgressBar.h"
+#include "ui/main/QualityBox.h"
 #include "ui/main/RectanglePanel.h"
 #include "ui/main/StatusLine.h"
 #include "ui/main/TilePalette.h"
@@ -441,7 +442,7 @@ void TestOverview::quality_from_answer()
 {
     QFETCH(QString, answer);
     QFETCH(int, q);
-    const std::optional<std::int16_t> got = MainWindow::quality_from_answer(answer);
+    const std::optional<std::int16_t> got = quarnel::quality_from_answer(answer);
     if (q == -99999)
         QVERIFY(!got.has_value());
     else {
