@@ -30,12 +30,6 @@ namespace {
 constexpr QRgb kGrey = 0xFFC0C0C0;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
-// Where the map point (x, y) lies in the canvas widget (the border is 2 pixels).
-QPointF widget_point(float x, float y)
-{
-    return QPointF(2.0 + (x - 1.0) * 665.0 / 640.0, 2.0 + (y - 1.0) * 263.0 / 320.0);
-}
-
 QString readout(MainWindow& w) { return child<QLabel>(w.status_line(), "cellreadout").text(); }
 
 // Rests the pointer on the middle of map cell (x, y).
