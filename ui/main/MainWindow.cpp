@@ -11,6 +11,7 @@
 #include "ui/main/RectanglePanel.h"
 #include "ui/main/StatusLine.h"
 #include "ui/main/TilePalette.h"
+#include "ui/main/ZoomWindows.h"
 #include "ui/mapview/MapView.h"
 #include "ui/widgets/CachedTileSource.h"
 #include "ui/widgets/ControlTable.h"
@@ -40,8 +41,6 @@ namespace {
 
 constexpr Colour kClearGrey = 0xC0C0C0;
 
-// Between windows placed side by side, room for the frames the window manager adds.
-constexpr int kWindowGap = 8;
 // How long a note of what was done stays in the status line.
 constexpr int kNoteMs = 8000;
 
@@ -93,13 +92,6 @@ const std::array kMenuItems{
                 kSeparated},
 };
 
-void show_raised(QWidget& window)
-{
-    window.show();
-    window.raise();
-    window.activateWindow();
-}
-
 }  // namespace
 
 MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
@@ -109,12 +101,21 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
     setWindowTitle(QStringLiteral("Quarnel v. 1.4"));
     build_layout();
     build_menus();
+    zoom_windows_ = std::make_unique<ZoomWindows>(
+        session_, *this,
+        ZoomWindows::Routes{.panel_direction = [this](Direction d) { panel_->select_direction(d); },
+                            .panel_element = [this](ElementId e) { panel_->set_element(e); },
+                            .editor_made =
+                                [this](ZoomEditor& editor) {
+                                    if (map_view_)
+                                        connect_zoom_editor_to_map_view(editor, *map_view_);
+                                }});
     // The status line adds to the client area, below it.
     resize(twips_to_pixels(main_client_width),
            twips_to_pixels(main_client_height) + menuBar()->sizeHint().height() + status_->sizeHint().height());
 
-    // What one window chose reaches the others here; the zoom windows and the map view, which
-    // come and go, are connected in the functions below as each is made. The map and the heights
+    // What one window chose reaches the others here, the zoom windows' choices through
+    // ZoomWindows, and the map view's in connect_map_view as it is made. The map and the heights
     // reach every view through the document, which each view follows itself.
     connect(canvas_, &OverviewCanvas::pointer_moved, this, [this](int x, int y) {
         pointer_column_label_->setText(QString::number(x));
@@ -129,13 +130,6 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
     // The palette rings the boxes of the element that EID holds.
     connect(panel_, &RectanglePanel::element_shown, palette_, &TilePalette::highlight_element);
     palette_->highlight_element(panel_->element());
-}
-
-void MainWindow::connect_zoom_editor(ZoomEditor& editor)
-{
-    connect(&editor, &ZoomEditor::element_zoom_requested, this, &MainWindow::show_element_zoom_for_zoom_editor);
-    if (map_view_)
-        connect_zoom_editor_to_map_view(editor, *map_view_);
 }
 
 void MainWindow::connect_zoom_editor_to_map_view(ZoomEditor& editor, MapView& view)
@@ -155,8 +149,8 @@ void MainWindow::connect_map_view(MapView& view)
     view.set_height(panel_->height());
     view.set_corners(panel_->corners());
     view.set_overlays(chosen_overlays());
-    if (zoom_editor_)
-        connect_zoom_editor_to_map_view(*zoom_editor_, view);
+    if (ZoomEditor* editor = zoom_editor())
+        connect_zoom_editor_to_map_view(*editor, view);
     connect(panel_, &RectanglePanel::choice_changed, &view, &MapView::set_choice);
     connect(panel_, &RectanglePanel::height_changed, &view, &MapView::set_height);
     connect(panel_, &RectanglePanel::corners_changed, &view, &MapView::set_corners);
@@ -166,8 +160,8 @@ void MainWindow::connect_map_view(MapView& view)
     connect(&view, &MapView::height_picked, panel_, &RectanglePanel::set_height);
     connect(&view, &MapView::zoom_view_requested, this, [this](int x, int y) {
         open_zoom_editor();
-        if (zoom_editor_)
-            zoom_editor_->centre_on(x, y);
+        if (ZoomEditor* editor = zoom_editor())
+            editor->centre_on(x, y);
     });
 }
 
@@ -177,20 +171,6 @@ MapCanvas::Overlays MainWindow::chosen_overlays() const
     return {.grid = overlay_toggles_.at(0)->isChecked(),
             .heights = overlay_toggles_.at(1)->isChecked(),
             .unknown_codes = overlay_toggles_.at(2)->isChecked()};
-}
-
-void MainWindow::connect_element_zoom(ElementZoom& zoom)
-{
-    // The direction to the main panel, then to the zoomed editor, which is made hidden when it
-    // does not exist; then the element to both in the same order.
-    connect(&zoom, &ElementZoom::direction_chosen, this, [this](Direction direction) {
-        panel_->select_direction(direction);
-        zoom_editor_for_choice().select_direction(direction);
-    });
-    connect(&zoom, &ElementZoom::element_chosen, this, [this](ElementId element) {
-        panel_->set_element(element);
-        zoom_editor_for_choice().set_element(element);
-    });
 }
 
 MainWindow::~MainWindow() = default;
@@ -281,44 +261,10 @@ void MainWindow::read_files(const QString& map_path, const QString& heights_path
 
 ProgressSink& MainWindow::progress() { return *bar_; }
 
-ZoomEditor& MainWindow::zoom_editor_for_choice()
-{
-    if (!zoom_editor_) {
-        zoom_editor_ = new ZoomEditor(document(), pictures(), picture_cache(), this);
-        connect_zoom_editor(*zoom_editor_);
-        zoom_editor_->run_load_step();
-    }
-    return *zoom_editor_;
-}
-
-bool MainWindow::make_element_zoom()
-{
-    if (element_zoom_)
-        return false;
-    element_zoom_ = new ElementZoom(document().state(), pictures(), picture_cache(), this);
-    connect_element_zoom(*element_zoom_);
-    return true;
-}
-
-void MainWindow::show_element_zoom()
-{
-    // A new element zoom opens beside the zoomed editor on screen; an open one stays where it is.
-    if (make_element_zoom() && zoom_editor_ && zoom_editor_->isVisible())
-        place_element_zoom_beside_zoom_editor();
-    show_raised(*element_zoom_);
-}
-
-void MainWindow::show_element_zoom_for_zoom_editor()
-{
-    // Both new: the pair where it fits, the element zoom right of the editor, so that neither
-    // covers the other. An element zoom already open keeps its place, and the editor is placed
-    // beside it when it is first shown.
-    if (make_element_zoom()) {
-        place_zoom_editor();
-        place_element_zoom_beside_zoom_editor();
-    }
-    show_raised(*element_zoom_);
-}
+ZoomEditor& MainWindow::zoom_editor_for_choice() { return zoom_windows_->editor_for_choice(); }
+ZoomEditor* MainWindow::zoom_editor() const { return zoom_windows_->editor(); }
+ElementZoom* MainWindow::element_zoom() const { return zoom_windows_->element_zoom(); }
+void MainWindow::show_element_zoom() { zoom_windows_->show_element_zoom(); }
 
 void MainWindow::show_map_view()
 {
@@ -329,26 +275,6 @@ void MainWindow::show_map_view()
     show_raised(*map_view_);
 }
 
-void MainWindow::place_zoom_editor()
-{
-    const QRect screen = this->screen()->availableGeometry();
-    const QSize editor = frame_of(*zoom_editor_, *this).size();
-    QRect place;
-    if (element_zoom_ && element_zoom_->isVisible())
-        place = place_beside(element_zoom_->frameGeometry(), editor, screen, Side::Left, kWindowGap);
-    else
-        place = place_left_of_pair(editor, element_zoom_ ? frame_of(*element_zoom_, *this).size() : QSize(),
-                                   frameGeometry(), screen, kWindowGap);
-    zoom_editor_->move(place.topLeft());
-}
-
-void MainWindow::place_element_zoom_beside_zoom_editor()
-{
-    const QRect place = place_beside(frame_of(*zoom_editor_, *this), frame_of(*element_zoom_, *this).size(),
-                                     screen()->availableGeometry(), Side::Right, kWindowGap);
-    element_zoom_->move(place.topLeft());
-}
-
 void MainWindow::new_map() { document().new_map(*bar_); }
 
 void MainWindow::open_zoom_editor()
@@ -357,11 +283,7 @@ void MainWindow::open_zoom_editor()
         show_error_box(this, QStringLiteral("Map has not been filled in 100%"));
         return;
     }
-    zoom_editor_for_choice();
-    // Made hidden earlier, beside an element zoom that was open then: placed when first shown.
-    if (!zoom_editor_->isVisible() && !zoom_editor_->testAttribute(Qt::WA_Moved))
-        place_zoom_editor();
-    show_raised(*zoom_editor_);
+    zoom_windows_->show_editor();
 }
 
 FileDialog* MainWindow::file_dialog(FileDialogKind kind) const { return dialogs_[static_cast<std::size_t>(kind)]; }
@@ -369,9 +291,8 @@ FileDialog* MainWindow::file_dialog(FileDialogKind kind) const { return dialogs_
 void MainWindow::show_file_dialog(FileDialogKind kind)
 {
     QPointer<FileDialog>& dialog = dialogs_[static_cast<std::size_t>(kind)];
-    if (!dialog) {
+    if (!dialog)
         dialog = new FileDialog(kind, document(), *bar_, start_folder(), this);
-    }
     show_raised(*dialog);
 }
 
@@ -411,10 +332,7 @@ bool MainWindow::confirm_exit()
 void MainWindow::close_other_windows()
 {
     // Each of them works on the state and the bar this window owns.
-    if (zoom_editor_)
-        zoom_editor_->close();
-    if (element_zoom_)
-        element_zoom_->close();
+    zoom_windows_->close();
     if (map_view_)
         map_view_->close();
     for (QPointer<FileDialog>& dialog : dialogs_)

@@ -30,6 +30,7 @@ class QualityBox;
 class RectanglePanel;
 class StatusLine;
 class TilePalette;
+class ZoomWindows;
 
 // Form1: carries the palette, the overview, the rectangle panel and the progress bar, with a
 // status line under them, and opens every other window from its menus. What the editor works on
@@ -95,8 +96,8 @@ public:
     StatusLine& status_line() const { return *status_; }
 
     // The windows opened from the menus, while they exist.
-    ZoomEditor* zoom_editor() const { return zoom_editor_; }
-    ElementZoom* element_zoom() const { return element_zoom_; }
+    ZoomEditor* zoom_editor() const;
+    ElementZoom* element_zoom() const;
     MapView* map_view() const { return map_view_; }
     FileDialog* file_dialog(FileDialogKind kind) const;
 
@@ -110,19 +111,10 @@ protected:
 private:
     void build_layout();
     void build_menus();
-    void connect_zoom_editor(ZoomEditor& editor);
-    void connect_element_zoom(ElementZoom& zoom);
     void connect_map_view(MapView& view);
     void connect_zoom_editor_to_map_view(ZoomEditor& editor, MapView& view);
     // What the View menu's toggles ask the map view to draw.
     MapCanvas::Overlays chosen_overlays() const;
-    // The element zoom, made when it does not exist; true when it was made now.
-    bool make_element_zoom();
-    // The zoomed editor's load step: the element zoom, placed beside the editor when both are new.
-    void show_element_zoom_for_zoom_editor();
-    // Window places: the zoom windows side by side, inside the screen.
-    void place_element_zoom_beside_zoom_editor();
-    void place_zoom_editor();
     bool confirm_exit();
     void close_other_windows();
 
@@ -135,8 +127,7 @@ private:
     StatusLine* status_ = nullptr;
     QLabel* pointer_column_label_ = nullptr;  // xmouse
     QLabel* pointer_row_label_ = nullptr;     // ymouse
-    QPointer<ZoomEditor> zoom_editor_;
-    QPointer<ElementZoom> element_zoom_;
+    std::unique_ptr<ZoomWindows> zoom_windows_;
     QPointer<MapView> map_view_;
     std::vector<QAction*> overlay_toggles_;  // Grid, Heights, Unknown codes
     std::array<QPointer<FileDialog>, 4> dialogs_;

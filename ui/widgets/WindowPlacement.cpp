@@ -51,6 +51,13 @@ QRect place_left_of_pair(QSize left, QSize right, const QRect& over, const QRect
     return QRect(both.topLeft(), left);
 }
 
+void show_raised(QWidget& window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 QRect frame_of(const QWidget& window, const QWidget& shown)
 {
     if (window.isVisible())
