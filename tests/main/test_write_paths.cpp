@@ -20,7 +20,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,11 +47,7 @@ class Editor {
 public:
     Editor()
     {
-        const QString before = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        window = std::make_unique<MainWindow>(bundled_tiles());
-        QDir::setCurrent(before);
-        window->start();
+        window = started_window_in(dir.path());
         action("newmap").trigger();
         EditorState& s = state();
         for (int y = 1; y <= TerrainMap::height; ++y)
@@ -155,24 +150,9 @@ public:
         gesture(cells);
     }
 
-    // A File menu dialog: the file chosen in its list when given, or the name typed, then OK.
     void file_dialog(const char* item, const char* dialog, const QString& file = {}, const QString& typed = {})
     {
-        action(item).trigger();
-        auto& shown = child<FileDialog>(*window, dialog);
-        if (!file.isEmpty()) {
-            auto& files = child<QListWidget>(shown, "File1");
-            const QList<QListWidgetItem*> found = files.findItems(file, Qt::MatchExactly);
-            if (found.size() != 1)
-                qFatal("no file %s listed", qPrintable(file));
-            files.setCurrentItem(found.first());
-        }
-        if (!typed.isEmpty())
-            child<QLineEdit>(shown, "Text1").setText(typed);
-        click(child<QPushButton>(shown, "OKButton"));
-        if (shown.isVisible())
-            shown.close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        use_file_dialog(*window, item, dialog, file, "Text1", typed);
     }
 
     QLabel& status_label(const char* name) { return child<QLabel>(window->status_line(), name); }
