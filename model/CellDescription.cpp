@@ -9,9 +9,10 @@ std::optional<CodeMatch> element_held(const ElementCatalogue& catalogue, const T
     // Elements that share a code differ in picture or colour where they differ at all (10, 39
     // and 40; 25 and 27): the cell says which of them was laid. Where two differ in nothing, the
     // one the editors lay, which has no substitute, names it.
+    const auto& rows = ElementCatalogue::rows();
     for (const bool substituted : {false, true})
         for (ElementId e = 1; e <= ElementCatalogue::element_count; ++e) {
-            if ((ElementCatalogue::alias_of(static_cast<std::int16_t>(e)) != 0) != substituted)
+            if ((rows[static_cast<std::size_t>(e - 1)].alias != 0) != substituted)
                 continue;
             for (Direction d = 1; d <= ElementCatalogue::direction_count; ++d) {
                 const CatalogueEntry& entry = catalogue.entry(d, e);

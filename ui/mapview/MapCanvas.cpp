@@ -102,15 +102,11 @@ QImage ramp_image()
 }  // namespace
 
 MapCanvas::MapCanvas(MapDocument& document, TileSource& tiles, QWidget* parent)
-    : QAbstractScrollArea(parent), state_(document.state()),
-      renderer_(tiles, tiles_from), context_{.document = document,
-                                             .choice = {},
-                                             .height_mode = false,
-                                             .picked
-                                             = [this](const Pick& pick, QPoint cell) { emit picked(pick, cell); }},
+    : QAbstractScrollArea(parent), state_(document.state()), renderer_(tiles, tiles_from), context_(document),
       legend_(ramp_image())
 {
     setObjectName(QStringLiteral("mapCanvas"));
+    context_.picked = [this](const Pick& pick, QPoint cell) { emit picked(pick, cell); };
     for (const MapToolRow& row : map_tool_rows())
         tools_.push_back(row.make != nullptr ? row.make(context_) : nullptr);
     // Every pixel is painted here: nothing to fill first.

@@ -32,6 +32,8 @@ struct Pick {
 // What every tool works with: the document it writes through, what it lays, and where a pick
 // goes. The canvas keeps it; the map view fills it from the panel.
 struct ToolContext {
+    explicit ToolContext(MapDocument& to) : document(to) {}
+
     MapDocument& document;
     ToolChoice choice;
     // The Height mode: the brush and the rectangle set both height bytes to the choice's height

@@ -39,6 +39,7 @@ MapView::MapView(MapDocument& document, const TilePictureSet& pictures, PictureC
 
     readout_ = new QLabel(this);
     readout_->setObjectName(QStringLiteral("readout"));
+    readout_->setTextFormat(Qt::PlainText);
     zoom_label_ = new QLabel(this);
     zoom_label_->setObjectName(QStringLiteral("zoom"));
     statusBar()->addPermanentWidget(readout_);
