@@ -65,7 +65,7 @@ void EditHistory::paint_cells(const QString& caption, CellSet cells, CellParts p
 
 void EditHistory::tell_painted(CellParts parts, const QRect& bounds)
 {
-    // The windows that show what undo puts back show the stroke's cells the same way.
+    // Told as what undo puts back is.
     if (parts.terrain)
         emit terrain_changed(bounds);
     if (parts.heights != HeightBytes::None)

@@ -56,8 +56,8 @@ public:
     void finish_change(bool completed);
 
     // One step for the cells that the recorder noted, from their noted values to what they hold
-    // now, told to the windows as undo and redo are (terrain_changed, elevation_changed), so that
-    // a stroke's painter need not reach them. A recorder that noted nothing makes no step.
+    // now, told as undo and redo are (terrain_changed, elevation_changed). A recorder that noted
+    // nothing makes no step.
     void push_stroke(const QString& caption, const StrokeRecorder& recorder);
     // One step for `change`, run at once, which writes the `parts` of `cells` and nothing else;
     // told to the windows as a stroke is. No cells make no step.
@@ -83,7 +83,8 @@ signals:
     // Undo or redo put back the `parts` of these cells (a rectangle of map cells round them).
     void values_put(const QRect& cells, CellParts parts);
     // Undo, redo or a stroke changed these cells (a rectangle of map cells round them) of the
-    // terrain, of the heights.
+    // terrain, of the heights: for whoever works on the history itself. The windows hear of every
+    // change through MapDocument.
     void terrain_changed(const QRect& cells);
     void elevation_changed(const QRect& cells);
 

@@ -97,8 +97,9 @@ public:
     bool save_map(const QString& path, ProgressSink& progress, MessageReporter& messages);
     bool save_elevation(const QString& path, ProgressSink& progress, MessageReporter& messages);
 
-    // A stroke of a tool: cells painted as the pointer moves, one step when it ends. Begins
-    // nothing while another stroke is open.
+    // The map view's tools write through these alone, so that whatever is to limit where a tool
+    // writes has one place to do it. A stroke of a tool: cells painted as the pointer moves, one
+    // step when it ends. Begins nothing while another stroke is open.
     bool begin_stroke(const QString& caption, const CellPaint& paint);
     bool in_stroke() const { return stroke_.has_value(); }
     // The stroke's paint on these cells where they hold something else; cells beyond the map are

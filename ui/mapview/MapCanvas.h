@@ -79,7 +79,7 @@ public:
     void fit();
     // The cell (x, y) in the view's middle.
     void centre_on(int x, int y);
-    // The map changed under the view (any window, undo, redo): paint it again.
+    // Paints the whole view again: the map was set up behind the document (a test, a benchmark).
     void map_changed();
     // Tile pictures may have changed on disk: fetch them again at the next paint.
     void forget_tiles();
