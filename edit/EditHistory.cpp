@@ -74,7 +74,7 @@ std::shared_ptr<EditStep> EditHistory::make_step(QString caption, CellSet cells,
 
 void EditHistory::tell_painted(CellParts parts, const QRect& bounds)
 {
-    // The windows that show what undo puts back show the stroke's cells the same way.
+    // Told as what undo puts back is.
     if (parts.terrain)
         emit terrain_changed(bounds);
     if (parts.heights != HeightBytes::None)
@@ -104,8 +104,7 @@ void EditHistory::put(EditStep& step, Side side)
     wanted->put(state_, step.cells);
     if (!wanted->uniform())
         wanted.reset();
-    state_.map_saved = contents_.map_matches(state_.terrain) ? 1 : 0;
-    state_.elevation_saved = contents_.elevation_matches(state_.elevation) ? 1 : 0;
+    emit values_put(step.cells.bounds(), step.parts);
     if (step.parts.terrain)
         emit terrain_changed(step.cells.bounds());
     if (step.parts.heights != HeightBytes::None)

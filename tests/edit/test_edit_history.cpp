@@ -276,8 +276,9 @@ private slots:
 
     // A step keeps one side of its values: the old ones while it is done, the new ones while it is
     // undone, each taken from the map as undo or redo writes over it; a side that is one value
-    // everywhere costs a few bytes throughout. Undone and redone twice, byte for byte, with the
-    // saved flags of a map and heights as their files held them.
+    // everywhere costs a few bytes throughout. Undone and redone twice, byte for byte, the map and
+    // the heights as their files held them after each undo and, for the part changed, not after
+    // each redo.
     void steps_keep_one_side_data()
     {
         QTest::addColumn<int>("change");
@@ -306,21 +307,17 @@ private slots:
         EditHistory history(*state);
         history.map_matches_file();
         history.elevation_matches_file();
-        state->map_saved = state->elevation_saved = 1;
         const std::size_t contents = history.memory_used();
         const QByteArray before = content_snapshot(*state);
         const QByteArray noise = random_bytes(5, ElevationMap::byte_count);
-        const auto random_heights = [&] {
-            std::memcpy(state->elevation.bytes().data(), noise.constData(), ElevationMap::byte_count);
-            state->elevation_saved = 0;
-        };
+        const auto random_heights
+            = [&] { std::memcpy(state->elevation.bytes().data(), noise.constData(), ElevationMap::byte_count); };
         switch (change) {
         case 0:
             history.change_rectangle(QStringLiteral("Apply element"), kWholeMap,
                                      {.terrain = true, .heights = HeightBytes::First}, [&] {
                                          state->apply_element_to_rectangle(1, 1, 640, 320, 2, 39);
                                          state->set_first_height_bytes(1, 1, 640, 320, 9);
-                                         state->map_saved = state->elevation_saved = 0;
                                      });
             break;
         case 1:
@@ -336,7 +333,6 @@ private slots:
                     for (std::uint32_t i = run.begin; i < run.end; ++i)
                         state->apply_element_to_cell(static_cast<int>(i % 640) + 1, static_cast<int>(i / 640) + 1, 4,
                                                      45);
-                state->map_saved = 0;
             });
         }
         }
@@ -348,13 +344,13 @@ private slots:
             QVERIFY2(kept() <= done_at_most, qPrintable(QStringLiteral("done: %1 bytes").arg(kept())));
             history.undo();
             QCOMPARE(content_snapshot(*state), before);
-            QCOMPARE(state->map_saved, std::int16_t{1});
-            QCOMPARE(state->elevation_saved, std::int16_t{1});
+            QVERIFY(history.map_as_in_file());
+            QVERIFY(history.elevation_as_in_file());
             QVERIFY2(kept() <= undone_at_most, qPrintable(QStringLiteral("undone: %1 bytes").arg(kept())));
             history.redo();
             QCOMPARE(content_snapshot(*state), after);
-            QCOMPARE(state->map_saved, static_cast<std::int16_t>(terrain ? 0 : 1));
-            QCOMPARE(state->elevation_saved, static_cast<std::int16_t>(change == 3 ? 1 : 0));
+            QCOMPARE(history.map_as_in_file(), !terrain);
+            QCOMPARE(history.elevation_as_in_file(), change == 3);
         }
     }
 
