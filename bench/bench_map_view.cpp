@@ -14,6 +14,7 @@
 #include "render/MapRenderer.h"
 #include "tests/support/Fixtures.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/OverviewCanvas.h"
 #include "ui/mapview/MapCanvas.h"
 #include "ui/mapview/MapView.h"
 #include "ui/widgets/CachedTileSource.h"
@@ -346,9 +347,12 @@ void BM_brush_stroke_640_cells(benchmark::State& state)
 }
 
 // The fill tool clicked on a map of one code, every cell taking the other of two elements; beside
-// the model's rectangle operation laying it on the whole map. One repaint each, at 1 pixel a cell.
+// the model's rectangle operation laying it on the whole map and the overview's drawing area filled
+// with the element's colour, as the fill leaves it. One repaint of the view each, at 1 pixel a
+// cell.
 void BM_fill_whole_map(benchmark::State& state)
 {
+    QImage overview(OverviewCanvas::area_width, OverviewCanvas::area_height, QImage::Format_RGB32);
     Editor editor;
     EditorState& map = editor.window->state();
     map.apply_element_to_rectangle(1, 1, TerrainMap::width, TerrainMap::height, 1, 39);
@@ -361,7 +365,20 @@ void BM_fill_whole_map(benchmark::State& state)
     compare(
         state,
         [&] {
-            map.apply_element_to_rectangle(1, 1, TerrainMap::width, TerrainMap::height, 1, other());
+            const int element = other();
+            map.apply_element_to_rectangle(1, 1, TerrainMap::width, TerrainMap::height, 1, element);
+            // In blocks of a fixed length, which the compiler widens (QImage::fill hands a large
+            // image to a thread pool, whose wake-ups slowed what ran after it by half).
+            const QRgb colour = MapRenderer::rgb_of(map.catalogue.entry(1, element).colour);
+            for (int y = 0; y < overview.height(); ++y) {
+                QRgb* out = reinterpret_cast<QRgb*>(overview.scanLine(y));
+                QRgb* const end = out + overview.width();
+                for (; end - out >= 16; out += 16)
+                    for (int k = 0; k < 16; ++k)
+                        out[k] = colour;
+                std::fill(out, end, colour);
+            }
+            benchmark::ClobberMemory();
             editor.surface().repaint();
         },
         [&] {

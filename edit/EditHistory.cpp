@@ -66,10 +66,9 @@ void EditHistory::paint_cells(const QString& caption, CellSet cells, CellParts p
 std::shared_ptr<EditStep> EditHistory::make_step(QString caption, CellSet cells, CellParts parts,
                                                  CellSnapshot before) const
 {
-    // The new values are in the map; the step keeps them only when they are one value everywhere.
-    std::optional<CellSnapshot> after = CellSnapshot::take_uniform(state_, cells, parts);
+    // The new values are in the map, which holds them until the step is undone.
     return std::make_shared<EditStep>(
-        EditStep{std::move(caption), std::move(cells), parts, std::move(before), std::move(after)});
+        EditStep{std::move(caption), std::move(cells), parts, std::move(before), std::nullopt});
 }
 
 void EditHistory::tell_painted(CellParts parts, const QRect& bounds)
