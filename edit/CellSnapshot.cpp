@@ -219,22 +219,47 @@ template <typename T> bool same(const PackedValues<T>& a, const PackedValues<T>&
 
 CellSnapshot CellSnapshot::take(const EditorState& state, const CellSet& cells, CellParts parts)
 {
-    // One part: one value kept once, found without gathering the values; else all of them, packed.
-    const auto part = [&](auto in, auto gather) {
+    return *read(state, cells, parts, false);
+}
+
+std::optional<CellSnapshot> CellSnapshot::take_uniform(const EditorState& state, const CellSet& cells, CellParts parts)
+{
+    return read(state, cells, parts, true);
+}
+
+std::optional<CellSnapshot> CellSnapshot::read(const EditorState& state, const CellSet& cells, CellParts parts,
+                                               bool uniform_only)
+{
+    // One part: one value kept once, else (unless only that would do) all of them, packed.
+    const auto part = [&](auto in, auto gather) -> std::optional<PackedValues<decltype(in.get(0))>> {
         using T = decltype(in.get(0));
-        const std::optional<T> one = one_value<T>(cells, in);
-        return one ? PackedValues<T>::single(*one, cells.size()) : PackedValues<T>::pack(gather().values());
+        if (const std::optional<T> one = one_value<T>(cells, in))
+            return PackedValues<T>::single(*one, cells.size());
+        if (uniform_only)
+            return std::nullopt;
+        return PackedValues<T>::pack(gather().values());
     };
     CellSnapshot s;
     s.parts_ = parts;
-    if (parts.terrain)
-        s.words_ = part(WordsIn{state.terrain.cells().data()}, [&] { return gather_words(state.terrain, cells); });
-    if (parts.heights == HeightBytes::First)
-        s.first_heights_
+    if (parts.terrain) {
+        auto words = part(WordsIn{state.terrain.cells().data()}, [&] { return gather_words(state.terrain, cells); });
+        if (!words)
+            return std::nullopt;
+        s.words_ = std::move(*words);
+    }
+    if (parts.heights == HeightBytes::First) {
+        auto firsts
             = part(FirstsIn{state.elevation.bytes().data()}, [&] { return gather_firsts(state.elevation, cells); });
-    else if (parts.heights == HeightBytes::Both)
-        s.height_pairs_
+        if (!firsts)
+            return std::nullopt;
+        s.first_heights_ = std::move(*firsts);
+    } else if (parts.heights == HeightBytes::Both) {
+        auto pairs
             = part(PairsIn{state.elevation.bytes().data()}, [&] { return gather_pairs(state.elevation, cells); });
+        if (!pairs)
+            return std::nullopt;
+        s.height_pairs_ = std::move(*pairs);
+    }
     s.found_element_ = state.found_element;
     s.found_direction_ = state.found_direction;
     return s;

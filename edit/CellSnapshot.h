@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace quarnel {
@@ -26,9 +27,11 @@ class CellSnapshot {
 public:
     CellSnapshot() = default;
 
-    // A part that holds one value in every cell, as an apply or a fill leaves it, is kept as that
-    // value, found by reading the cells where the map holds them.
     static CellSnapshot take(const EditorState& state, const CellSet& cells, CellParts parts);
+    // The same when each part holds one value in every cell, as an apply or a fill leaves them:
+    // found by reading the cells where the map holds them, and stopped at the first that differs,
+    // so that asking costs little either way. nullopt when a part holds more than one value.
+    static std::optional<CellSnapshot> take_uniform(const EditorState& state, const CellSet& cells, CellParts parts);
     // Values gathered elsewhere, in the order of the set's cells: a word a cell for the terrain,
     // a pair of height bytes a cell (the first in the low byte) for the heights.
     static CellSnapshot from_values(CellParts parts, std::span<const std::uint32_t> words,
@@ -47,6 +50,9 @@ public:
     std::size_t memory() const { return words_.memory() + first_heights_.memory() + height_pairs_.memory(); }
 
 private:
+    static std::optional<CellSnapshot> read(const EditorState& state, const CellSet& cells, CellParts parts,
+                                            bool uniform_only);
+
     CellParts parts_;
     PackedValues<std::uint32_t> words_;
     PackedValues<std::uint8_t> first_heights_;  // HeightBytes::First

@@ -66,9 +66,12 @@ void EditHistory::paint_cells(const QString& caption, CellSet cells, CellParts p
 std::shared_ptr<EditStep> EditHistory::make_step(QString caption, CellSet cells, CellParts parts,
                                                  CellSnapshot before) const
 {
-    // The new values are in the map, which holds them until the step is undone.
+    // The new values are in the map, which holds them until the step is undone; the step keeps
+    // them only when they are one value everywhere, which costs a read of the cells here and saves
+    // one at every undo.
+    std::optional<CellSnapshot> after = CellSnapshot::take_uniform(state_, cells, parts);
     return std::make_shared<EditStep>(
-        EditStep{std::move(caption), std::move(cells), parts, std::move(before), std::nullopt});
+        EditStep{std::move(caption), std::move(cells), parts, std::move(before), std::move(after)});
 }
 
 void EditHistory::tell_painted(CellParts parts, const QRect& bounds)

@@ -15,9 +15,9 @@ namespace quarnel {
 // their values before and after it what the map does not hold. The map always holds one side: the
 // new values while the step is done, the old ones while it is undone; the step keeps the other,
 // and takes the side the map held from it as undo or redo writes over it. A side that is one
-// value in every cell (what an apply or a fill leaves) takes a few bytes, and once taken is kept
-// throughout, so that the next undo or redo need not read it again. Nothing else: not a copy of
-// the map, nor the saved flags, which the document works out afresh.
+// value in every cell (what an apply or a fill leaves) takes a few bytes and is kept throughout,
+// so that undo need not read it back. Nothing else: not a copy of the map, nor the saved flags,
+// which the document works out afresh.
 struct EditStep {
     QString caption;
     CellSet cells;

@@ -22,7 +22,7 @@ namespace quarnel {
 // A long sequence (a step over much of the map) is given back at about the speed of a copy, so
 // that its undo costs little more than writing the values: as it is, or in runs where they are
 // long enough to be written as blocks. A table look-up a value took undo four to seven times as
-// long as the copy, and building the table was most of the time of an apply over a varied map.
+// long as the copy, and building the table was nearly half the time of an apply over a varied map.
 template <typename T> class PackedValues {
     static_assert(std::is_unsigned_v<T> && sizeof(T) <= 4, "cell words and height bytes");
 

@@ -8,8 +8,6 @@
 
 #include <QSaveFile>
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace quarnel {
