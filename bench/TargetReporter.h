@@ -16,20 +16,22 @@
 namespace quarnel::bench {
 
 // The console table, and each run's time and counters kept by the run's name, so that the
-// targets can be printed after the table.
+// targets can be printed after the table. A run repeated (--benchmark_repetitions) is kept as the
+// median of its repetitions, which a busy machine moves least.
 class TargetReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
                 continue;
-            times[run.benchmark_name()] = run.GetAdjustedRealTime()
-                                          * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond)
-                                          / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            for (const auto& [name, counter] : run.counters)
-                counters[run.benchmark_name()][name] = counter.value;
+            const std::string name = run.run_name.str();
+            times[name] = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond)
+                          / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto& [counter_name, counter] : run.counters)
+                counters[name][counter_name] = counter.value;
         }
     }
 

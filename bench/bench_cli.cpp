@@ -486,7 +486,5 @@ int main(int argc, char** argv)
                             kScale1Target);
         print_target(reporter, "export --scale 64 peak memory of the child",
                      "BM_ExportScale64PeakMemory/iterations:1/manual_time", "peak_rss_mb", " MB", kPeakTargetMb);
-        print_target(reporter, "  of which may be its starter's", "BM_ExportScale64PeakMemory/iterations:1/manual_time",
-                     "starter_rss_mb", " MB", kPeakTargetMb);
     });
 }

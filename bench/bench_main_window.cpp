@@ -143,32 +143,21 @@ public:
             rgb_[i] = qRgb(static_cast<int>(c & 0xFFu), static_cast<int>((c >> 8) & 0xFFu),
                            static_cast<int>((c >> 16) & 0xFFu));
         }
-        const std::vector<std::int16_t>& column_of = OverviewCanvas::columns().last_painters(1);
         const std::vector<std::int16_t>& row_of = OverviewCanvas::rows().last_painters(1);
-        for (int px = 0; px < OverviewCanvas::area_width; ++px) {
-            const int c = column_of[static_cast<std::size_t>(px)];
-            if (c < 0)
-                continue;
-            if (!columns_.empty() && columns_.back().pixel + columns_.back().count == px
-                && columns_.back().cell + columns_.back().count == c)
-                ++columns_.back().count;
-            else
-                columns_.push_back({px, c, 1});
-        }
         for (int py = 0; py < OverviewCanvas::area_height; ++py)
             if (const int r = row_of[static_cast<std::size_t>(py)]; r >= 0)
-                rows_.push_back({py, r, 1});
+                rows_.push_back({py, r});
     }
     void write(QImage& image) const
     {
         uchar* bits = image.bits();
         const qsizetype stride = image.bytesPerLine();
-        for (const Shown& shown : rows_) {
+        for (const Row& shown : rows_) {
             QRgb* line = reinterpret_cast<QRgb*>(bits + shown.pixel * stride);
             const TerrainCell* row = &map_.cell(1, shown.cell + 1);
-            for (const Shown& run : columns_) {
-                QRgb* out = line + run.pixel;
-                const TerrainCell* cell = row + run.cell;
+            for (const OverviewAxis::Run& run : columns_) {
+                QRgb* out = line + run.first_pixel;
+                const TerrainCell* cell = row + run.first_cell;
                 for (int k = 0; k < run.count; ++k)
                     out[k] = rgb_[cell[k].colour_ref.index()];
             }
@@ -177,16 +166,16 @@ public:
     }
 
 private:
-    // Pixels pixel to pixel + count - 1 show cells (0-based) cell to cell + count - 1.
-    struct Shown {
+    // Pixel row `pixel` shows cell row `cell` (0-based).
+    struct Row {
         int pixel;
         int cell;
-        int count;
     };
     const TerrainMap& map_;
     std::array<QRgb, ElementCatalogue::colour_count> rgb_{};
-    std::vector<Shown> columns_;
-    std::vector<Shown> rows_;
+    // Runs of pixels that show cells side by side.
+    const std::vector<OverviewAxis::Run>& columns_ = OverviewCanvas::columns().painter_runs(1);
+    std::vector<Row> rows_;
 };
 
 // A map of many colours, so that a repaint cannot pass for a fill.
