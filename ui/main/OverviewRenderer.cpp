@@ -2,8 +2,10 @@
 
 #include "ui/main/OverviewCanvas.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace quarnel {
 
@@ -78,7 +80,19 @@ void OverviewRenderer::paint_cells(int x1, int y1, int x2, int y2) const
     // cell that paints it, which is outside the rectangle where a row below shares its pixel row.
     const OverviewAxis::Span xs = OverviewCanvas::columns().span(x1, x2);
     const OverviewAxis::Span ys = OverviewCanvas::rows().span(y1, y2);
-    const std::vector<std::int16_t>& column_of_pixel = OverviewCanvas::columns().last_painters(1);
+    // The columns as runs of pixels that show cells side by side, cut to the span: a loop over
+    // cells, not a look-up of each pixel's cell.
+    std::vector<OverviewAxis::Run> runs;
+    for (OverviewAxis::Run run : OverviewCanvas::columns().painter_runs(1)) {
+        const int first = std::max<int>(run.first_pixel, xs.first);
+        const int end = std::min<int>(run.first_pixel + run.count, xs.end);
+        if (first >= end)
+            continue;
+        run.first_cell = static_cast<std::int16_t>(run.first_cell + first - run.first_pixel);
+        run.first_pixel = static_cast<std::int16_t>(first);
+        run.count = static_cast<std::int16_t>(end - first);
+        runs.push_back(run);
+    }
     const std::vector<std::int16_t>& row_of_pixel = OverviewCanvas::rows().last_painters(1);
     const std::array<QRgb, 256> rgb_of_index = pixel_of_colour_index();
     const OverviewCanvas::Lines lines = canvas_.lines();
@@ -87,8 +101,12 @@ void OverviewRenderer::paint_cells(int x1, int y1, int x2, int y2) const
         const TerrainCell* row
             = cells + static_cast<std::ptrdiff_t>(row_of_pixel[static_cast<std::size_t>(py)]) * TerrainMap::width;
         QRgb* line = lines.line(py);
-        for (int px = xs.first; px < xs.end; ++px)
-            line[px] = rgb_of_index[row[column_of_pixel[static_cast<std::size_t>(px)]].colour_ref.index()];
+        for (const OverviewAxis::Run& run : runs) {
+            QRgb* out = line + run.first_pixel;
+            const TerrainCell* cell = row + run.first_cell;
+            for (int k = 0; k < run.count; ++k)
+                out[k] = rgb_of_index[cell[k].colour_ref.index()];
+        }
     }
     canvas_.painted(QRect(xs.first, ys.first, xs.end - xs.first, ys.end - ys.first));
 }
