@@ -28,7 +28,9 @@
 #include <map>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace quarnel;
 using namespace quarnel::test;
@@ -256,7 +258,9 @@ private slots:
         picture.fill(Qt::darkGreen);
         QVERIFY(picture.save(path("whole.png"), "PNG"));
         QVERIFY(write_file(path("cut.png"), read_file(path("whole.png")).left(100)));
+#ifndef _WIN32
         QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+#endif
         // GIF files, read by the same decoder as the windows' tiles.
         for (const auto& [name, colours] : test_tiles())
             QVERIFY(write_file(path("tiles/gif64/" + name), gif_bytes(quarter_tile(colours, 64))));
@@ -609,6 +613,7 @@ private slots:
             << QStringList{"import-heights", "cut.png", "new.hm"} << 1
             << "quarnel: Cannot read the picture \"cut.png\": Unable to read image data\n"
             << "new.hm" << QStringList{"cut.png"};
+#ifndef _WIN32
         QTest::newRow("import, a FIFO")
             << QStringList{"import-heights", "fifo", "new.hm"} << 1
             << "quarnel: Cannot read the picture \"fifo\": it is not a regular file but a FIFO\n"
@@ -616,6 +621,16 @@ private slots:
         QTest::newRow("export into a FIFO") << QStringList{"export", "known.tm", "-o", "fifo"} << 1
                                             << "quarnel: Cannot save \"fifo\": it is not a regular file but a FIFO\n"
                                             << "" << QStringList{"known.tm"};
+#else
+        QTest::newRow("import, a device")
+            << QStringList{"import-heights", "NUL", "new.hm"} << 1
+            << "quarnel: Cannot read the picture \"NUL\": it is not a regular file but a device\n"
+            << "new.hm" << QStringList{};
+        QTest::newRow("export into a device")
+            << QStringList{"export", "known.tm", "-o", "nul.png"} << 1
+            << "quarnel: Cannot save \"nul.png\": it is not a regular file but a device\n"
+            << "" << QStringList{"known.tm"};
+#endif
         QTest::newRow("import, a folder")
             << QStringList{"import-heights", "tiles", "new.hm"} << 1
             << "quarnel: Cannot read the picture \"tiles\": it is not a regular file but a folder\n"

@@ -6,6 +6,7 @@
 
 #include "model/EditorState.h"
 #include "model/TilePictureSet.h"
+#include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Windows.h"
 #include "ui/widgets/PictureBox.h"
@@ -81,7 +82,7 @@ public:
         namespace fs = std::filesystem;
         const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(fs::path(dir_.path().toStdString())))
-            fs::last_write_time(e.path(), an_hour_ago);
+            quarnel::test::set_last_write_time(e.path(), an_hour_ago);
     }
     QString gif64() const { return dir_.path() + QStringLiteral("/gif64"); }
     QString path(const QString& name) const { return gif64() + u'/' + name; }
