@@ -11,6 +11,16 @@
 #include <cstdlib>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
+
 namespace quarnel::cli {
 
 namespace {
@@ -267,6 +277,18 @@ std::optional<int> editor_request(const QStringList& arguments, EditorRequest& r
 QStringList arguments_of(int argc, char** argv)
 {
     QStringList arguments;
+#ifdef _WIN32
+    // main's argv holds the names in the code page, which loses what it cannot spell; the wide
+    // command line holds them whole, as QCoreApplication::arguments() reads them.
+    int count = 0;
+    wchar_t** wide = argv == __argv ? ::CommandLineToArgvW(::GetCommandLineW(), &count) : nullptr;
+    if (wide != nullptr) {
+        for (int i = 0; i < count; ++i)
+            arguments << QString::fromWCharArray(wide[i]);
+        ::LocalFree(wide);
+        return arguments;
+    }
+#endif
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;

@@ -2,6 +2,7 @@
 #include "cli/InputFiles.h"
 #include "files/ElevationFile.h"
 #include "files/FileBytes.h"
+#include "files/FileSystem.h"
 #include "files/MapFile.h"
 #include "render/TileSetSource.h"
 
@@ -152,7 +153,7 @@ void print_map(Console& c, const QString& path, const EditorState& state, const 
             out << "  ... and " << grouped_count(static_cast<qint64>(s.unknown.size()) - shown_count)
                 << " more (--json lists them all)\n";
     }
-    const QString folder = shown(QString::fromStdString(tiles.root().string()));
+    const QString folder = shown(qt_path(tiles.root()));
     out << "Tiles \"" << folder << "\": the map shows " << s.pictures.size()
         << (s.pictures.size() == 1 ? " picture" : " pictures");
     if (s.missing.empty())
@@ -252,7 +253,7 @@ int run_info(const QCommandLineParser& options, const QStringList& files, Consol
 
     if (options.isSet(QStringLiteral("json"))) {
         QJsonObject report{{QStringLiteral("map"), json_map(map_path, state, map)},
-                           {QStringLiteral("tiles"), QString::fromStdString(tiles.root().string())}};
+                           {QStringLiteral("tiles"), qt_path(tiles.root())}};
         if (!heights_path.isEmpty())
             report.insert(QStringLiteral("heights"), json_heights(heights_path, heights));
         console.out << QJsonDocument(report).toJson(QJsonDocument::Indented);

@@ -246,6 +246,10 @@ public:
     }
     bool truncate(qint64 size) override
     {
+        // A file already of that size is left alone: Wine asks the disk for room even then, and
+        // a full disk would fail the putting back of a save.
+        if (this->size() == size)
+            return true;
         FILE_END_OF_FILE_INFO end{};
         end.EndOfFile.QuadPart = size;
         return record(::SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end) != 0);
@@ -288,6 +292,24 @@ QString not_on_disk(HANDLE handle)
 #endif
 
 }  // namespace
+
+QString qt_path(const std::filesystem::path& path)
+{
+#ifndef _WIN32
+    return QString::fromStdString(path.native());
+#else
+    return QDir::fromNativeSeparators(QString::fromStdWString(path.native()));
+#endif
+}
+
+std::filesystem::path std_path(const QString& text)
+{
+#ifndef _WIN32
+    return std::filesystem::path(text.toStdString());
+#else
+    return std::filesystem::path(text.toStdWString());
+#endif
+}
 
 FileRead read_regular_file(const QString& path, ReadLimits limits)
 {
@@ -755,13 +777,30 @@ std::optional<FileStamp> file_stamp(const QString& path)
     stamp.regular = S_ISREG(info.st_mode);
     return stamp;
 #else
-    const QFileInfo info(path);
-    if (!info.exists())
+    // Nothing is opened by a device's name; a device is no regular file and has no identity.
+    if (names_a_device(path))
+        return FileStamp{};
+    // The volume and the file's index stand for the device and the inode; folders open too.
+    const HANDLE handle = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                                        FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+    const bool on_disk = ::GetFileType(handle) == FILE_TYPE_DISK;
+    ::CloseHandle(handle);
+    if (!known)
         return std::nullopt;
     FileStamp stamp;
-    stamp.size = info.size();
-    stamp.modified_ns = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
-    stamp.regular = info.isFile();
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    stamp.size = static_cast<qint64>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+    // 100 ns ticks since 1601.
+    const auto ticks = static_cast<qint64>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32)
+                                           | info.ftLastWriteTime.dwLowDateTime);
+    stamp.modified_ns = (ticks - 116'444'736'000'000'000) * 100;
+    stamp.regular = on_disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     return stamp;
 #endif
 }
@@ -772,7 +811,7 @@ bool same_file(const QString& a, const QString& b)
     const std::optional<FileStamp> second = file_stamp(b);
     if (!first || !second)
         return false;
-    // Without inode numbers (Windows), the resolved paths tell.
+    // Without inode numbers (where the system gives none), the resolved paths tell.
     if (first->inode == 0 && second->inode == 0)
         return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
     return first->device == second->device && first->inode == second->inode;

@@ -320,7 +320,7 @@ private slots:
                   "        0  204,699\n"
                   "        7      100\n"
                   "      255        1\n")
-                  .arg(tiles);
+                  .arg(QDir::toNativeSeparators(tiles));
         QCOMPARE(r.out, expected);
     }
 
@@ -594,7 +594,12 @@ private slots:
             << "" << QStringList{"known.tm"};
         QTest::newRow("export into a missing folder")
             << QStringList{"export", "known.tm", "-o", "nowhere/out.png"} << 1
+#ifndef _WIN32
             << "quarnel: Cannot save \"nowhere/out.png\": " + QString::fromLocal8Bit(std::strerror(ENOENT)) + "\n"
+#else
+            // Shown with the system's separators, in Qt's words for the system's reason.
+            << "quarnel: Cannot save \"nowhere\\out.png\": Path not found.\n"
+#endif
             << "nowhere" << QStringList{"known.tm"};
         QTest::newRow("import, unreadable picture")
             << QStringList{"import-heights", "bad.png", "known.hm"} << 1

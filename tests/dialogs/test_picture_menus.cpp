@@ -243,7 +243,7 @@ private slots:
         const QString difference = first_difference(written, picture);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(entries(path("out")), QStringList{"picture.png"});
-        QCOMPARE(window_->status_line().currentMessage(), "Picture written: " + target);
+        QCOMPARE(window_->status_line().currentMessage(), "Picture written: " + QDir::toNativeSeparators(target));
         // An export changes nothing of the map, the heights, the flags or the history.
         QCOMPARE(snapshot(window_->state()), before);
         QCOMPARE(window_->history().stack().count(), steps);
@@ -288,12 +288,15 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("questions");  // "Do you want to replace it?" before the error
 
+#ifndef _WIN32
         QTest::newRow("inside a file") << path("out/plain/picture.png")
                                        << QString::fromLocal8Bit(std::strerror(ENOTDIR)) << 0;
+#else
+        // In Qt's words for the system's reason.
+        QTest::newRow("inside a file") << path("out/plain/picture.png") << "Path not found." << 0;
+#endif
 #ifndef _WIN32
         QTest::newRow("a FIFO") << path("out/fifo.png") << "it is not a regular file but a FIFO" << 1;
-#else
-        QTest::newRow("a device") << path("out/NUL.png") << "it is not a regular file but a device" << 0;
 #endif
         // Its saved flag would speak of a file that no longer holds the map.
         QTest::newRow("the map being edited")
@@ -323,7 +326,8 @@ private slots:
         }
         QCOMPARE(boxes.count(), questions + 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Error"));
-        QCOMPARE(boxes.last().text, QStringLiteral("Cannot save \"%1\": %2").arg(target, reason));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(target), reason));
         QCOMPARE(entries(path("out")), before);
         QCOMPARE(entries(path("maps")), maps);
         QCOMPARE(read_file(path("out/plain")), QByteArray("a file, not a folder"));
@@ -401,9 +405,6 @@ private slots:
 #ifndef _WIN32
         QTest::newRow("a FIFO") << "fifo.png"
                                 << "it is not a regular file but a FIFO";
-#else
-        QTest::newRow("a device") << "NUL.png"
-                                  << "it is not a regular file but a device";
 #endif
     }
     void a_picture_that_cannot_be_read_changes_nothing()
@@ -424,8 +425,8 @@ private slots:
         }
         QCOMPARE(boxes.count(), 1);
         QVERIFY(boxes.only_error_boxes());
-        QCOMPARE(boxes.last().text,
-                 QStringLiteral("Cannot read the picture \"%1\": %2").arg(path("pictures/" + name), reason));
+        QCOMPARE(boxes.last().text, QStringLiteral("Cannot read the picture \"%1\": %2")
+                                        .arg(QDir::toNativeSeparators(path("pictures/" + name)), reason));
 #ifndef _WIN32
         QVERIFY(!fifo.reader_was_waiting());
 #endif

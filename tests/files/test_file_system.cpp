@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -206,24 +207,30 @@ private slots:
         QCOMPARE(read_file(path("other name")), expected);
     }
 
-    // A write that fails half-way (another program has locked a part of the file against writes)
-    // leaves the bytes before it as they were.
+    // A write that fails half-way, on a disk that fills up, leaves the file as it was: the bytes
+    // before put back, its old size again. QUARNEL_SMALL_DISK names a folder on a small disk of
+    // its own (windows/stage.sh gives one); Windows has no way for a test to fill a disk safely.
     void a_failed_write_is_rolled_back()
     {
-        const QByteArray old = random_bytes(3, 8192);
-        QVERIFY(write_file(path("locked.tm"), old));
-        const HANDLE other = open_shared(path("locked.tm"), FILE_SHARE_READ | FILE_SHARE_WRITE);
-        QVERIFY(other != INVALID_HANDLE_VALUE);
-        OVERLAPPED at{};
-        at.Offset = 6000;
-        QVERIFY(::LockFileEx(other, LOCKFILE_FAIL_IMMEDIATELY, 0, 100, 0, &at));
-        const FileSave save = save_regular_file(path("locked.tm"), random_bytes(4, 8192));
-        ::UnlockFileEx(other, 0, 100, 0, &at);
-        ::CloseHandle(other);
+        const QString disk = qEnvironmentVariable("QUARNEL_SMALL_DISK");
+        if (disk.isEmpty())
+            QSKIP("QUARNEL_SMALL_DISK names no small disk to fill");
+        QTemporaryDir folder(disk + QStringLiteral("/quarnel-XXXXXX"));
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("full.tm"));
+        const QByteArray old = random_bytes(3, 4096);
+        QVERIFY(write_file(file, old));
+        // Every free byte taken, then the file grown past its end.
+        QFile filler(folder.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {}
+        filler.close();
+        const FileSave save = save_regular_file(file, random_bytes(4, 1 << 20));
         QVERIFY(!save.ok);
-        QCOMPARE(save.reason, QStringLiteral("another program has locked a part of the file; close it there and try "
-                                             "again; the file was left as it was"));
-        QCOMPARE(read_file(path("locked.tm")), old);
+        QCOMPARE(save.reason,
+                 QString::fromLocal8Bit(std::strerror(ENOSPC)) + QStringLiteral("; the file was left as it was"));
+        QCOMPARE(read_file(file), old);
     }
 
     // Another program that keeps the file to itself: the read and the save say so, and the file

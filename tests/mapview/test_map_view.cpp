@@ -194,6 +194,11 @@ private slots:
         // The window's place goes to a folder of this run's own, never the user's settings.
         QVERIFY(settings_.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+#ifdef _WIN32
+        // As the program keeps them there: in a file, not the registry.
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
+#endif
     }
 
     void tools_change_the_map_and_undo_in_one_step_data();

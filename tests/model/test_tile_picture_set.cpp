@@ -198,6 +198,8 @@ private slots:
         QVERIFY(root.isValid());
         touch(root.filePath("gif64/391.Gif"));
         touch(root.filePath("gif64/391.GIF"));
+        if (QDir(root.filePath("gif64")).entryList(QDir::Files).size() != 2)
+            QSKIP("this file system folds letter case: both spellings name one file");
         const TilePictureSet set(path_of(root.path()));
         QCOMPARE(set.tile_file("391.gif").filename(), fs::path("391.GIF"));
     }

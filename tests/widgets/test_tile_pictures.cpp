@@ -288,9 +288,9 @@ private slots:
         } else if (how == u"renamed") {
             QVERIFY(write_file(path(QStringLiteral("new.gif")), second));
             age(path(QStringLiteral("new.gif")), 1);
-            QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("new.gif"))).constData(),
-                             QFile::encodeName(file).constData())
-                    == 0);
+            std::error_code ec;
+            fs::rename(path_of(path(QStringLiteral("new.gif"))), path_of(file), ec);
+            QVERIFY2(!ec, ec.message().c_str());
         } else {
             // The same length, so that the size cannot tell; padding after the trailer is read by no one.
             const qsizetype length = std::max(first.size(), second.size());
@@ -365,7 +365,6 @@ private slots:
             overwrite(how == u"symlink" ? target : file, second, false);
         } else if (how == u"renamed") {
             QVERIFY(write_file(path(QStringLiteral("tiles/gif64/new.gif")), second));
-            // Over the old file at once, as rename(2) does (and MoveFileEx asked to replace).
             std::error_code ec;
             fs::rename(path_of(path(QStringLiteral("tiles/gif64/new.gif"))), path_of(file), ec);
             QVERIFY2(!ec, ec.message().c_str());

@@ -4,6 +4,7 @@
 // windows' signals to recorders, copies of the bundled tile set that a test may damage, and ways
 // to read what a picture box shows.
 
+#include "files/FileSystem.h"
 #include "model/EditorState.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Files.h"
@@ -33,7 +34,7 @@
 
 namespace quarnel::test {
 
-inline QString file_text(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+inline QString file_text(const std::filesystem::path& p) { return quarnel::qt_path(p); }
 
 inline QString tile_file(const TilePictureSet& set, std::string_view name) { return file_text(set.tile_file(name)); }
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/PictureCache.h"
 
+#include "files/FileSystem.h"
 #include "render/TileDecoder.h"
 
 #include <chrono>
@@ -108,10 +109,7 @@ PictureCache::Entry* PictureCache::look(const QString& name, Entry& transient)
     return entry;
 }
 
-QPixmap PictureCache::picture(const std::filesystem::path& file)
-{
-    return picture(QString::fromStdString(file.string()));
-}
+QPixmap PictureCache::picture(const std::filesystem::path& file) { return picture(qt_path(file)); }
 
 QPixmap PictureCache::picture(const QString& file)
 {
@@ -127,7 +125,7 @@ QPixmap PictureCache::picture(const QString& file)
 QImage PictureCache::image(const std::filesystem::path& file)
 {
     Entry transient;
-    const Entry* entry = look(QString::fromStdString(file.string()), transient);
+    const Entry* entry = look(qt_path(file), transient);
     return entry == nullptr ? QImage() : entry->image;
 }
 
