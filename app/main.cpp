@@ -36,6 +36,8 @@ void use_the_console_started_from()
     const bool out_unset = unset(STD_OUTPUT_HANDLE);
     const bool err_unset = unset(STD_ERROR_HANDLE);
     if ((out_unset || err_unset) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        // The text is UTF-8, as elsewhere; the console shows it so.
+        ::SetConsoleOutputCP(CP_UTF8);
         if (out_unset)
             (void)std::freopen("CONOUT$", "w", stdout);
         if (err_unset)

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #ifdef _WIN32
@@ -280,8 +281,13 @@ QStringList arguments_of(int argc, char** argv)
 #ifdef _WIN32
     // main's argv holds the names in the code page, which loses what it cannot spell; the wide
     // command line holds them whole, as QCoreApplication::arguments() reads them.
+    // Another argv (a test's) is taken as it is; Qt's entry point hands main a copy of the
+    // C runtime's.
+    bool own = __argv != nullptr && argc == __argc;
+    for (int i = 0; own && i < argc; ++i)
+        own = std::strcmp(argv[i], __argv[i]) == 0;
     int count = 0;
-    wchar_t** wide = argv == __argv ? ::CommandLineToArgvW(::GetCommandLineW(), &count) : nullptr;
+    wchar_t** wide = own ? ::CommandLineToArgvW(::GetCommandLineW(), &count) : nullptr;
     if (wide != nullptr) {
         for (int i = 0; i < count; ++i)
             arguments << QString::fromWCharArray(wide[i]);

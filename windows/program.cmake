@@ -9,8 +9,13 @@ target_sources(quarnel PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/quarnel.rc)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 
-# Qt's libraries and the plugins it loads from folders beside the executable.
-install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> DESTINATION .)
+# Qt's libraries and the plugins it loads from folders beside the executable. Every DLL is
+# listed in quarnel_dlls (as installed) to be stripped with the executable.
+set(quarnel_dlls)
+foreach(library IN ITEMS Core Gui Widgets)
+  install(FILES $<TARGET_FILE:Qt6::${library}> DESTINATION .)
+  list(APPEND quarnel_dlls Qt6${library}.dll)
+endforeach()
 foreach(plugin IN ITEMS platforms:QWindowsIntegrationPlugin styles:QWindowsVistaStylePlugin
                         imageformats:QGifPlugin imageformats:QJpegPlugin imageformats:QICOPlugin)
   string(REPLACE ":" ";" plugin ${plugin})
@@ -18,6 +23,7 @@ foreach(plugin IN ITEMS platforms:QWindowsIntegrationPlugin styles:QWindowsVista
   list(GET plugin 1 name)
   if(TARGET Qt6::${name})
     install(FILES $<TARGET_FILE:Qt6::${name}> DESTINATION ${folder})
+    list(APPEND quarnel_dlls "${folder}/$<TARGET_FILE_NAME:Qt6::${name}>")
   elseif(name STREQUAL "QWindowsIntegrationPlugin")
     message(FATAL_ERROR "Qt has no Windows platform plugin: the program could not start")
   endif()
@@ -46,7 +52,18 @@ foreach(dll IN ITEMS libpng16.dll zlib1.dll ${quarnel_runtime_dlls})
     message(FATAL_ERROR "${dll} not found: the program could not start without it")
   endif()
   install(FILES ${found} DESTINATION .)
+  list(APPEND quarnel_dlls ${dll})
 endforeach()
+# Debian's runtime DLLs carry their debugging information; the zip and the installer need none.
+if(CMAKE_STRIP)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(dll IN ITEMS ${quarnel_dlls})
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${dll}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
+    endif()")
+endif()
 if(MSVC)
   set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
   include(InstallRequiredSystemLibraries)
@@ -64,8 +81,10 @@ set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Quarnel)
 set(CPACK_PACKAGE_EXECUTABLES quarnel Quarnel)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_GENERATOR ZIP NSIS)
+# A 64-bit installer: Debian's NSIS has the stubs for it, and a 64-bit program needs 64-bit Windows
+# anyway (Wine without its 32-bit part runs only these).
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_PACKAGE_NAME Quarnel)
 set(CPACK_NSIS_DISPLAY_NAME Quarnel)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
@@ -101,6 +120,9 @@ string(APPEND CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'")
 string(APPEND CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'")
+# The uninstaller takes away the key the installer keeps its folder in; this, run after it, takes
+# the publisher's key that holds it too.
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'")
 # The installer is named apart from the zip.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/windows/cpack-names.cmake)
 include(CPack)

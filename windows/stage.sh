@@ -35,6 +35,15 @@ grep 'Left out on Windows' "$build/configure.log" || true
 cmake --build "$build" --parallel "$jobs"
 
 echo "== the tests under Wine"
+# A small disk of its own for the test of a write that fails on a full disk.
+small_disk=$cache/small-disk
+mkdir -p "$small_disk"
+if mountpoint -q "$small_disk" || mount -t tmpfs -o size=256k quarnel-small-disk "$small_disk" 2>/dev/null; then
+    trap 'umount "$small_disk" 2>/dev/null || true' EXIT
+    export QUARNEL_SMALL_DISK="Z:${small_disk//\//\\}"
+else
+    echo "No small disk could be mounted here: the test of a write failing on a full disk is skipped"
+fi
 set +e
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
     --output-junit "$build/windows-tests.xml"

@@ -375,6 +375,23 @@ private slots:
         QCOMPARE(got.object(), expected);
     }
 
+    // Names beyond any one code page reach the commands whole (on Windows from the wide command
+    // line), and the files they name are read and written.
+    void names_in_any_script_are_read_and_written()
+    {
+        const QString map = QStringLiteral("Karte \u00e4\u03a9\u4e16.tm");
+        const QString picture = QStringLiteral("Bild \u00fc\u0416.png");
+        QVERIFY(write_file(path(map), known_map()));
+        const Result info = run({"info", map}, {map});
+        QCOMPARE(info.err, QString());
+        QCOMPARE(info.status, 0);
+        QVERIFY2(info.out.startsWith(QStringLiteral("Map \"%1\": 204,800 bytes.\n").arg(map)), qPrintable(info.out));
+        const Result exported = run({"export", map, "-o", picture}, {map});
+        QCOMPARE(exported.err, QString());
+        QCOMPARE(exported.status, 0);
+        QCOMPARE(QImage(path(picture)).size(), QSize(640, 320));
+    }
+
     void diff_lists_the_cells_that_differ()
     {
         QByteArray other = known_map();
