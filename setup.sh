@@ -16,7 +16,7 @@ packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libpng-dev libbenchmark-
 # The Windows build: MinGW-w64 compilers, Wine to run its tests and programs, NSIS for the
 # installer; Qt, giflib and libpng come as Debian's source packages (windows/build-libraries.sh).
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-                  libz-mingw-w64-dev wine64 nsis zip unzip)
+                  libz-mingw-w64-dev wine64 nsis zip unzip x11-apps netpbm)
 
 install_missing() {
     local missing=()
@@ -32,7 +32,7 @@ install_missing() {
     fi
 }
 
-jobs=$(nproc)
+jobs=${QUARNEL_JOBS:-$(nproc)}
 
 configure() {  # configure DIR [cmake options...]
     local dir=$1

@@ -320,6 +320,17 @@ int run_here(const QStringList& arguments)
 
 }  // namespace
 
+// Where the tile set is looked for without --tiles (TilePictureSet::for_this_system).
+#ifdef _WIN32
+constexpr char kTileFolders[] = "Without --tiles, c:\\EAW_tailes where it exists, else EAW_tailes beside the "
+                                "executable. ";
+#else
+constexpr char kTileFolders[] = "Without --tiles, the first of these folders that exists: "
+                                "$WINEPREFIX/drive_c/EAW_tailes and ~/.wine/drive_c/EAW_tailes (a Wine C: drive), "
+                                "EAW_tailes beside the executable, the installed set " QUARNEL_TILESET_FROM_EXECUTABLE
+                                " from the executable's folder, " QUARNEL_INSTALL_TILESET_DIR ". ";
+#endif
+
 QString CommandLine::version_text() { return QStringLiteral("quarnel " QUARNEL_VERSION "\n"); }
 
 QString CommandLine::help_text()
@@ -347,12 +358,9 @@ QString CommandLine::help_text()
     text += wrapped(QStringLiteral("\"quarnel COMMAND --help\" shows the help of one command."), 0, 0);
     text += QStringLiteral("\nTile pictures:\n");
     text += QStringLiteral("  ")
-            + wrapped(QStringLiteral("Without --tiles, the first of these folders that exists: "
-                                     "~/.wine/drive_c/EAW_tailes (a Wine C: drive), EAW_tailes beside the "
-                                     "executable, the installed set " QUARNEL_TILESET_FROM_EXECUTABLE
-                                     " from the executable's folder, " QUARNEL_INSTALL_TILESET_DIR
-                                     ". Thumbnails are read from its gif32 folder, tiles from gif64; names are "
-                                     "matched without regard to letter case."),
+            + wrapped(QLatin1String(kTileFolders)
+                          + QStringLiteral("Thumbnails are read from its gif32 folder, tiles from gif64; names are "
+                                           "matched without regard to letter case."),
                       2, 2);
     text += QStringLiteral("\nExit status:\n");
     text += QStringLiteral("  0  success; for diff, the files are the same\n"

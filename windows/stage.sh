@@ -51,7 +51,7 @@ tests_status=$?
 set -e
 passed=$(grep -c '<testcase [^>]*status="run"' "$build/windows-tests.xml" || true)
 failed=$(grep -c '<testcase [^>]*status="fail"' "$build/windows-tests.xml" || true)
-echo "Windows tests: $passed passed, $failed failed"
+echo "Windows: $passed passed, $failed failed"
 [ "$tests_status" -eq 0 ] || { echo "The Windows tests failed" >&2; exit 1; }
 
 echo "== the zip and the installer"
