@@ -35,6 +35,8 @@ grep 'Left out on Windows' "$build/configure.log" || true
 cmake --build "$build" --parallel "$jobs"
 
 echo "== the tests under Wine"
+# The prefix made now, not by the first of the tests that start in parallel.
+windows/wine-run --prefix="$test_prefix" wineboot >/dev/null 2>&1
 # A small disk of its own for the test of a write that fails on a full disk.
 small_disk=$cache/small-disk
 mkdir -p "$small_disk"
