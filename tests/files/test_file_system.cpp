@@ -6,6 +6,7 @@
 #include "tests/support/Files.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -185,7 +186,8 @@ private slots:
         QVERIFY(!save.ok);
         QCOMPARE(save.reason, QStringLiteral("it is not a regular file but a device"));
         QCOMPARE(kind_of_special_file(file), QStringLiteral("a device"));
-        QVERIFY(!QFileInfo(dir_.path()).dir().entryList().contains(QFileInfo(file).fileName()));
+        // Nothing made by that name either.
+        QVERIFY(!QDir(dir_.path()).entryList().contains(QFileInfo(file).fileName(), Qt::CaseInsensitive));
     }
 
     // Written in place: the same file under both its names afterwards, its tail past the new
