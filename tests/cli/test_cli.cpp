@@ -1,6 +1,6 @@
 // The command line as its users meet it: the built program run on files made here, what it prints,
 // its exit status, the pictures and height files it writes, and the inputs it leaves alone; and the
-// editor's start with files named on the command line.
+// editor's start with files named on the command line. (POSIX only: FIFOs, links, a terminal.)
 
 #include "cli/CommandLine.h"
 #include "files/ElevationFile.h"
@@ -665,6 +665,9 @@ private slots:
         QTest::newRow("diff, a file of no kind") << QStringList{"diff", "odd.bin", "known.tm"} << 2
                                                  << "quarnel: " + odd + "; --map or --heights says which\n"
                                                  << "" << QStringList{"odd.bin", "known.tm"};
+        QTest::newRow("diff, a second file of no kind") << QStringList{"diff", "known.tm", "odd.bin"} << 2
+                                                        << "quarnel: " + odd + "; --map or --heights says which\n"
+                                                        << "" << QStringList{"odd.bin", "known.tm"};
         QTest::newRow("diff, both kinds asked for") << QStringList{"diff", "--map", "--heights", "known.tm", "known.tm"}
                                                     << 2 << "quarnel: --map and --heights cannot both be given\n"
                                                     << "" << QStringList{"known.tm"};

@@ -1,7 +1,7 @@
 // The map view's size and place in the settings file. Only a regular file (or a link to one), or
 // none, is read and written: whatever else stands there is left exactly as it was, the view opens
 // at its usual size, and the program says so once. A saved place that does not fit the screen is
-// made to fit it.
+// made to fit it. (POSIX only: FIFOs and symbolic links.)
 
 #include "files/SettingsFile.h"
 #include "tests/support/Files.h"
