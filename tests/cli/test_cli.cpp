@@ -177,35 +177,10 @@ struct Result {
 // Where a run's standard streams go, when not to the test; and the environment it has, when not
 // the test's usual one.
 struct Streams {
-    QString input;
-    QString output;
-    QString error;
-    std::optional<QProcessEnvironment> environment;
-
-    static Streams input_from(const QString& file)
-    {
-        Streams s;
-        s.input = file;
-        return s;
-    }
-    static Streams output_to(const QString& file)
-    {
-        Streams s;
-        s.output = file;
-        return s;
-    }
-    static Streams errors_to(const QString& file)
-    {
-        Streams s;
-        s.error = file;
-        return s;
-    }
-    static Streams with(const QProcessEnvironment& environment)
-    {
-        Streams s;
-        s.environment = environment;
-        return s;
-    }
+    QString input{};
+    QString output{};
+    QString error{};
+    std::optional<QProcessEnvironment> environment{};
 };
 
 QString absolute(const QTemporaryDir& dir, const QString& name) { return dir.filePath(name); }
@@ -933,14 +908,14 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
         QFile::remove(path("from-input.hm"));
-        const Result in = run({"import-heights", "-", "from-input.hm"}, {}, Streams::input_from(path("whole.png")));
+        const Result in = run({"import-heights", "-", "from-input.hm"}, {}, {.input = path("whole.png")});
         QCOMPARE(in.err, QString());
         QCOMPARE(in.status, 0);
         QFile::remove(path("from-file.hm"));
         QCOMPARE(run({"import-heights", "whole.png", "from-file.hm"}).status, 0);
         QCOMPARE(read_file(path("from-input.hm")), read_file(path("from-file.hm")));
         const Result broken
-            = run({"import-heights", "-", "from-input.hm"}, {"from-input.hm"}, Streams::input_from(path("bad.png")));
+            = run({"import-heights", "-", "from-input.hm"}, {"from-input.hm"}, {.input = path("bad.png")});
         QCOMPARE(broken.status, 1);
         QCOMPARE(broken.err, QStringLiteral("quarnel: Cannot read the picture \"standard input\": Unsupported image "
                                             "format\n"));
@@ -973,7 +948,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
         QFETCH(QString, message);
-        const Result r = run(arguments, {}, Streams::output_to(QStringLiteral("/dev/full")));
+        const Result r = run(arguments, {}, {.output = QStringLiteral("/dev/full")});
         QCOMPARE(r.err, message);
         QCOMPARE(r.status, status);
     }
@@ -998,7 +973,7 @@ private slots:
         QVERIFY(terminal >= 0);
         QVERIFY(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
         const QString side = QString::fromLocal8Bit(::ptsname(terminal));
-        const Result r = run(arguments, {}, Streams::errors_to(side));
+        const Result r = run(arguments, {}, {.error = side});
         QCOMPARE(r.status, 0);
         // What the program wrote is waiting on the terminal's other side.
         QByteArray seen;
@@ -1030,7 +1005,7 @@ private slots:
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         if (!platform.isEmpty())
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-        const Result r = run({"known.tm", "known.hm"}, {"known.tm", "known.hm"}, Streams::with(environment));
+        const Result r = run({"known.tm", "known.hm"}, {"known.tm", "known.hm"}, {.environment = environment});
         QCOMPARE(r.err, QStringLiteral("quarnel: the editor needs a display, and there is none to open; the commands "
                                        "info, diff, export and import-heights need none\n"));
         QCOMPARE(r.status, 2);
