@@ -152,12 +152,11 @@ private slots:
         window.setGeometry(saved);
         SettingsFile::program().set_value(QStringLiteral("MapView/geometry"), window.saveGeometry());
 
-        EditorState state;
-        start_up(state);
-        EditHistory history(state);
+        MapDocument document;
+        start_up(document.unrecorded_state());
         const TilePictureSet tiles = bundled_tiles();
         PictureCache cache;
-        const MapView view(state, history, tiles, cache);
+        const MapView view(document, tiles, cache);
         // Before it shows, where the platform may still nudge its frame onto the screen.
         QCOMPARE(view.geometry(), opened);
         QCOMPARE(complaints_.messages, QStringList());
