@@ -9,18 +9,21 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libpng-dev libbenchmark-dev xvfb xauth xfonts-base
-          fonts-dejavu-core fonts-liberation clang-format git help2man desktop-file-utils appstream dpkg-dev
-          fiu-utils)
+# What building and running the editor needs, and what the tests, the benchmarks and the package
+# need besides.
+run_packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libpng-dev librsvg2-bin fonts-dejavu-core
+              fonts-liberation)
+test_packages=(libbenchmark-dev xvfb xauth xfonts-base clang-format git help2man desktop-file-utils appstream
+               dpkg-dev fiu-utils lintian shared-mime-info libglib2.0-bin)
 
 # The Windows build: MinGW-w64 compilers, Wine to run its tests and programs, NSIS for the
 # installer; Qt, giflib and libpng come as Debian's source packages (windows/build-libraries.sh).
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                   libz-mingw-w64-dev wine64 nsis zip unzip x11-apps netpbm)
 
-install_missing() {
+install_missing() {  # install_missing PACKAGE...
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     if [ ${#missing[@]} -gt 0 ]; then
@@ -69,16 +72,16 @@ add_source_entries() {
 
 case "${1:-}" in
 run)
-    install_missing
+    install_missing "${run_packages[@]}"
     # The editor and its tile set only; the tests and benchmarks wait for "test".
-    configure build
+    configure build -DQUARNEL_BENCH=OFF
     cmake --build build --parallel "$jobs" --target quarnel
     exec build/bin/quarnel
     ;;
 test)
-    install_missing
+    install_missing "${run_packages[@]}" "${test_packages[@]}"
     check_format
-    build build -DQUARNEL_WERROR=ON
+    build build -DQUARNEL_WERROR=ON -DQUARNEL_BENCH=ON
     QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$jobs"
     echo "== again under AddressSanitizer and UndefinedBehaviorSanitizer"
     build build-sanitize -DQUARNEL_WERROR=ON -DQUARNEL_SANITIZE=ON -DQUARNEL_BENCH=OFF
@@ -88,8 +91,8 @@ test)
     QT_QPA_PLATFORM=offscreen ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
     ;;
 windows)
-    packages+=("${windows_packages[@]}")
-    install_missing
+    # The host's Qt tools (moc, rcc, uic) build for Windows too; Xvfb shows the editor's window.
+    install_missing "${run_packages[@]}" xvfb xauth dpkg-dev "${windows_packages[@]}"
     add_source_entries
     exec bash windows/stage.sh
     ;;

@@ -1,3 +1,4 @@
+#include "app/ProgramIdentity.h"
 #include "cli/CommandLine.h"
 #include "files/FileSystem.h"
 #include "model/TilePictureSet.h"
@@ -13,8 +14,6 @@
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
-#include <QSettings>
-
 #include <cstdio>
 
 #include <fcntl.h>
@@ -54,9 +53,6 @@ int main(int argc, char* argv[])
 {
 #ifdef _WIN32
     use_the_console_started_from();
-    // The map view's size and place in a file, %APPDATA%\quarnel\quarnel.ini, as in
-    // ~/.config/quarnel/quarnel.conf elsewhere, rather than in the registry.
-    QSettings::setDefaultFormat(QSettings::IniFormat);
 #endif
     // Before anything can write a file: a save past a file-size limit must fail, not kill the editor.
     quarnel::keep_running_past_file_size_limits();
@@ -70,6 +66,7 @@ int main(int argc, char* argv[])
         return *status;
 
     QApplication app(argc, argv);
+    quarnel::set_program_identity();
     if (const std::optional<int> status = quarnel::cli::CommandLine::run_with_application(app.arguments(), request))
         return *status;
     const std::filesystem::path exe_dir = quarnel::std_path(QCoreApplication::applicationDirPath());
