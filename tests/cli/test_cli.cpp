@@ -590,7 +590,7 @@ private slots:
             << "" << QStringList{"known.tm"};
         QTest::newRow("export into a missing folder")
             << QStringList{"export", "known.tm", "-o", "nowhere/out.png"} << 1
-            << "quarnel: Cannot save \"nowhere/out.png\": " + QString::fromLocal8Bit(std::strerror(ENOENT)) + "\n"
+            << "quarnel: Cannot save \"nowhere/out.png\": the folder \"nowhere\" does not exist\n"
             << "nowhere" << QStringList{"known.tm"};
         QTest::newRow("import, unreadable picture")
             << QStringList{"import-heights", "bad.png", "known.hm"} << 1

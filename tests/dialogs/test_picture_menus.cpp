@@ -29,8 +29,6 @@
 #include <QUndoStack>
 
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -287,7 +285,8 @@ private slots:
         QTest::addColumn<int>("questions");  // "Do you want to replace it?" before the error
 
         QTest::newRow("inside a file") << path("out/plain/picture.png")
-                                       << QString::fromLocal8Bit(std::strerror(ENOTDIR)) << 0;
+                                       << QStringLiteral("a part of \"%1\" is not a folder").arg(path("out/plain"))
+                                       << 0;
         QTest::newRow("a FIFO") << path("out/fifo.png") << "it is not a regular file but a FIFO" << 1;
         // Its saved flag would speak of a file that no longer holds the map.
         QTest::newRow("the map being edited")

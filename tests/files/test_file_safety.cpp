@@ -863,6 +863,9 @@ private slots:
         const QString damaged
             = QStringLiteral(", and writing its old contents back failed too (Input/output error), so "
                              "the file may be damaged");
+        // Written in place, the file keeps a copy of its old contents beside it until the new ones are
+        // on the disk; it stays when they could not be put back.
+        const QString kept = QStringLiteral("; its old contents are kept in \"%2/.EAW.tm.~old\"");
         const Fault every_write{"posix/io/rw/pwrite"};
         // clang-format off
         QTest::newRow("replaced, write fails")          << Setup::replaced << Faults{every_write} << cannot + "Input/output error" << Left::old;
@@ -875,8 +878,8 @@ private slots:
         QTest::newRow("in place, write fails once")     << Setup::in_place << Faults{{"posix/io/rw/pwrite", ENOSPC, 1, 1}} << cannot + "No space left on device" + back << Left::old;
         QTest::newRow("in place, sync fails once")      << Setup::in_place << Faults{{"posix/io/sync/fdatasync", EIO, 1, 1}} << cannot + unsynced + back << Left::old;
         QTest::newRow("in place, old bytes unreadable") << Setup::in_place << Faults{{"posix/io/rw/pread"}} << cannot + "its first 204,800 bytes cannot be read to keep them: Input/output error" << Left::old;
-        QTest::newRow("in place, no way back")          << Setup::in_place << Faults{{"posix/io/sync/fdatasync"}, {"posix/io/rw/pwrite", EIO, 2}} << cannot + unsynced + damaged << Left::saved;
-        QTest::newRow("in place, cannot shorten back")  << Setup::in_place_grows << Faults{{"posix/io/sync/fdatasync"}, {"posix/io/rw/ftruncate"}} << cannot + unsynced + damaged << Left::old_then_new;
+        QTest::newRow("in place, no way back")          << Setup::in_place << Faults{{"posix/io/sync/fdatasync"}, {"posix/io/rw/pwrite", EIO, 2}} << cannot + unsynced + damaged + kept << Left::saved;
+        QTest::newRow("in place, cannot shorten back")  << Setup::in_place_grows << Faults{{"posix/io/sync/fdatasync"}, {"posix/io/rw/ftruncate"}} << cannot + unsynced + damaged + kept << Left::old_then_new;
         QTest::newRow("in place, grown, sync fails")    << Setup::in_place_grows << Faults{{"posix/io/sync/fdatasync", EIO, 1, 1}} << cannot + unsynced + back << Left::old;
         QTest::newRow("made, write fails")              << Setup::made << Faults{every_write} << cannot + "Input/output error" << Left::none;
         QTest::newRow("made, sync fails")               << Setup::made << Faults{{"posix/io/sync/fsync", EIO, 1, 1}} << cannot + unsynced << Left::none;
@@ -923,6 +926,8 @@ private slots:
         });
         message = message.contains(QLatin1String("%2")) ? message.arg(target, dir_->path()) : message.arg(target);
         QCOMPARE(result, QStringLiteral("1 0 0 ") + message);
+        if (message.contains(QLatin1String("kept in")))
+            names.prepend(QStringLiteral(".EAW.tm.~old"));
 
         switch (left) {
         case Left::old:
