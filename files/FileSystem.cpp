@@ -973,6 +973,8 @@ FileSave StreamedSave::commit()
         const FileSave back = abandon();
         if (!back.ok)
             done.reason += QStringLiteral(", and ") + back.reason;
+        else if (s.way == State::Way::in_place)
+            done.reason += QStringLiteral("; the file was left as it was");
         done.damaged = back.damaged;
         return done;
     }

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -673,6 +674,60 @@ private slots:
         QCOMPARE(r.changed, QStringList());
         if (!not_written.isEmpty())
             QVERIFY2(!QFileInfo::exists(path(not_written)), qPrintable(not_written));
+    }
+
+    // A map whose save in place was interrupted, the copy of its old contents beside it: info reads
+    // it as it is and says so on the error stream, leaving both files as they are.
+    void info_tells_of_an_interrupted_save()
+    {
+        QVERIFY(QFile::copy(path("known.tm"), path("interrupted.tm")));
+        QVERIFY(write_file(path(".interrupted.tm.~old"), QByteArray(map_file_size, char(130))));
+        const Result r = run({"info", "interrupted.tm"}, {"interrupted.tm", ".interrupted.tm.~old"});
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral("Map \"interrupted.tm\": 204,800 bytes.\n")));
+        QCOMPARE(r.err, QStringLiteral("quarnel: \"interrupted.tm\" may hold part old, part new contents: a save of "
+                                       "it was interrupted, and a copy of what it held before stands beside it as "
+                                       "\"./.interrupted.tm.~old\"\n"));
+        QCOMPARE(r.changed, QStringList());
+    }
+
+    // A picture written on a disk that does not confirm it (every sync failing, made so by libfiu's
+    // fiu-run) is told, with status 1, and the old picture stays as it was, with nothing beside it.
+    void pictures_on_a_failing_disk_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::newRow("export") << QStringList{"export", "known.tm", "-o", "old.png"} << 1;
+        QTest::newRow("export, heights") << QStringList{"export", "--heights", "known.hm", "-o", "old.png"} << 1;
+        QTest::newRow("diff, picture") << QStringList{"diff", "known.tm", "known.tm", "--png", "old.png"} << 2;
+    }
+    void pictures_on_a_failing_disk()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        const QString fiu_run = QStandardPaths::findExecutable(QStringLiteral("fiu-run"));
+        if (fiu_run.isEmpty())
+            QSKIP("libfiu's fiu-run (Debian's fiu-utils) is not installed");
+        QVERIFY(QDir(path("failing")).removeRecursively());
+        QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("failing")));
+        QVERIFY(QFile::copy(path("known.tm"), path("failing/known.tm")));
+        QVERIFY(QFile::copy(path("known.hm"), path("failing/known.hm")));
+        QVERIFY(write_file(path("failing/old.png"), "the old picture"));
+        QProcess process;
+        process.setWorkingDirectory(path("failing"));
+        process.setProcessEnvironment(environment_);
+        process.start(fiu_run, QStringList{"-x", "-c", "enable name=posix/io/sync/*,failinfo=5",
+                                           QStringLiteral(QUARNEL_EXECUTABLE)}
+                                   + arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), status);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+                 QStringLiteral("quarnel: Cannot save \"old.png\": the disk did not confirm the new contents: "
+                                "Input/output error\n"));
+        QCOMPARE(read_file(path("failing/old.png")), QByteArray("the old picture"));
+        QCOMPARE(QDir(path("failing")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"known.hm", "known.tm", "old.png"}));
+        QVERIFY(QDir(path("failing")).removeRecursively());
     }
 
     // quarnel [--tiles DIR] [MAP [HEIGHTS]]: what the editor is asked to start with.
