@@ -608,7 +608,7 @@ private slots:
             << "new.hm" << QStringList{"bomb.png"};
         QTest::newRow("import, a picture cut short")
             << QStringList{"import-heights", "cut.png", "new.hm"} << 1
-            << "quarnel: Cannot read the picture \"cut.png\": Unable to read image data\n"
+            << "quarnel: Cannot read the picture \"cut.png\": it ends before its picture does\n"
             << "new.hm" << QStringList{"cut.png"};
         QTest::newRow("import, a FIFO")
             << QStringList{"import-heights", "fifo", "new.hm"} << 1

@@ -382,7 +382,7 @@ private slots:
         QTest::newRow("not a picture") << "text.png"
                                        << "Unsupported image format";
         QTest::newRow("cut short") << "cut.png"
-                                   << "Unable to read image data";
+                                   << "it ends before its picture does";
         QTest::newRow("a bomb") << "bomb.png"
                                 << "it is 100000 x 100000 pixels, more than the 33554432 pixels a picture may have";
         QTest::newRow("huge") << "huge.png"
