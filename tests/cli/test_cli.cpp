@@ -257,6 +257,18 @@ private slots:
         picture.fill(Qt::darkGreen);
         QVERIFY(picture.save(path("whole.png"), "PNG"));
         QVERIFY(write_file(path("cut.png"), read_file(path("whole.png")).left(100)));
+        // A byte of the picture data changed, under the old check sums; a photo cut short.
+        QByteArray damaged = read_file(path("whole.png"));
+        const qsizetype data = damaged.indexOf("IDAT") + 8;
+        damaged[data] = static_cast<char>(damaged[data] ^ 0x10);
+        QVERIFY(write_file(path("damaged.png"), damaged));
+        QImage photo(640, 320, QImage::Format_RGB32);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x)
+                photo.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        QVERIFY(photo.save(path("photo.jpg"), "JPEG", 95));
+        const QByteArray jpeg = read_file(path("photo.jpg"));
+        QVERIFY(write_file(path("cut.jpg"), jpeg.left(jpeg.size() * 9 / 10)));
         QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
         // GIF files, read by the same decoder as the windows' tiles.
         for (const auto& [name, colours] : test_tiles())
@@ -610,6 +622,14 @@ private slots:
             << QStringList{"import-heights", "cut.png", "new.hm"} << 1
             << "quarnel: Cannot read the picture \"cut.png\": it ends before its picture does\n"
             << "new.hm" << QStringList{"cut.png"};
+        QTest::newRow("import, a damaged picture")
+            << QStringList{"import-heights", "damaged.png", "new.hm"} << 1
+            << "quarnel: Cannot read the picture \"damaged.png\": IDAT: invalid code lengths set\n"
+            << "new.hm" << QStringList{"damaged.png"};
+        QTest::newRow("import, a photo cut short")
+            << QStringList{"import-heights", "cut.jpg", "new.hm"} << 1
+            << "quarnel: Cannot read the picture \"cut.jpg\": Corrupt JPEG data: premature end of data segment\n"
+            << "new.hm" << QStringList{"cut.jpg"};
         QTest::newRow("import, a FIFO")
             << QStringList{"import-heights", "fifo", "new.hm"} << 1
             << "quarnel: Cannot read the picture \"fifo\": it is not a regular file but a FIFO\n"
@@ -665,10 +685,8 @@ private slots:
         QFETCH(QString, not_written);
         QFETCH(QStringList, inputs);
         const Result r = run(arguments, inputs);
-        // libpng prints its own complaint about a broken PNG past Qt, straight to the error stream.
-        QStringList lines = r.err.split(QLatin1Char('\n'));
-        lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("libpng error: ")); });
-        QCOMPARE(lines.join(QLatin1Char('\n')), message);
+        // The program's message alone: nothing of a decoder's own.
+        QCOMPARE(r.err, message);
         QCOMPARE(r.status, status);
         QCOMPARE(r.out, QString());
         QCOMPARE(r.changed, QStringList());
