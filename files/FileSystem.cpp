@@ -606,7 +606,11 @@ FileSave keep_copy(const Target& target)
         ::unlink(temp.path.constData());
         return failed(reason);
     }
-    return sync_folder(folder_of(target.path));
+    // A copy the folder does not keep for sure is no copy: it would only stand in the way.
+    const FileSave synced = sync_folder(folder_of(target.path), "the copy is made");
+    if (!synced.ok)
+        ::unlink(kept_copy_name(target.path).constData());
+    return synced;
 }
 
 // The kept copy removed once the file's new contents are on the disk.
@@ -757,7 +761,7 @@ FileSave restore_in_place(const QByteArray& target, DescriptorFile& file)
     if (::unlink(copy.constData()) != 0)
         return failed(QStringLiteral("its old contents are back, but their copy \"%1\" could not be removed: %2")
                           .arg(shown(copy), system_reason(errno)));
-    return sync_folder(folder_of(target));
+    return sync_folder(folder_of(target), "the old contents are back");
 }
 
 #else
@@ -980,10 +984,13 @@ FileSave StreamedSave::commit()
     }
     s.ended = true;
     if (s.way == State::Way::in_place) {
-        const bool closed = s.out->close();
+        // A failed close can be the first news of a failed write: the copy stays.
+        if (!s.out->close()) {
+            FileSave unsure = failed(QStringLiteral("%1; %2").arg(s.out->failure(), kept_in(s.target.path)));
+            unsure.damaged = true;
+            return unsure;
+        }
         const FileSave removed = remove_kept_copy(s.target.path);
-        if (!closed)
-            return failed(s.out->failure());
         return removed.ok ? done : removed;
     }
     if (!s.out->close()) {
@@ -1055,8 +1062,8 @@ FileSave discard_kept_copy(const QString& path)
 #else
 
 // Windows: a new file written beside the old one takes its place when complete, through Qt's
-// own save; a file a save wrote in place is never left half written there by this program, so
-// there are no kept copies to find.
+// own save. Saves there keep no copy of what they write in place (the old bytes are kept in
+// memory only), so there is none to find.
 struct StreamedSave::State {
     QString refusal;
     std::unique_ptr<QSaveFile> file;

@@ -39,6 +39,10 @@ bool write_whole_picture(QIODevice& device, const QString& name, const QImage& p
 {
     const bool grey = picture.format() == QImage::Format_Grayscale8;
     const QImage rows = grey ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    if (rows.isNull()) {
+        report_save_failure(messages, name, QStringLiteral("out of memory"));
+        return false;
+    }
     PngBandWriter png(device, rows.width(), rows.height(), grey ? PngBandWriter::Kind::Grey : PngBandWriter::Kind::Rgb);
     if (png.write_rows(rows, rows.height()) && png.finish())
         return true;
@@ -96,6 +100,8 @@ bool export_map_picture(const QString& path, const TerrainMap& map, MapRenderer&
 QImage heights_picture(const ElevationMap& heights)
 {
     QImage picture(TerrainMap::width, TerrainMap::height, QImage::Format_Grayscale8);
+    if (picture.isNull())
+        return picture;
     for (int y = 1; y <= TerrainMap::height; ++y) {
         uchar* line = picture.scanLine(y - 1);
         for (int x = 1; x <= TerrainMap::width; ++x)

@@ -181,7 +181,8 @@ private slots:
     }
 
     // A picture of exactly the pixel limit is read; one pixel more is refused before it is decoded,
-    // whichever way its format tells its size.
+    // whichever way its format tells its size, and so is one that could only be decoded whole and
+    // would take too much so.
     void the_pixel_limit_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -194,6 +195,11 @@ private slots:
         QTest::newRow("PNG, 11,184,811 x 3, one pixel more")
             << png_of_rows({11184811, 3}, QByteArray(3, '\0'))
             << "it is 11184811 x 3 pixels, more than the 33554432 pixels a picture may have";
+        // Within the limit, but interlaced, so decoded whole: 150,000,000 bytes of 16-bit samples.
+        QTest::newRow("PNG, 5,000 x 5,000, interlaced, 16 bits a channel")
+            << png_of_rows({5000, 5000, 2, 16, true}, QByteArray())
+            << "decoded whole, as its format is, it would take 150,000,000 bytes, more than the 134,217,728 a picture "
+               "may take";
         // Its header alone: refused before the rows are looked for.
         QByteArray bmp("BM\0\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18);
         bmp += QByteArray("\xAB\xAA\xAA\x00\x03\0\0\0\x01\0\x18\0", 12) + QByteArray(24, '\0');
@@ -258,7 +264,7 @@ private slots:
         QTest::newRow("PNG without its end") << png.left(png.size() - 12) << "it ends before its picture does";
         QTest::newRow("PNG, a byte of its picture data changed") << png_with_chunk(
             png, "IDAT", [](QByteArray& c) { c[1000] = static_cast<char>(c[1000] ^ 0x55); }, false)
-                                                            << "IDAT: incorrect data check";
+                                                                 << "IDAT: incorrect data check";
         QTest::newRow("PNG, its picture data garbled, the check sum made again") << png_with_chunk(
             png, "IDAT", [](QByteArray& c) { c.replace(100, 400, QByteArray(400, '\xEE')); },
             true) << "IDAT: invalid distance too far back";
