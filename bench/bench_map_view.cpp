@@ -257,7 +257,7 @@ void BM_brush_stroke_640_cells(benchmark::State& state)
             editor.surface().repaint();
         },
         [&] {
-            editor.canvas().tools().set_choice({.element = other(), .direction = 1});
+            editor.canvas().set_choice({.element = other(), .direction = 1});
             editor.mouse(QEvent::MouseButtonPress, middle(1), Qt::LeftButton, Qt::LeftButton);
             for (int x = 11; x <= TerrainMap::width; x += 10)
                 editor.mouse(QEvent::MouseMove, middle(x), Qt::NoButton, Qt::LeftButton);
@@ -292,7 +292,7 @@ void BM_fill_whole_map(benchmark::State& state)
         },
         [&] {
             const std::uint8_t before = map.terrain.cell(320, 160).code;
-            editor.canvas().tools().set_choice({.element = other(), .direction = 1});
+            editor.canvas().set_choice({.element = other(), .direction = 1});
             editor.mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
             editor.mouse(QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
             editor.surface().repaint();

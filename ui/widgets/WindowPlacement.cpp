@@ -1,5 +1,8 @@
 #include "ui/widgets/WindowPlacement.h"
 
+#include <QMargins>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace quarnel {
@@ -46,6 +49,23 @@ QRect place_left_of_pair(QSize left, QSize right, const QRect& over, const QRect
     both.moveCenter(over.center());
     both = inside_screen(both, screen);
     return QRect(both.topLeft(), left);
+}
+
+void show_raised(QWidget& window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+QRect frame_of(const QWidget& window, const QWidget& shown)
+{
+    if (window.isVisible())
+        return window.frameGeometry();
+    const QRect frame = shown.frameGeometry(), inside = shown.geometry();
+    const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                           frame.bottom() - inside.bottom());
+    return QRect(window.pos(), window.size().grownBy(margins));
 }
 
 }  // namespace quarnel

@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace quarnel {
 
 // Where a window opens next to others. Rectangles are window frames in screen coordinates.
@@ -21,5 +23,12 @@ QRect place_beside(const QRect& anchor, QSize size, const QRect& screen, Side fi
 // The frame for the left one of two windows that stand side by side, `gap` apart, centred on
 // `over` and moved inside `screen` together.
 QRect place_left_of_pair(QSize left, QSize right, const QRect& over, const QRect& screen, int gap);
+
+// Shows the window, raised and active.
+void show_raised(QWidget& window);
+
+// A window's frame on screen; for one not shown yet, which has no frame, the frame it will have:
+// at the place it was moved to, its size grown by the frame that `shown`, a window on screen, has.
+QRect frame_of(const QWidget& window, const QWidget& shown);
 
 }  // namespace quarnel
