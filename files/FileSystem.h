@@ -89,7 +89,8 @@ struct KeptCopy {
     qint64 size = 0;
     qint64 modified_ns = 0;  // the old file's modification time, which the copy keeps
 };
-// The copy beside the file at `path` (links followed to the file a save writes), if one stands.
+// The copy beside the file at `path` (symbolic links followed to the file a save writes; a file of
+// several names has it beside the name it was saved through), if one stands.
 std::optional<KeptCopy> kept_copy_of(const QString& path);
 // Puts the copy's bytes back into the file in place (it keeps its links, owner and mode) with
 // their old modification time, syncs them, then removes the copy. On a failure the copy stays.

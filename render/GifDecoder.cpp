@@ -121,11 +121,14 @@ GifPicture decode_gif(QIODevice& device, const GifLimits& limits)
                           .arg(std::max<qint64>(width, reach_x))
                           .arg(std::max<qint64>(height, reach_y))
                           .arg(limits.side));
-    const qint64 pixels = std::max(qint64{width} * height, qint64{picture.Width} * picture.Height);
-    if (limits.pixels > 0 && pixels > limits.pixels)
+    // The screen is what is drawn, the picture what is decoded: both are held to the limit.
+    const bool screen_larger = qint64{width} * height >= qint64{picture.Width} * picture.Height;
+    const int larger_width = screen_larger ? width : picture.Width;
+    const int larger_height = screen_larger ? height : picture.Height;
+    if (limits.pixels > 0 && qint64{larger_width} * larger_height > limits.pixels)
         return refuse(QStringLiteral("it is %1 x %2 pixels, more than the %3 pixels a picture may have")
-                          .arg(std::max(width, picture.Width))
-                          .arg(std::max(height, picture.Height))
+                          .arg(larger_width)
+                          .arg(larger_height)
                           .arg(limits.pixels));
 
     const ColorMapObject* colours = picture.ColorMap != nullptr ? picture.ColorMap : gif->SColorMap;

@@ -19,7 +19,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +28,7 @@
 #include <map>
 #include <vector>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 using namespace quarnel;
@@ -710,7 +710,8 @@ private slots:
     }
 
     // A picture written on a disk that does not confirm it (every sync failing, made so by libfiu's
-    // fiu-run) is told, with status 1, and the old picture stays as it was, with nothing beside it.
+    // wrappers, loaded as fiu-run loads them) is told, with status 1, and the old picture stays as
+    // it was, with nothing beside it.
     void pictures_on_a_failing_disk_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -723,29 +724,36 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
-        const QString fiu_run = QStandardPaths::findExecutable(QStringLiteral("fiu-run"));
-        if (fiu_run.isEmpty())
-            QSKIP("libfiu's fiu-run (Debian's fiu-utils) is not installed");
+        const QString wrappers = QStringLiteral("/usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so");
+        if (!QFileInfo::exists(QStringLiteral("/usr/lib/fiu/fiu_posix_preload.so")))
+            QSKIP("libfiu's POSIX wrappers (Debian's fiu-utils) are not installed");
         QVERIFY(QDir(path("failing")).removeRecursively());
         QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("failing")));
         QVERIFY(QFile::copy(path("known.tm"), path("failing/known.tm")));
         QVERIFY(QFile::copy(path("known.hm"), path("failing/known.hm")));
         QVERIFY(write_file(path("failing/old.png"), "the old picture"));
+        QProcessEnvironment environment = environment_;
+        // A sanitizer's runtime has to stay the first library loaded.
+        QString preload = wrappers;
+        Dl_info info{};
+        if (void* asan = ::dlsym(RTLD_DEFAULT, "__asan_init");
+            asan != nullptr && ::dladdr(asan, &info) != 0 && std::strstr(info.dli_fname, "libasan") != nullptr)
+            preload = QString::fromLocal8Bit(info.dli_fname) + ' ' + preload;
+        environment.insert(QStringLiteral("LD_PRELOAD"), preload);
+        environment.insert(QStringLiteral("FIU_ENABLE"), QStringLiteral("enable name=posix/io/sync/*,failinfo=5"));
+        environment.insert(QStringLiteral("FIU_CTRL_FIFO"), QString());
         QProcess process;
         process.setWorkingDirectory(path("failing"));
-        process.setProcessEnvironment(environment_);
-        process.start(fiu_run, QStringList{"-x", "-c", "enable name=posix/io/sync/*,failinfo=5",
-                                           QStringLiteral(QUARNEL_EXECUTABLE)}
-                                   + arguments);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUARNEL_EXECUTABLE), arguments);
         QVERIFY(process.waitForFinished(60000));
-        QCOMPARE(process.exitCode(), status);
         QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
                  QStringLiteral("quarnel: Cannot save \"old.png\": the disk did not confirm the new contents: "
                                 "Input/output error\n"));
+        QCOMPARE(process.exitCode(), status);
         QCOMPARE(read_file(path("failing/old.png")), QByteArray("the old picture"));
         QCOMPARE(QDir(path("failing")).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"known.hm", "known.tm", "old.png"}));
-        QVERIFY(QDir(path("failing")).removeRecursively());
     }
 
     // quarnel [--tiles DIR] [MAP [HEIGHTS]]: what the editor is asked to start with.
