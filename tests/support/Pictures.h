@@ -87,8 +87,8 @@ inline QByteArray png_chunk(const QByteArray& kind_and_data)
 
 // What a PNG made here is: grey (0), RGB (2) or palette (3) samples of 8 or 16 bits (palette: 8),
 // rows one after another or interlaced in the seven passes of Adam7.
-struct PngSpec {
-    PngSpec(int w, int h, int colour = 0, int depth = 8, bool interlace = false, QByteArray colours = {})
+struct PngFormat {
+    PngFormat(int w, int h, int colour = 0, int depth = 8, bool interlace = false, QByteArray colours = {})
         : width(w), height(h), colour_type(colour), bit_depth(depth), interlaced(interlace), palette(std::move(colours))
     {}
     int width;
@@ -100,26 +100,26 @@ struct PngSpec {
 };
 
 // A PNG file of rows already laid out as PNG keeps them: each its filter byte (0) and samples.
-inline QByteArray png_of_rows(const PngSpec& spec, const QByteArray& raw)
+inline QByteArray png_of_rows(const PngFormat& format, const QByteArray& raw)
 {
-    const QByteArray header = QByteArray("IHDR") + png_detail::be32(static_cast<quint32>(spec.width))
-                              + png_detail::be32(static_cast<quint32>(spec.height)) + char(spec.bit_depth)
-                              + char(spec.colour_type) + QByteArray(2, '\0') + char(spec.interlaced ? 1 : 0);
+    const QByteArray header = QByteArray("IHDR") + png_detail::be32(static_cast<quint32>(format.width))
+                              + png_detail::be32(static_cast<quint32>(format.height)) + char(format.bit_depth)
+                              + char(format.colour_type) + QByteArray(2, '\0') + char(format.interlaced ? 1 : 0);
     QByteArray file = QByteArray("\x89PNG\r\n\x1a\n", 8) + png_chunk(header);
-    if (spec.colour_type == 3)
-        file += png_chunk("PLTE" + spec.palette);
+    if (format.colour_type == 3)
+        file += png_chunk("PLTE" + format.palette);
     return file + png_chunk("IDAT" + qCompress(raw, 6).mid(4)) + png_chunk("IEND");
 }
 
 // A PNG file written here, without any PNG library, from the samples of each row (big-endian for
 // 16 bits), every row unfiltered.
-inline QByteArray png_file(const PngSpec& spec, const std::function<QByteArray(int y)>& row)
+inline QByteArray png_file(const PngFormat& format, const std::function<QByteArray(int y)>& row)
 {
-    const int channels = spec.colour_type == 2 ? 3 : 1;
-    const int pixel = channels * spec.bit_depth / 8;
+    const int channels = format.colour_type == 2 ? 3 : 1;
+    const int pixel = channels * format.bit_depth / 8;
     QByteArray raw;
-    if (!spec.interlaced) {
-        for (int y = 0; y < spec.height; ++y)
+    if (!format.interlaced) {
+        for (int y = 0; y < format.height; ++y)
             raw += '\0' + row(y);
     } else {
         constexpr int x0[7] = {0, 4, 0, 2, 0, 1, 0};
@@ -127,16 +127,16 @@ inline QByteArray png_file(const PngSpec& spec, const std::function<QByteArray(i
         constexpr int dx[7] = {8, 8, 4, 4, 2, 2, 1};
         constexpr int dy[7] = {8, 8, 8, 4, 4, 2, 2};
         for (int pass = 0; pass < 7; ++pass)
-            for (int y = y0[pass]; y < spec.height; y += dy[pass]) {
-                if (x0[pass] >= spec.width)
+            for (int y = y0[pass]; y < format.height; y += dy[pass]) {
+                if (x0[pass] >= format.width)
                     break;
                 const QByteArray whole = row(y);
                 raw += '\0';
-                for (int x = x0[pass]; x < spec.width; x += dx[pass])
+                for (int x = x0[pass]; x < format.width; x += dx[pass])
                     raw += whole.mid(qsizetype{x} * pixel, pixel);
             }
     }
-    return png_of_rows(spec, raw);
+    return png_of_rows(format, raw);
 }
 
 // A PNG that claims 100,000 x 100,000 pixels, its data a megabyte of zeros squeezed into a
