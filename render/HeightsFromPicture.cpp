@@ -152,17 +152,36 @@ bool heights_from_image(const QImage& picture, ElevationMap& heights, ProgressSi
     return true;
 }
 
-bool heights_from_picture(const QString& path, ElevationMap& heights, ProgressSink& progress, MessageReporter& messages)
+namespace {
+
+// The heights once the read has ended; a refusal is told with the picture's name.
+bool heights_from_read(const PictureRead& read, const QString& name, HeightSums& sums, ElevationMap& heights,
+                       MessageReporter& messages)
 {
-    HeightSums sums;
-    const PictureRead read = read_picture_luma(path, height_picture_limits, sums, progress);
     if (read.end == ReadEnd::refused)
         messages.show_error(
-            QStringLiteral("Cannot read the picture \"%1\": %2").arg(QDir::toNativeSeparators(path), read.reason));
+            QStringLiteral("Cannot read the picture \"%1\": %2").arg(QDir::toNativeSeparators(name), read.reason));
     if (read.end != ReadEnd::done)
         return false;
     sums.write(heights);
     return true;
+}
+
+}  // namespace
+
+bool heights_from_picture(const QString& path, ElevationMap& heights, ProgressSink& progress, MessageReporter& messages)
+{
+    HeightSums sums;
+    const PictureRead read = read_picture_luma(path, height_picture_limits, sums, progress);
+    return heights_from_read(read, path, sums, heights, messages);
+}
+
+bool heights_from_picture_data(const QByteArray& bytes, const QString& name, ElevationMap& heights,
+                               ProgressSink& progress, MessageReporter& messages)
+{
+    HeightSums sums;
+    const PictureRead read = read_picture_luma_data(bytes, height_picture_limits, sums, progress);
+    return heights_from_read(read, name, sums, heights, messages);
 }
 
 }  // namespace quarnel

@@ -5,6 +5,7 @@
 #include "render/GifDecoder.h"
 #include "render/PngRowReader.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QRgba64>
 
@@ -574,21 +575,44 @@ PictureRead read_whole_with_qt(QIODevice& file, const PictureLimits& limits, Rea
 
 }  // namespace
 
-PictureRead read_picture_luma(const QString& path, const PictureLimits& limits, LumaSink& sink, ProgressSink& progress)
+namespace {
+
+// A picture file open for reading, `size` bytes long, by the format its first bytes say.
+PictureRead read_device(QIODevice& file, qint64 size, const PictureLimits& limits, LumaSink& sink,
+                        ProgressSink& progress)
 {
-    const OpenedFile opened = open_regular_file(path, limits.file_bytes);
-    if (!opened.file)
-        return refused(opened.reason);
-    QFile& file = *opened.file;
     Reading reading{sink, progress};
     const QByteArray start = file.peek(8);
     if (start == QByteArray("\x89PNG\r\n\x1a\n", 8))
         return read_png(file, limits, reading);
     if (start.startsWith("BM"))
-        return read_bmp(file, opened.stamp.size, limits, reading);
+        return read_bmp(file, size, limits, reading);
     if (start.startsWith("GIF87a") || start.startsWith("GIF89a"))
         return read_gif(file, limits, reading);
     return read_whole_with_qt(file, limits, reading);
+}
+
+}  // namespace
+
+PictureRead read_picture_luma(const QString& path, const PictureLimits& limits, LumaSink& sink, ProgressSink& progress)
+{
+    const OpenedFile opened = open_regular_file(path, limits.file_bytes);
+    if (!opened.file)
+        return refused(opened.reason);
+    return read_device(*opened.file, opened.stamp.size, limits, sink, progress);
+}
+
+PictureRead read_picture_luma_data(const QByteArray& bytes, const PictureLimits& limits, LumaSink& sink,
+                                   ProgressSink& progress)
+{
+    if (bytes.size() > limits.file_bytes)
+        return refused(
+            QStringLiteral("it is %1 bytes long, more than the %2 it may be").arg(bytes.size()).arg(limits.file_bytes));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return refused(out_of_memory);
+    return read_device(buffer, bytes.size(), limits, sink, progress);
 }
 
 PictureRead luma_of_image(const QImage& picture, LumaSink& sink, ProgressSink& progress)

@@ -47,6 +47,9 @@ struct PictureRead {
 // decoder's own is printed. Progress: the maximum is the picture's height, the value the rows
 // taken; cancelled progress stops it between bands.
 PictureRead read_picture_luma(const QString& path, const PictureLimits& limits, LumaSink& sink, ProgressSink& progress);
+// The same for the bytes of a picture file already read (from standard input).
+PictureRead read_picture_luma_data(const QByteArray& bytes, const PictureLimits& limits, LumaSink& sink,
+                                   ProgressSink& progress);
 
 // A picture already decoded, of any format, into the sink, in the same bands; never refused.
 PictureRead luma_of_image(const QImage& picture, LumaSink& sink, ProgressSink& progress);
