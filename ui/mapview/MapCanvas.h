@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPointF>
 #include <QRect>
@@ -110,8 +111,9 @@ protected:
 private:
     struct Pixels;
     void draw_cells(Pixels& pixels, const QRect& area);
-    void draw_grid(Pixels& pixels, const QRect& area) const;
     void draw_outline(Pixels& pixels, const QRect& cells, QRgb colour) const;
+    QRect legend_box() const;
+    const QImage& legend_picture(QImage::Format format);
     void draw_legend(QPainter& painter) const;
     void moved();
     void sync_scroll_bars();
@@ -128,7 +130,10 @@ private:
     Overlays overlays_;
     QRect corners_;
     std::optional<QRect> zoom_view_;
-    QImage legend_;
+    QImage legend_;  // the ramp, 256 x 1
+    QImage legend_picture_;
+    QSize legend_dpi_;
+    QFont legend_font_;
 
     bool fitted_ = false;
     bool space_held_ = false;
