@@ -227,12 +227,28 @@ void BM_repaint(benchmark::State& state)
     keep(state, std::string("repaint at ") + level + " pixels a cell");
 }
 
-// The same with the grid, the heights and the unknown codes drawn as well, beside the floor of
-// the plain cells: for the time it takes, which the bound holds too.
+// The same repaint with the grid, the heights and the unknown codes drawn as well, beside the
+// view's own repaint of the same cells without them: what the overlays add to a frame.
 void BM_repaint_with_overlays(benchmark::State& state)
 {
-    repaint_beside_floor(state, {.grid = true, .heights = true, .unknown_codes = true});
-    keep(state, std::string("repaint with overlays at ") + level_name(static_cast<int>(state.range(0))), false);
+    const int level = static_cast<int>(state.range(0));
+    Editor editor;
+    editor.look_at(level, 320, 160);
+    MapCanvas& canvas = editor.canvas();
+    const MapCanvas::Overlays all{.grid = true, .heights = true, .unknown_codes = true};
+    compare(
+        state,
+        [&] {
+            canvas.set_overlays({});
+            editor.surface().repaint();
+        },
+        [&] {
+            canvas.set_overlays(all);
+            editor.surface().repaint();
+        });
+    const char* name = level_name(level);
+    state.SetLabel(std::string(name) + " pixels a cell");
+    keep(state, std::string("repaint with overlays at ") + name, false);
 }
 
 // The brush dragged along row 100 from the first cell to the last, ten cells a move, then one
@@ -374,7 +390,10 @@ BENCHMARK(BM_repaint)
     ->DenseRange(0, static_cast<int>(MapViewport::levels.size()) - 1)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_repaint_with_overlays)->Arg(3)->Arg(8)->Arg(10)->Arg(14)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_repaint_with_overlays)
+    ->DenseRange(0, static_cast<int>(MapViewport::levels.size()) - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_brush_stroke_640_cells)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_whole_map)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -396,8 +415,9 @@ int main(int argc, char** argv)
     for (const Result& r : results) {
         const bool repaint = r.name.rfind("repaint", 0) == 0;
         if (!r.bound) {
-            std::printf("%-40s %5.2fx the plain floor, %6.2f ms (bound 8 ms)  %s\n", r.name.c_str(), r.ratio,
-                        r.operation_ms, r.operation_ms <= kRepaintMsBound ? "met" : "MISSED");
+            const bool met = r.ratio <= kRepaintRatioBound && r.operation_ms <= kRepaintMsBound;
+            std::printf("%-40s %5.2fx the same without (bound 1.5x) and 8 ms, %6.2f ms  %s\n", r.name.c_str(), r.ratio,
+                        r.operation_ms, met ? "met" : "MISSED");
             continue;
         }
         const double bound = repaint ? kRepaintRatioBound : kEditRatioBound;
