@@ -179,7 +179,11 @@ void MapCanvas::centre_on(int x, int y)
 
 void MapCanvas::map_changed() { viewport()->update(); }
 
-void MapCanvas::forget_tiles() { renderer_.forget_tiles(); }
+void MapCanvas::forget_tiles(std::span<const PictureRef> pictures)
+{
+    renderer_.forget_tiles(pictures);
+    viewport()->update();
+}
 
 void MapCanvas::moved()
 {

@@ -14,6 +14,7 @@
 #include <QRect>
 
 #include <optional>
+#include <span>
 
 class QPainter;
 
@@ -77,8 +78,8 @@ public:
     void centre_on(int x, int y);
     // The map changed under the view (any window, undo, redo): paint it again.
     void map_changed();
-    // Tile pictures may have changed on disk: fetch them again at the next paint.
-    void forget_tiles();
+    // These tile pictures changed on disk: fetch them again at the next paint, which is asked for.
+    void forget_tiles(std::span<const PictureRef> pictures);
 
     // Paints `area` of the view (view pixels) with `painter`, whose origin is the view's top-left:
     // what a paint event of the view does, for any device.

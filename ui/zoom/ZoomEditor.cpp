@@ -232,6 +232,8 @@ ZoomEditor::ZoomEditor(EditorState& state, EditHistory& history, const TilePictu
             [this](int value) { height_box_->setText(QString::number(value)); });
     connect(controls.get<QPushButton>("app"), &QPushButton::clicked, this, &ZoomEditor::apply_element);
     connect(controls.get<QPushButton>("aphill"), &QPushButton::clicked, this, &ZoomEditor::apply_height);
+    // Tiles rewritten, replaced or deleted on disk show at once.
+    connect(&cache_, &PictureCache::changed, this, &ZoomEditor::reload_tiles);
 }
 
 void ZoomEditor::run_load_step()

@@ -44,8 +44,9 @@ public:
 
     // Rebuilds the view from HScroll2 and VScroll1: the 25 tiles, then the ten coordinate boxes.
     void refresh_zoom_view();
-    // The map changed under the view (an apply elsewhere, a map read, undo, redo): the 25 boxes
-    // show their cells' tiles anew; the coordinate boxes keep what they hold.
+    // The map changed under the view (an apply elsewhere, a map read, undo, redo), or tile files
+    // on disk did: the 25 boxes show their cells' tiles anew; the coordinate boxes keep what they
+    // hold.
     void reload_tiles();
     // The cells the view shows: columns h - 2 to h + 2 of rows v - 2 to v + 2.
     QRect view_cells() const;
