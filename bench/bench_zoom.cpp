@@ -1,14 +1,18 @@
 // A step of the zoomed editor's view and of the element zoom's preview, each from the change of
-// the scroll bar to the end of the repaint, beside its floor in the same run: the same boxes
-// painting the pictures already decoded, in one repaint, with (first) or without (floor_*_only)
-// the moving scroll bar and the changing number boxes that the step also repaints. Floor and
-// operation alternate within every iteration so that both see the same machine state.
+// the scroll bar to the end of the repaint, beside its floor in the same run. The zoomed editor's:
+// the same boxes painting the pictures already decoded, in one repaint, with (first) or without
+// (floor_tiles_only) the moving scroll bar and the changing number boxes that the step also
+// repaints. The element zoom's: the pixels of every control the step repaints, drawn beforehand
+// and copied. Floor and operation alternate within every iteration so that both see the same
+// machine state.
 
 #include "bench/BaselineComparison.h"
 #include "bench/TargetReporter.h"
 #include "edit/EditHistory.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Fixtures.h"
+#include "ui/widgets/ControlLookup.h"
+#include "ui/widgets/ControlTable.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/zoom/ElementZoom.h"
@@ -225,8 +229,132 @@ template <bool floor_with_controls> void BM_zoom_view_step(benchmark::State& sta
     compare_steps(state, cache, editor, *h, boxes, true, columns, floor_with_controls);
 }
 
-// The element zoom at element 39, steps of VScroll1: the picture and EID change.
-template <bool floor_with_controls> void BM_element_preview_step(benchmark::State& state)
+// The least work that shows what a step of the element zoom shows, with the controls it shows it
+// in: a window of the same size and font whose scroll bar and number box are made from table rows
+// as the window's are (so with the same styles), stepped and set as the step leaves them, and a
+// plain widget that draws the picture already stretched with its line, as the picture box draws
+// it. Finding the file, looking at it and stretching the picture are done beforehand.
+class SameControlsFloor final : public QWidget {
+public:
+    SameControlsFloor(const QWidget& window, QScrollBar& bar, const QLineEdit& number, const PictureBox& picture)
+    {
+        resize(window.size());
+        apply_window_font(*this);
+        const auto twips = [](const QRect& r) {
+            return TwipsRect{15 * r.left(), 15 * r.top(), 15 * r.width(), 15 * r.height()};
+        };
+        const ControlSpec rows[] = {
+            {.name = "bar",
+             .kind = ControlSpec::Kind::VScrollBar,
+             .rect = twips(bar.geometry()),
+             .minimum = bar.minimum(),
+             .maximum = bar.maximum(),
+             .value = bar.value()},
+            {.name = "number",
+             .kind = ControlSpec::Kind::TextBox,
+             .text = number.text(),
+             .rect = twips(number.geometry()),
+             .flags = number.isEnabled() ? 0u : unsigned{ControlSpec::Disabled}},
+        };
+        const ControlLookup controls = build_controls(*this, rows);
+        bar_ = controls.get<QScrollBar>("bar");
+        number_ = controls.get<QLineEdit>("number");
+        picture_ = new Picture(picture.geometry(), this);
+        for (const bool forth : {true, false}) {
+            ::step(bar, forth);
+            QCoreApplication::processEvents();
+            (forth ? picture_->forth : picture_->back) = picture.picture();
+            (forth ? forth_number_ : back_number_) = number.text();
+        }
+    }
+    void step(bool forth)
+    {
+        ::step(*bar_, forth);
+        number_->setText(forth ? forth_number_ : back_number_);
+        picture_->showing_forth = forth;
+        picture_->update();
+    }
+    int paints() const { return picture_->paints; }
+
+private:
+    class Picture final : public QWidget {
+    public:
+        Picture(const QRect& place, QWidget* parent) : QWidget(parent) { setGeometry(place); }
+        QPixmap forth, back;
+        bool showing_forth = false;
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            ++paints;
+            QPainter painter(this);
+            painter.drawPixmap(0, 0, showing_forth ? forth : back);
+            const QColor line = palette().color(QPalette::WindowText);
+            painter.fillRect(0, 0, width(), 1, line);
+            painter.fillRect(0, height() - 1, width(), 1, line);
+            painter.fillRect(0, 1, 1, height() - 2, line);
+            painter.fillRect(width() - 1, 1, 1, height() - 2, line);
+        }
+    };
+    QScrollBar* bar_ = nullptr;
+    QLineEdit* number_ = nullptr;
+    Picture* picture_ = nullptr;
+    QString forth_number_, back_number_;
+};
+
+// Less work still for the same pixels, beside it to read: each control the step repaints
+// replaced by a plain widget that copies the control's own pixels at either position of the bar,
+// drawn by the control beforehand.
+class CopiedPixelsFloor final : public QWidget {
+public:
+    CopiedPixelsFloor(const QWidget& window, QScrollBar& bar, const QLineEdit& number, const PictureBox& picture)
+    {
+        resize(window.size());
+        const std::array<const QWidget*, 3> repainted{&picture, &bar, &number};
+        for (const QWidget* control : repainted)
+            parts_.push_back(new Part(control->geometry(), this));
+        for (const bool forth : {true, false}) {
+            ::step(bar, forth);
+            QCoreApplication::processEvents();
+            for (std::size_t i = 0; i < repainted.size(); ++i)
+                (forth ? parts_[i]->forth : parts_[i]->back) = const_cast<QWidget*>(repainted[i])->grab();
+        }
+    }
+    void step(bool forth)
+    {
+        for (Part* part : parts_) {
+            part->showing_forth = forth;
+            part->update();
+        }
+    }
+    int paints() const { return parts_.front()->paints; }
+
+private:
+    class Part final : public QWidget {
+    public:
+        Part(const QRect& place, QWidget* parent) : QWidget(parent)
+        {
+            setGeometry(place);
+            setAttribute(Qt::WA_OpaquePaintEvent);
+        }
+        QPixmap forth, back;
+        bool showing_forth = false;
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            ++paints;
+            QPainter(this).drawPixmap(0, 0, showing_forth ? forth : back);
+        }
+    };
+    std::vector<Part*> parts_;
+};
+
+// The element zoom at element 39, steps of VScroll1, each to the end of its repaint: the picture,
+// the bar and EID change; beside the floor making the same step.
+template <typename Floor> void BM_element_preview_step(benchmark::State& state)
 {
     BenchWindows windows(test::bundled_tiles());
     PictureCache cache;
@@ -234,8 +362,35 @@ template <bool floor_with_controls> void BM_element_preview_step(benchmark::Stat
     zoom.show();
     auto* bar = zoom.findChild<QScrollBar*>(QStringLiteral("VScroll1"));
     bar->setValue(39);
-    compare_steps(state, cache, zoom, *bar, {&zoom.image()}, false, {zoom.findChild<QLineEdit*>(QStringLiteral("EID"))},
-                  floor_with_controls);
+    QCoreApplication::processEvents();
+    Floor floor(zoom, *bar, *zoom.findChild<QLineEdit*>(QStringLiteral("EID")), zoom.image());
+    if (bar->value() != 39 || zoom.image().shows_placeholder())
+        std::abort();
+    floor.show();
+    QCoreApplication::processEvents();
+    const int floor_paints = floor.paints();
+    const int decodes = cache.decodes();
+    const int stats = cache.stats();
+    bool window_forth = true;
+    bool floor_forth = true;
+    compare(
+        state,
+        [&] {
+            floor.step(floor_forth);
+            floor_forth = !floor_forth;
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            step(*bar, window_forth);
+            window_forth = !window_forth;
+            QCoreApplication::processEvents();
+        });
+    // The floor really painted at every step.
+    if (floor.paints() - floor_paints < static_cast<int>(state.iterations()))
+        std::abort();
+    state.counters["decodes"] = benchmark::Counter(cache.decodes() - decodes);
+    state.counters["stats_per_step"]
+        = benchmark::Counter(static_cast<double>(cache.stats() - stats) / static_cast<double>(state.iterations()));
 }
 
 }  // namespace
@@ -247,13 +402,24 @@ BENCHMARK(BM_zoom_view_step<false>)
     ->Name("BM_zoom_view_step/floor_tiles_only")
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_element_preview_step<true>)
+// Floor: the same scroll bar and number box stepped and set, the picture already stretched drawn.
+BENCHMARK(BM_element_preview_step<SameControlsFloor>)
     ->Name("BM_element_preview_step")
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_element_preview_step<false>)
-    ->Name("BM_element_preview_step/floor_picture_only")
+// Beside it to read: the pixels of the three controls copied.
+BENCHMARK(BM_element_preview_step<CopiedPixelsFloor>)
+    ->Name("BM_element_preview_step/floor_pixels_copied")
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) { return quarnel::bench::run_widget_benchmarks(argc, argv); }
+int main(int argc, char** argv)
+{
+    return quarnel::bench::run_widget_benchmarks(argc, argv, [](const quarnel::bench::TargetReporter& r) {
+        quarnel::bench::print_counter_ratio(r, "element zoom step / same controls stepped",
+                                            "BM_element_preview_step/manual_time", 1.5);
+        quarnel::bench::print_counter_ratio(r, "element zoom step / its pixels copied",
+                                            "BM_element_preview_step/floor_pixels_copied", "operation_us",
+                                            "baseline_us");
+    });
+}
