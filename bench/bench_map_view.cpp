@@ -14,6 +14,7 @@
 // Floor and operation alternate within every iteration. The lines at the end give the ratios.
 
 #include "bench/BaselineComparison.h"
+#include "files/SettingsFile.h"
 #include "render/MapRenderer.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
@@ -31,7 +32,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -370,7 +370,7 @@ void BM_brush_stroke_640_cells(benchmark::State& state)
             editor.surface().repaint();
         },
         [&] {
-            editor.canvas().tools().set_choice({.element = other(), .direction = 1});
+            editor.canvas().set_choice({.element = other(), .direction = 1});
             editor.mouse(QEvent::MouseButtonPress, middle(1), Qt::LeftButton, Qt::LeftButton);
             for (int x = 11; x <= TerrainMap::width; x += 10)
                 editor.mouse(QEvent::MouseMove, middle(x), Qt::NoButton, Qt::LeftButton);
@@ -405,7 +405,7 @@ void BM_fill_whole_map(benchmark::State& state)
         },
         [&] {
             const std::uint8_t before = map.terrain.cell(320, 160).code;
-            editor.canvas().tools().set_choice({.element = other(), .direction = 1});
+            editor.canvas().set_choice({.element = other(), .direction = 1});
             editor.mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
             editor.mouse(QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
             editor.surface().repaint();
@@ -504,7 +504,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The view's place is kept in a folder of this run's own.
     QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    SettingsFile::use_for_program(settings.filePath(QStringLiteral("quarnel.conf")));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

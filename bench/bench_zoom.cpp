@@ -8,7 +8,7 @@
 
 #include "bench/BaselineComparison.h"
 #include "bench/TargetReporter.h"
-#include "edit/EditHistory.h"
+#include "edit/MapDocument.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Fixtures.h"
 #include "ui/widgets/ControlLookup.h"
@@ -35,7 +35,7 @@ using quarnel::bench::compare;
 
 namespace {
 
-// The main window's part: the state and the bundled tile set beside the executable.
+// The main window's part: the document and the bundled tile set beside the executable.
 struct BenchWindows {
     explicit BenchWindows(TilePictureSet set) : pictures(std::move(set))
     {
@@ -46,8 +46,8 @@ struct BenchWindows {
             for (int x = 1; x <= TerrainMap::width; ++x)
                 state.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % 68);
     }
-    EditorState state;
-    EditHistory history{state};
+    MapDocument document;
+    EditorState& state = document.unrecorded_state();
     TilePictureSet pictures;
 };
 
@@ -215,7 +215,7 @@ template <bool floor_with_controls> void BM_zoom_view_step(benchmark::State& sta
 {
     BenchWindows windows(test::bundled_tiles());
     PictureCache cache;
-    ZoomEditor editor(windows.state, windows.history, windows.pictures, cache);
+    ZoomEditor editor(windows.document, windows.pictures, cache);
     editor.show();
     auto* h = editor.findChild<QScrollBar*>(QStringLiteral("HScroll2"));
     editor.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->setValue(50);

@@ -65,7 +65,7 @@ void EditHistory::paint_cells(const QString& caption, CellSet cells, CellParts p
 
 void EditHistory::tell_painted(CellParts parts, const QRect& bounds)
 {
-    // The windows that show what undo puts back show the stroke's cells the same way.
+    // Told as what undo puts back is.
     if (parts.terrain)
         emit terrain_changed(bounds);
     if (parts.heights != HeightBytes::None)
@@ -88,9 +88,8 @@ void EditHistory::put(const EditStep& step, Side side)
     // from before no longer hold once a step is undone or redone.
     pending_.reset();
     (side == Side::Before ? step.before : step.after).put(state_, step.cells);
-    state_.map_saved = contents_.map_matches(state_.terrain) ? 1 : 0;
-    state_.elevation_saved = contents_.elevation_matches(state_.elevation) ? 1 : 0;
     const CellParts parts = step.before.parts();
+    emit values_put(step.cells.bounds(), parts);
     if (parts.terrain)
         emit terrain_changed(step.cells.bounds());
     if (parts.heights != HeightBytes::None)

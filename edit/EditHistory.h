@@ -21,7 +21,7 @@ namespace quarnel {
 class HistoryCommand;
 
 // The editing session's undo history: one step for each user action that changes terrain cells
-// or height bytes. Owned by the main window beside the EditorState and shared by reference.
+// or height bytes. Owned by the MapDocument beside the EditorState, which makes every step.
 //
 // An edit joins the history in one of four ways, each one step:
 //  - change_rectangle: the history runs the edit's writes on a rectangle of cells;
@@ -29,10 +29,10 @@ class HistoryCommand;
 //  - a StrokeRecorder that notes each cell before a stroke changes it, then push_stroke;
 //  - paint_cells: the history runs the writes of a stroke whose cells are known before it starts
 //    (a flood fill, a dragged rectangle).
-// The edit itself keeps setting the saved flags as it always has. Undo and redo put back every
-// value the step changed, and then set map_saved (elevation_saved) exactly when the map's codes
-// (all height bytes) are again as the file held them when last saved or read, which the history
-// learns through map_matches_file and elevation_matches_file.
+// Undo and redo put back every value the step changed and say so through values_put. The
+// history writes no saved flag: it keeps what the files held when last saved or read (learnt
+// through map_matches_file and elevation_matches_file) and answers whether the map's codes and
+// all height bytes are again as they were then, for MapDocument, which decides the flags.
 //
 // The steps keep at most memory_cap bytes: beyond it the oldest steps are dropped.
 class EditHistory : public QObject {
@@ -56,8 +56,8 @@ public:
     void finish_change(bool completed);
 
     // One step for the cells that the recorder noted, from their noted values to what they hold
-    // now, told to the windows as undo and redo are (terrain_changed, elevation_changed), so that
-    // a stroke's painter need not reach them. A recorder that noted nothing makes no step.
+    // now, told as undo and redo are (terrain_changed, elevation_changed). A recorder that noted
+    // nothing makes no step.
     void push_stroke(const QString& caption, const StrokeRecorder& recorder);
     // One step for `change`, run at once, which writes the `parts` of `cells` and nothing else;
     // told to the windows as a stroke is. No cells make no step.
@@ -66,6 +66,10 @@ public:
     // The map (the heights) is now what its file holds: just saved or read.
     void map_matches_file();
     void elevation_matches_file();
+    // Whether the map's codes (all height bytes) are as the file held them when last saved or
+    // read; false while no file was.
+    bool map_as_in_file() const { return contents_.map_matches(state_.terrain); }
+    bool elevation_as_in_file() const { return contents_.elevation_matches(state_.elevation); }
 
     void undo() { stack_.undo(); }
     void redo() { stack_.redo(); }
@@ -76,8 +80,11 @@ public:
     std::size_t memory_used() const { return steps_memory_ + contents_.memory(); }
 
 signals:
+    // Undo or redo put back the `parts` of these cells (a rectangle of map cells round them).
+    void values_put(const QRect& cells, CellParts parts);
     // Undo, redo or a stroke changed these cells (a rectangle of map cells round them) of the
-    // terrain, of the heights.
+    // terrain, of the heights: for whoever works on the history itself. The windows hear of every
+    // change through MapDocument.
     void terrain_changed(const QRect& cells);
     void elevation_changed(const QRect& cells);
 

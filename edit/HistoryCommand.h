@@ -12,7 +12,7 @@ class EditHistory;
 
 // A step on the undo stack. The step is already done when it is pushed, so the redo that the
 // push runs does nothing; every later undo and redo puts the step's values back through the
-// history, which keeps the saved flags and tells the windows.
+// history, which tells the document.
 class HistoryCommand final : public QUndoCommand {
 public:
     HistoryCommand(EditHistory& history, std::shared_ptr<const EditStep> step);

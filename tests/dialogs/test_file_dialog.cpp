@@ -1,8 +1,8 @@
 // The four file dialogs on their own, on temporary folders: listing, navigation, OK and Cancel,
 // the messages and which dialogs stay open after them, the layout and the keys.
+#include "edit/MapDocument.h"
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
-#include "model/EditorState.h"
 #include "tests/support/Windows.h"
 #include "ui/dialogs/FileDialog.h"
 
@@ -86,7 +86,8 @@ class FileDialogTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<EditorState> state_;
+    std::unique_ptr<MapDocument> document_;
+    EditorState* state_ = nullptr;
     NullProgressSink progress_;
     std::unique_ptr<QTemporaryDir> dir_;
 
@@ -95,7 +96,7 @@ private:
 
     FileDialog* open(FileDialogKind kind)
     {
-        auto* dialog = new FileDialog(kind, *state_, progress_, dir_->path());
+        auto* dialog = new FileDialog(kind, *document_, progress_, dir_->path());
         dialog->show();
         return dialog;
     }
@@ -127,7 +128,8 @@ private:
     // A start-up state: map marked empty, heights zero, nothing saved.
     void start_up_state()
     {
-        state_ = std::make_unique<EditorState>();
+        document_ = std::make_unique<MapDocument>();
+        state_ = &document_->unrecorded_state();
         state_->mark_map_empty(progress_);
         state_->clear_elevation(progress_);
     }
@@ -425,7 +427,7 @@ private slots:
         bool one_line = false, two_lines = false, elided = false;
         for (const QString& start : folders) {
             const QString path = native(start);
-            FileDialog dialog(FileDialogKind::OpenMap, *state_, progress_, start);
+            FileDialog dialog(FileDialogKind::OpenMap, *document_, progress_, start);
             dialog.show();
             const auto* label = child<QLabel>(&dialog, "pathlabel");
             QCOMPARE(label->toolTip(), path);

@@ -120,40 +120,6 @@ private:
     ModalWatch<ExportPictureDialog> watch_;
 };
 
-// Answers the next standard file dialog with `path`, keeping the path it offered and its name.
-class FileAnswer {
-public:
-    explicit FileAnswer(const QString& path)
-        : watch_(
-            [this, path](QFileDialog& dialog) {
-                if (answered_)
-                    return;
-                if (name.isEmpty()) {
-                    name = dialog.objectName();
-                    offered = dialog.selectedFiles().value(0);
-                }
-                // Typed, and again until the dialog has listed the file and takes it.
-                auto& typed = child<QLineEdit>(dialog, "fileNameEdit");
-                typed.clear();
-                typed.setText(path);
-                // Its Save or Open button, once the dialog has looked at the file.
-                auto* buttons = dialog.findChild<QDialogButtonBox*>();
-                for (QAbstractButton* button : buttons->buttons())
-                    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole && button->isEnabled()) {
-                        answered_ = true;
-                        button->click();
-                    }
-            },
-            ModalWatch<QFileDialog>::Answer::Every)
-    {}
-    QString name;
-    QString offered;
-
-private:
-    bool answered_ = false;
-    ModalWatch<QFileDialog> watch_;
-};
-
 }  // namespace
 
 class PictureMenusTest : public QObject {

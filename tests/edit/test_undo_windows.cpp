@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -45,11 +44,7 @@ class Session {
 public:
     Session()
     {
-        const QString before = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        window = std::make_unique<MainWindow>(bundled_tiles());
-        QDir::setCurrent(before);
-        window->start();
+        window = started_window_in(dir.path());
         EditorState& s = state();
         for (int y = 1; y <= TerrainMap::height; ++y)
             for (int x = 1; x <= TerrainMap::width; ++x) {
@@ -104,17 +99,7 @@ public:
     // A File menu dialog: the file chosen in its list when given, then OK.
     void file_dialog(const char* item, const char* dialog, const QString& file = {})
     {
-        action(item).trigger();
-        auto& shown = child<FileDialog>(*window, dialog);
-        if (!file.isEmpty()) {
-            auto& files = child<QListWidget>(shown, "File1");
-            const QList<QListWidgetItem*> found = files.findItems(file, Qt::MatchExactly);
-            if (found.size() != 1)
-                qFatal("no file %s listed", qPrintable(file));
-            files.setCurrentItem(found.first());
-        }
-        click_button(shown, "OKButton");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        use_file_dialog(*window, item, dialog, file);
     }
 
     // The overview shows the map: a repaint from the map at quality 1 changes no pixel.

@@ -38,8 +38,8 @@ foreach(layer IN LISTS layers)
       if(folder STREQUAL "model" AND header MATCHES "^Q")
         list(APPEND failures "${shown}: the model includes Qt (${header})")
       endif()
-      if(folder STREQUAL "edit" AND header MATCHES "^Q" AND NOT header MATCHES "^(QObject|QPoint|QRect|QString|QUndoCommand|QUndoStack|QtGlobal)$")
-        list(APPEND failures "${shown}: the history includes more than it needs of Qt Core and Gui (${header})")
+      if(folder STREQUAL "edit" AND header MATCHES "^Q" AND NOT header MATCHES "^(QObject|QPoint|QPointF|QRect|QString|QUndoCommand|QUndoStack|QtGlobal)$")
+        list(APPEND failures "${shown}: the edit layer includes more than it needs of Qt Core and Gui (${header})")
       endif()
       string(REGEX MATCH "^[a-z]+" first "${header}")
       if(NOT header MATCHES "/" OR NOT first IN_LIST project_folders)
@@ -60,7 +60,7 @@ endforeach()
 
 # Windows reach each other through signals that MainWindow connects, so no window, nor any part
 # of the main window, includes another's header; MainWindow makes them all and includes every
-# one. A window header is a header of a window folder that declares a Qt object. A source may
+# one, and so does ZoomWindows, which makes the two zoom windows for it. A window header is a header of a window folder that declares a Qt object. A source may
 # include its own window's header, the parts named here the header of the window they serve, and
 # a window the headers of its parts.
 set(window_folders ui/zoom ui/dialogs ui/mapview ui/main)
@@ -85,7 +85,7 @@ foreach(folder IN LISTS window_folders)
   file(GLOB sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
   foreach(source IN LISTS sources)
     get_filename_component(own "${source}" NAME_WE)
-    if(own STREQUAL "MainWindow")
+    if(own STREQUAL "MainWindow" OR own STREQUAL "ZoomWindows")
       continue()
     endif()
     set(serves "${own}")

@@ -7,6 +7,7 @@
 #include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/ProgressBar.h"
+#include "ui/main/QualityBox.h"
 #include "ui/main/RectanglePanel.h"
 #include "ui/main/StatusLine.h"
 #include "ui/main/TilePalette.h"
@@ -28,12 +29,6 @@ namespace {
 
 constexpr QRgb kGrey = 0xFFC0C0C0;
 constexpr QRgb kWhite = 0xFFFFFFFF;
-
-// Where the map point (x, y) lies in the canvas widget (the border is 2 pixels).
-QPointF widget_point(float x, float y)
-{
-    return QPointF(2.0 + (x - 1.0) * 665.0 / 640.0, 2.0 + (y - 1.0) * 263.0 / 320.0);
-}
 
 QString readout(MainWindow& w) { return child<QLabel>(w.status_line(), "cellreadout").text(); }
 
@@ -441,7 +436,7 @@ void TestOverview::quality_from_answer()
 {
     QFETCH(QString, answer);
     QFETCH(int, q);
-    const std::optional<std::int16_t> got = MainWindow::quality_from_answer(answer);
+    const std::optional<std::int16_t> got = quarnel::quality_from_answer(answer);
     if (q == -99999)
         QVERIFY(!got.has_value());
     else {

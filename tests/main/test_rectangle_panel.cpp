@@ -20,11 +20,6 @@ using namespace quarnel::test;
 
 namespace {
 
-QPointF widget_point(float x, float y)
-{
-    return QPointF(2.0 + (x - 1.0) * 665.0 / 640.0, 2.0 + (y - 1.0) * 263.0 / 320.0);
-}
-
 QString text_of(MainWindow& w, const char* box) { return child<QLineEdit>(w, box).text(); }
 
 void release_over_overview(MainWindow& w, Qt::MouseButton button, QPointF at)

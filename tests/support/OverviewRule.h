@@ -9,6 +9,7 @@
 #include "model/TerrainMap.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QRect>
 
 #include <vector>
@@ -17,6 +18,12 @@ namespace quarnel::test {
 
 inline constexpr int kOverviewWidth = 665;
 inline constexpr int kOverviewHeight = 263;
+
+// Where the map point (x, y) lies in the canvas widget (the border is 2 pixels).
+inline QPointF widget_point(float x, float y)
+{
+    return QPointF(2.0 + (x - 1.0) * kOverviewWidth / 640.0, 2.0 + (y - 1.0) * kOverviewHeight / 320.0);
+}
 
 // 0x00BBGGRR as the canvas's image holds it.
 inline QRgb overview_rgb(Colour colour)

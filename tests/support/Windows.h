@@ -10,9 +10,16 @@
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QList>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -30,6 +37,17 @@ namespace quarnel::test {
 inline std::unique_ptr<MainWindow> started_window()
 {
     auto w = std::make_unique<MainWindow>(bundled_tiles());
+    w->start();
+    return w;
+}
+
+// The main window made in `folder`, which its file dialogs start in, its start-up run.
+inline std::unique_ptr<MainWindow> started_window_in(const QString& folder)
+{
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder);
+    auto w = std::make_unique<MainWindow>(bundled_tiles());
+    QDir::setCurrent(before);
     w->start();
     return w;
 }
@@ -54,6 +72,29 @@ template <class T> T* child(QObject* parent, const char* name)
 
 // A left click at the middle of the control.
 inline void click(QWidget& widget) { QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center()); }
+
+// A File menu item's dialog, through OK: the file chosen in its list when given, else the name
+// typed into `name_box` when given, else the name it offers. The dialog is closed afterwards,
+// whether OK closed it or not.
+inline void use_file_dialog(MainWindow& window, const char* item, const char* dialog, const QString& file = {},
+                            const char* name_box = "Text1", const QString& typed = {})
+{
+    child<QAction>(window, item).trigger();
+    auto& shown = child<QDialog>(window, dialog);
+    if (!file.isEmpty()) {
+        auto& files = child<QListWidget>(shown, "File1");
+        const QList<QListWidgetItem*> found = files.findItems(file, Qt::MatchExactly);
+        if (found.size() != 1)
+            qFatal("no file %s listed", qPrintable(file));
+        files.setCurrentItem(found.first());
+    }
+    if (!typed.isEmpty())
+        child<QLineEdit>(shown, name_box).setText(typed);
+    click(child<QPushButton>(shown, "OKButton"));
+    if (shown.isVisible())
+        shown.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // Sends one mouse event at a point that need not be whole, as the window system delivers it.
 inline void send_mouse(QWidget& widget, QEvent::Type type, QPointF position, Qt::MouseButton button,
@@ -191,6 +232,40 @@ private:
     QMessageBox::StandardButton answer_;
     QList<Seen> seen_;
     ModalWatch<QMessageBox> watch_;
+};
+
+// Answers the next standard file dialog with `path`, keeping the path it offered and its name.
+class FileAnswer {
+public:
+    explicit FileAnswer(const QString& path)
+        : watch_(
+            [this, path](QFileDialog& dialog) {
+                if (answered_)
+                    return;
+                if (name.isEmpty()) {
+                    name = dialog.objectName();
+                    offered = dialog.selectedFiles().value(0);
+                }
+                // Typed, and again until the dialog has listed the file and takes it.
+                auto& typed = child<QLineEdit>(dialog, "fileNameEdit");
+                typed.clear();
+                typed.setText(path);
+                // Its Save or Open button, once the dialog has looked at the file.
+                auto* buttons = dialog.findChild<QDialogButtonBox*>();
+                for (QAbstractButton* button : buttons->buttons())
+                    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole && button->isEnabled()) {
+                        answered_ = true;
+                        button->click();
+                    }
+            },
+            ModalWatch<QFileDialog>::Answer::Every)
+    {}
+    QString name;
+    QString offered;
+
+private:
+    bool answered_ = false;
+    ModalWatch<QFileDialog> watch_;
 };
 
 struct SeenInput {

@@ -1,8 +1,8 @@
 // The element zoom Form4 against a stand-in main window: the preview, the click that hands the
 // direction and the element on to both editors, the picture's tooltip and the wheel over it.
 
-#include "ZoomTestSupport.h"
 #include "tests/support/Tooltips.h"
+#include "tests/support/ZoomWindows.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The zoomed map editor Form2 against a stand-in main window: the view, the wheel over it, the
 // cell selection and the two Apply buttons, with the bundled tiles and with damaged copies of them.
 
-#include "ZoomTestSupport.h"
+#include "tests/support/ZoomWindows.h"
 
 #include <QApplication>
 #include <QGroupBox>

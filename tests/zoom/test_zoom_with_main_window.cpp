@@ -2,9 +2,9 @@
 // overview painted by the zoomed editor, the element zoom writing into both editors, and its
 // picture's tooltip beside the palette's.
 
-#include "ZoomTestSupport.h"
 #include "tests/support/OverviewRule.h"
 #include "tests/support/Tooltips.h"
+#include "tests/support/ZoomWindows.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/RectanglePanel.h"

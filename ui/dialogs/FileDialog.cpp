@@ -50,9 +50,9 @@ bool drive_ready(const QString& root)
 
 }  // namespace
 
-FileDialog::FileDialog(FileDialogKind kind, EditorState& state, ProgressSink& progress, const QString& start_folder,
+FileDialog::FileDialog(FileDialogKind kind, MapDocument& document, ProgressSink& progress, const QString& start_folder,
                        QWidget* parent)
-    : QDialog(parent), kind_(kind), layout_(file_dialog_layout(kind)), state_(state), progress_(progress)
+    : QDialog(parent), kind_(kind), layout_(file_dialog_layout(kind)), document_(document), progress_(progress)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // A fixed-size window with a close box only; as a dialog of the main window it gets no
@@ -265,11 +265,9 @@ void FileDialog::ok_pressed()
     // The file layer tells the user why it failed (which file, and why) through these boxes.
     ErrorBoxReporter messages(this);
     const QPointer<FileDialog> alive(this);
-    emit file_operation_started();
-    const bool done = layout_.operation(path, state_, progress_, messages);
+    const bool done = (document_.*layout_.operation)(path, progress_, messages);
     if (!alive)
         return;
-    emit file_operation_finished(done, path);
     if (done || layout_.closes_after_failure)
         close();
 }

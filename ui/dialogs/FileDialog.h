@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/EditorState.h"
+#include "edit/MapDocument.h"
 #include "model/ProgressSink.h"
 
 #include <QDialog>
@@ -26,7 +26,8 @@ enum class FileDialogKind {
 };
 
 // The four drive, folder and file choosers, one class configured by kind. Each is built afresh
-// when opened, starts in start_folder, and deletes itself on close.
+// when opened, starts in start_folder, and deletes itself on close. OK hands the full path to the
+// document's read or save, which makes the read a step of the history and names the file.
 //
 // Drive1 holds the mounted volumes (item data: the volume's root path), Dir1 the parent ".."
 // and the subfolders of the current folder (item data: the folder's path; double-click or Enter
@@ -34,19 +35,12 @@ enum class FileDialogKind {
 class FileDialog : public QDialog {
     Q_OBJECT
 public:
-    FileDialog(FileDialogKind kind, EditorState& state, ProgressSink& progress, const QString& start_folder,
+    FileDialog(FileDialogKind kind, MapDocument& document, ProgressSink& progress, const QString& start_folder,
                QWidget* parent = nullptr);
 
     FileDialogKind kind() const { return kind_; }
     // The folder Dir1 lists, with '/' separators.
     QString current_folder() const { return folder_; }
-
-signals:
-    // OK is about to read or write the file, and has done so: done is the operation's result,
-    // path the full path of the file. finished does not come when the dialog went away during
-    // the operation.
-    void file_operation_started();
-    void file_operation_finished(bool done, const QString& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -66,7 +60,7 @@ private:
 
     FileDialogKind kind_;
     const FileDialogLayout& layout_;
-    EditorState& state_;
+    MapDocument& document_;
     ProgressSink& progress_;
 
     QLineEdit* name_box_ = nullptr;

@@ -1,7 +1,5 @@
 #include "ui/dialogs/FileDialogLayout.h"
 
-#include "files/ElevationFile.h"
-#include "files/MapFile.h"
 #include "ui/dialogs/FileDialog.h"
 
 namespace quarnel {
@@ -20,7 +18,7 @@ const FileDialogLayout layouts[] = {
      .name_box_name = "Text1",
      .initial_name = "EAW.TM",
      .pattern = "*.tm",
-     .operation = &read_map_file,
+     .operation = &MapDocument::open_map,
      .closes_after_no_name = true,
      .closes_after_failure = true,
      .name_box = {240, 240, 2295, 375},
@@ -39,7 +37,7 @@ const FileDialogLayout layouts[] = {
      .initial_name = "EAW.tm",
      .prompt = "Input map file name",
      .pattern = "*.tm",
-     .operation = &write_map_file,
+     .operation = &MapDocument::save_map,
      .closes_after_no_name = false,
      .closes_after_failure = false,
      .name_box = {120, 360, 2415, 285},
@@ -59,7 +57,7 @@ const FileDialogLayout layouts[] = {
      .initial_name = "EAW16.hm",
      .prompt = "Input elevation file name",
      .pattern = "*.hm",
-     .operation = &read_elevation_file,
+     .operation = &MapDocument::open_elevation,
      .closes_after_no_name = false,
      .closes_after_failure = false,
      .name_box = {360, 600, 2415, 285},
@@ -79,7 +77,7 @@ const FileDialogLayout layouts[] = {
      .initial_name = "EAW16.hm",
      .prompt = "Input elevation file name",
      .pattern = "*.hm",
-     .operation = &write_elevation_file,
+     .operation = &MapDocument::save_elevation,
      .closes_after_no_name = false,
      .closes_after_failure = false,
      .name_box = {120, 360, 2415, 285},

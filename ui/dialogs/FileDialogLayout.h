@@ -1,7 +1,7 @@
 #pragma once
 
+#include "edit/MapDocument.h"
 #include "files/MessageReporter.h"
-#include "model/EditorState.h"
 #include "model/ProgressSink.h"
 #include "ui/widgets/Twips.h"
 
@@ -13,9 +13,8 @@ namespace quarnel {
 
 enum class FileDialogKind;
 
-// The file layer's reader or writer that a dialog's OK hands the composed path to.
-using FileOperation
-    = bool (*)(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages);
+// The document's read or save that a dialog's OK hands the composed path to.
+using FileOperation = bool (MapDocument::*)(const QString& path, ProgressSink& progress, MessageReporter& messages);
 
 // The controls that take part in the tab order after OKButton and CancelButton.
 enum class FileDialogControl { NameBox, FileList, DirList, DriveList };

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "edit/EditHistory.h"
-#include "model/EditorState.h"
+#include "edit/MapDocument.h"
 #include "model/ProgressSink.h"
 #include "model/TilePictureSet.h"
 #include "ui/dialogs/FileDialog.h"
 #include "ui/mapview/MapView.h"
-#include "ui/widgets/PictureCache.h"
+#include "ui/widgets/EditorSession.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
 
@@ -15,9 +14,8 @@
 #include <QString>
 
 #include <array>
-#include <cstdint>
 #include <memory>
-#include <optional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -32,10 +30,12 @@ class QualityBox;
 class RectanglePanel;
 class StatusLine;
 class TilePalette;
+class ZoomWindows;
 
-// Form1: owns the EditorState for the whole run, carries the palette, the overview, the
-// rectangle panel and the progress bar, with a status line under them, and opens every other
-// window.
+// Form1: carries the palette, the overview, the rectangle panel and the progress bar, with a
+// status line under them, and opens every other window from its menus. What the editor works on
+// lives in its session, whose parts each window is given; every view follows the document's
+// changes itself, and this window passes on only what one window chose to another.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -49,12 +49,17 @@ public:
     // what went wrong in the same "Error" boxes.
     void read_files(const QString& map_path, const QString& heights_path);
 
+    EditorSession& session() { return session_; }
+    MapDocument& document() { return session_.document(); }
+    // The document's state, for tests and benchmarks that set up a map outside the user's work.
+    EditorState& state() { return session_.document().unrecorded_state(); }
+    EditHistory& history() { return session_.document().history(); }
+    const TilePictureSet& pictures() const { return session_.pictures(); }
+    PictureCache& picture_cache() { return session_.cache(); }
+    // The folder the file dialogs start in: the working folder when the window was made.
+    const QString& start_folder() const { return session_.start_folder(); }
     ProgressSink& progress();
 
-    EditorState& state();
-    // The editing session's undo history, beside the state.
-    EditHistory& history() { return history_; }
-    const TilePictureSet& pictures() const;
     // The zoomed map editor Form2, made hidden (its load step running) when it does not exist.
     ZoomEditor& zoom_editor_for_choice();
     // Shows the element zoom Form4, making it when it does not exist.
@@ -83,30 +88,22 @@ public:
     // sink given.
     void refresh(int q);
     void refresh(int q, ProgressSink& progress);
-    // The factor that an answer of the input box stands for; nullopt when it is no 16-bit number.
-    static std::optional<std::int16_t> quality_from_answer(const QString& answer);
 
     OverviewCanvas& overview() const { return *canvas_; }
     ProgressBar& progress_bar() const { return *bar_; }
     RectanglePanel& panel() const { return *panel_; }
     TilePalette& palette() const { return *palette_; }
     StatusLine& status_line() const { return *status_; }
-    PictureCache& picture_cache() { return picture_cache_; }
-
-    // The folder the file dialogs start in: the working folder when the window was made.
-    const QString& start_folder() const { return start_folder_; }
 
     // The windows opened from the menus, while they exist.
-    ZoomEditor* zoom_editor() const { return zoom_editor_; }
-    ElementZoom* element_zoom() const { return element_zoom_; }
+    ZoomEditor* zoom_editor() const;
+    ElementZoom* element_zoom() const;
     MapView* map_view() const { return map_view_; }
     FileDialog* file_dialog(FileDialogKind kind) const;
 
 signals:
     // The main window has closed for good: the program ends.
     void ended();
-    // The map changed under the windows that show it: a new map, a map read, a rectangle laid.
-    void map_changed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -114,41 +111,14 @@ protected:
 private:
     void build_layout();
     void build_menus();
-    void connect_zoom_editor(ZoomEditor& editor);
-    void connect_element_zoom(ElementZoom& zoom);
     void connect_map_view(MapView& view);
     void connect_zoom_editor_to_map_view(ZoomEditor& editor, MapView& view);
     // What the View menu's toggles ask the map view to draw.
     MapCanvas::Overlays chosen_overlays() const;
-    void connect_file_dialog(FileDialog& dialog, FileDialogKind kind);
-    // What the history hears of a file operation: a read is one step, and a done read or save is
-    // what the saved flags are measured against from then on.
-    void begin_file_operation(FileDialogKind kind);
-    void end_file_operation(FileDialogKind kind, bool done, const QString& path);
-    // Undo or redo changed these map cells: the overview shows them again.
-    void show_changed_cells(const QRect& cells);
-    // The element zoom, made when it does not exist; true when it was made now.
-    bool make_element_zoom();
-    // The zoomed editor's load step: the element zoom, placed beside the editor when both are new.
-    void show_element_zoom_for_zoom_editor();
-    // Window places: the zoom windows side by side, inside the screen.
-    void place_element_zoom_beside_zoom_editor();
-    void place_zoom_editor();
-    // A window's frame on screen, or the frame it will have when shown.
-    QRect frame_of(const QWidget& window) const;
-    void set_pointer_display(int x, int y);
-    // A whole new map is in place: the overview shows it as "Refresh area" with 1 would, without
-    // a question and without progress, and the windows that show the map hear of it.
-    void show_replaced_map();
     bool confirm_exit();
     void close_other_windows();
 
-    EditorState state_;
-    EditHistory history_{state_};
-    TilePictureSet pictures_;
-    // The decoded tiles, one for every window that shows them.
-    PictureCache picture_cache_;
-    QString start_folder_;
+    EditorSession session_;
     QWidget* form_ = nullptr;
     OverviewCanvas* canvas_ = nullptr;
     ProgressBar* bar_ = nullptr;
@@ -157,12 +127,9 @@ private:
     StatusLine* status_ = nullptr;
     QLabel* pointer_column_label_ = nullptr;  // xmouse
     QLabel* pointer_row_label_ = nullptr;     // ymouse
-    QPointer<ZoomEditor> zoom_editor_;
-    QPointer<ElementZoom> element_zoom_;
+    std::unique_ptr<ZoomWindows> zoom_windows_;
     QPointer<MapView> map_view_;
-    QAction* grid_toggle_ = nullptr;
-    QAction* heights_toggle_ = nullptr;
-    QAction* unknown_toggle_ = nullptr;
+    std::vector<QAction*> overlay_toggles_;  // Grid, Heights, Unknown codes
     std::array<QPointer<FileDialog>, 4> dialogs_;
     QPointer<QualityBox> quality_box_;  // "Quality factor"
     // They keep what was chosen last (the picture's options, its folder) for the next time.

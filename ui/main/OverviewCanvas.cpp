@@ -1,5 +1,8 @@
 #include "ui/main/OverviewCanvas.h"
 
+#include "edit/MapDocument.h"
+#include "ui/main/OverviewRenderer.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -18,6 +21,23 @@ OverviewCanvas::OverviewCanvas(QWidget* parent) : QFrame(parent), image_(area_wi
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The plain background before anything is painted: the grey of the window around it.
     image_.fill(QColor(0xC0, 0xC0, 0xC0));
+}
+
+void OverviewCanvas::follow(const MapDocument& document)
+{
+    connect(&document, &MapDocument::cells_changed, this, [this, &document](const QRect& cells, ChangedParts parts) {
+        if (!parts.terrain)
+            return;
+        if (parts.element_laid) {
+            // One element over all of them: the colour of any of its cells.
+            fill_box(static_cast<float>(cells.left()), static_cast<float>(cells.top()),
+                     static_cast<float>(cells.right()), static_cast<float>(cells.bottom()),
+                     document.state().terrain.cell(cells.left(), cells.top()).colour());
+            return;
+        }
+        OverviewRenderer(document.state().terrain, *this)
+            .paint_cells(cells.left(), cells.top(), cells.right(), cells.bottom());
+    });
 }
 
 const OverviewAxis& OverviewCanvas::columns()

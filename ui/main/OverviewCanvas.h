@@ -9,6 +9,8 @@
 
 namespace quarnel {
 
+class MapDocument;
+
 // Picture2: the coarse overview of the whole map. Its drawing area carries map units, 640 across
 // and 320 down, with the point (1, 1) at the top-left corner; map cell (x, y) is the unit square
 // from (x, y) to (x + 1, y + 1). The canvas keeps pixels only, in an image of its own, so a window
@@ -24,6 +26,11 @@ public:
     static constexpr int border = 2;
 
     explicit OverviewCanvas(QWidget* parent = nullptr);
+
+    // From now on the canvas shows the document's changes of the terrain: an element laid by
+    // "Apply element" as fill_box over its rectangle in the element's colour, any other change
+    // as "Refresh area" with 1 leaves those cells' pixels. Changes of the heights show nothing.
+    void follow(const MapDocument& document);
 
     // Fills the box that covers the cells between two map points, in either order: from the
     // top-left corner of the first cell to the bottom-right corner of the last, every pixel whose

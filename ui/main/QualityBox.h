@@ -3,9 +3,15 @@
 #include <QInputDialog>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace quarnel {
+
+// The factor that an answer of the box stands for: plain decimal, blanks around it allowed, "."
+// as the separator whatever the locale, rounded to the nearest whole number with halves to the
+// even one; nullopt when it is no 16-bit number.
+std::optional<std::int16_t> quality_from_answer(const QString& answer);
 
 // The "Refresh area" question: a one-line input box titled "Quality factor". The main window keeps
 // one and asks with it each time. Answering hides the box instead of closing it: a closed window

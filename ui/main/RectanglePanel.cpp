@@ -2,6 +2,7 @@
 
 #include "ui/main/OverviewAxis.h"
 #include "ui/widgets/ControlTable.h"
+#include "ui/widgets/WholeNumber.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace quarnel {
@@ -109,7 +112,12 @@ constexpr std::array kBarsAndBoxes{
     BarAndBox{"VScroll4", "ym2"}, BarAndBox{"HScroll1", "wys"},
 };
 
-int number_in(const QLineEdit& box) { return box.text().toInt(); }
+// The boxes hold what this program wrote; anything else reads as 0.
+int number_in(const QLineEdit& box)
+{
+    return static_cast<int>(std::clamp<long long>(read_whole_number(box.text()).value_or(0),
+                                                  std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 bool exchange_if_greater(QLineEdit& first, QLineEdit& second)
 {
@@ -123,8 +131,8 @@ bool exchange_if_greater(QLineEdit& first, QLineEdit& second)
 
 }  // namespace
 
-RectanglePanel::RectanglePanel(EditorState& state, EditHistory& history, QWidget* parent)
-    : QGroupBox(QStringLiteral("Element's data"), parent), state_(state), history_(history)
+RectanglePanel::RectanglePanel(MapDocument& document, QWidget* parent)
+    : QGroupBox(QStringLiteral("Element's data"), parent), document_(document)
 {
     setObjectName(QStringLiteral("Frame1"));
     setGeometry(kFrameRect.pixels());
@@ -232,45 +240,17 @@ void RectanglePanel::move_corner_bars_to_boxes()
 
 void RectanglePanel::apply_element()
 {
-    state_.map_saved = 0;
     const Direction d = selected_direction();
     put_corners_in_order();
-    const ElementId e = number_in(*element_box_);
-    // The boxes are written by this program only; a value outside the catalogue would index
-    // past it, so such a box applies nothing.
-    if (d < 1 || d > ElementCatalogue::direction_count || e < 1 || e > ElementCatalogue::element_count)
-        return;
-    const auto h = static_cast<std::uint8_t>(number_in(*height_box_));
-    const int x1 = number_in(*from_column_box_), x2 = number_in(*to_column_box_);
-    const int y1 = number_in(*from_row_box_), y2 = number_in(*to_row_box_);
-    history_.change_rectangle(QStringLiteral("Apply element"), QRect(QPoint(x1, y1), QPoint(x2, y2)),
-                              {.terrain = true, .heights = HeightBytes::First}, [&] {
-                                  state_.apply_element_to_rectangle(x1, y1, x2, y2, d, e);
-                                  // The first height bytes are part of the heights file: a change
-                                  // there is unsaved work.
-                                  if (state_.set_first_height_bytes(x1, y1, x2, y2, h))
-                                      state_.elevation_saved = 0;
-                              });
-    emit overview_fill_requested(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                                 static_cast<float>(y2), state_.catalogue.entry(d, e).colour);
-    emit map_changed();
+    document_.apply_element(corners(), d, number_in(*element_box_), static_cast<std::uint8_t>(number_in(*height_box_)));
 }
 
 void RectanglePanel::apply_height()
 {
-    state_.elevation_saved = 0;
     if (number_in(*height_box_) < 1)
         height_box_->setText(QStringLiteral("1"));
     put_corners_in_order();
-    const auto h = static_cast<std::uint8_t>(number_in(*height_box_));
-    const int x1 = number_in(*from_column_box_), x2 = number_in(*to_column_box_);
-    const int y1 = number_in(*from_row_box_), y2 = number_in(*to_row_box_);
-    history_.change_rectangle(QStringLiteral("Apply height"), QRect(QPoint(x1, y1), QPoint(x2, y2)),
-                              {.heights = HeightBytes::Both}, [&] {
-                                  for (int y = y1; y <= y2; ++y)
-                                      for (int x = x1; x <= x2; ++x)
-                                          state_.set_cell_height(x, y, h);
-                              });
+    document_.apply_height(corners(), static_cast<std::uint8_t>(number_in(*height_box_)));
 }
 
 }  // namespace quarnel

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "edit/EditHistory.h"
-#include "model/EditorState.h"
+#include "edit/MapDocument.h"
 #include "ui/widgets/DirectionOptions.h"
 
 #include <QGroupBox>
@@ -17,11 +16,11 @@ class QScrollBar;
 namespace quarnel {
 
 // Frame1, "Element's data": an element, its direction, two corners and a height, held as text in
-// disabled boxes, and the two operations that lay them over the rectangle.
+// disabled boxes, and the two operations that lay them over the rectangle through the document.
 class RectanglePanel final : public QGroupBox {
     Q_OBJECT
 public:
-    RectanglePanel(EditorState& state, EditHistory& history, QWidget* parent = nullptr);
+    explicit RectanglePanel(MapDocument& document, QWidget* parent = nullptr);
 
     // Set from the palette and the element zoom; nothing runs on this side.
     void select_direction(Direction direction);
@@ -48,11 +47,6 @@ public:
     QPushButton& clear_button() const { return *clear_button_; }
 
 signals:
-    // Apply element laid the element over the box between these map points, corners and edges
-    // included: the overview is to show it in the element's colour.
-    void overview_fill_requested(float x1, float y1, float x2, float y2, Colour colour);
-    // Apply element changed the map's cells: views of them are to show them anew.
-    void map_changed();
     // EID took a new text; element is the number it holds (0 for none).
     void element_shown(ElementId element);
     // EID or the selected direction changed, by whatever wrote them: the chosen element for the
@@ -67,8 +61,7 @@ private:
     void put_corners_in_order();
     void move_corner_bars_to_boxes();
 
-    EditorState& state_;
-    EditHistory& history_;
+    MapDocument& document_;
     QLineEdit* element_box_ = nullptr;          // EID
     QLineEdit* from_column_box_ = nullptr;      // xm1
     QLineEdit* to_column_box_ = nullptr;        // xm2

@@ -1,7 +1,9 @@
 #include "ui/mapview/MapCanvas.h"
 
+#include "edit/CellShapes.h"
 #include "render/HeightRamp.h"
 #include "render/VectorRegisters.h"
+#include "ui/mapview/MapTools.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,7 +22,7 @@ namespace quarnel {
 
 namespace {
 
-constexpr QRect kWholeMap(1, 1, TerrainMap::width, TerrainMap::height);
+constexpr QRect kWholeMap = MapDocument::whole_map;
 constexpr int kLegendMargin = 8;
 
 // The image behind a painter, when the renderer can write into it directly: a 32-bit raster
@@ -95,16 +97,19 @@ QImage ramp_image()
 
 }  // namespace
 
-MapCanvas::MapCanvas(EditorState& state, EditHistory& history, TileSource& tiles, QWidget* parent)
-    : QAbstractScrollArea(parent), state_(state), renderer_(tiles, tiles_from), tools_(state, history),
+MapCanvas::MapCanvas(MapDocument& document, TileSource& tiles, QWidget* parent)
+    : QAbstractScrollArea(parent), state_(document.state()), renderer_(tiles, tiles_from), context_(document),
       legend_(ramp_image())
 {
     setObjectName(QStringLiteral("mapCanvas"));
+    context_.picked = [this](const Pick& pick, QPoint cell) { emit picked(pick, cell); };
+    for (const MapToolRow& row : map_tool_rows())
+        tools_.push_back(row.make != nullptr ? row.make(context_) : nullptr);
     // Every pixel is painted here: nothing to fill first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
-    viewport()->setCursor(Qt::CrossCursor);
+    viewport()->setCursor(resting_cursor());
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -116,15 +121,34 @@ MapCanvas::MapCanvas(EditorState& state, EditHistory& history, TileSource& tiles
         view_.set_offset(QPoint(view_.offset().x(), value));
         viewport()->update();
     });
+    connect(&document, &MapDocument::cells_changed, this, &MapCanvas::show_cells);
     view_.set_view_size(viewport()->size());
 }
 
-void MapCanvas::set_tool(Tool tool)
+void MapCanvas::set_tool(std::size_t row)
 {
-    if (drag_from_)
-        drag_from_.reset();
-    tool_ = tool;
+    if (row >= tools_.size() || !tools_[row])
+        return;
+    if (active_ != nullptr && active_->busy())
+        work([](MapTool& tool) { tool.cancel(); });
+    tool_ = row;
+    if (!panning_ && !space_held_)
+        viewport()->setCursor(resting_cursor());
     viewport()->update();
+}
+
+Qt::CursorShape MapCanvas::resting_cursor() const { return tools_[tool_]->cursor(); }
+
+MapTool::Point MapCanvas::point_at(QPointF position) const
+{
+    return {view_.map_point(position), view_.cell_at(position)};
+}
+
+template <typename Step> void MapCanvas::work(Step step)
+{
+    const QRect before = active_->outline();
+    step(*active_);
+    show_cells(before | active_->outline());
 }
 
 void MapCanvas::set_overlays(const Overlays& overlays)
@@ -217,11 +241,6 @@ void MapCanvas::show_cells(const QRect& cells)
         viewport()->update(view_.cell_pixels(cells).adjusted(-1, -1, 1, 1));
 }
 
-QRect MapCanvas::dragged_cells() const
-{
-    return drag_from_ ? cells_between(*drag_from_, drag_to_) & kWholeMap : QRect();
-}
-
 QRect MapCanvas::legend_ramp() const
 {
     const int h = viewport()->height();
@@ -256,8 +275,8 @@ void MapCanvas::paint_view(QPainter& painter, const QRect& area)
         draw_outline(pixels, corners_ & kWholeMap, corners_colour);
     if (zoom_view_)
         draw_outline(pixels, *zoom_view_ & kWholeMap, zoom_view_colour);
-    if (drag_from_)
-        draw_outline(pixels, dragged_cells(), dragged_colour);
+    if (active_ != nullptr)
+        draw_outline(pixels, active_->outline(), dragged_colour);
     if (overlays_.heights && legend_box().intersects(area))
         pixels.copy(legend_box().topLeft(), legend_picture(pixels.image.format()));
     if (direct == nullptr)
@@ -382,29 +401,17 @@ void MapCanvas::mousePressEvent(QMouseEvent* event)
         viewport()->setCursor(Qt::ClosedHandCursor);
         return;
     }
-    if (event->button() != Qt::LeftButton || panning_ || tools_.in_stroke() || drag_from_)
+    if (event->button() != Qt::LeftButton || panning_ || (active_ != nullptr && active_->busy()))
         return;
-    const QPoint cell = view_.cell_at(position);
-    if (tool_ == Tool::Picker || (event->modifiers() & Qt::AltModifier) != 0) {
-        if (kWholeMap.contains(cell))
-            emit picked(tools_.pick(cell.x(), cell.y()), cell);
-        return;
+    active_ = tools_[tool_].get();
+    if ((event->modifiers() & Qt::AltModifier) != 0) {
+        const std::span<const MapToolRow> rows = map_tool_rows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].with_alt)
+                active_ = tools_[i].get();
     }
-    switch (tool_) {
-    case Tool::Brush:
-        show_cells(tools_.begin_stroke(view_.map_point(position), height_mode_));
-        break;
-    case Tool::Rectangle:
-        drag_from_ = cell;
-        drag_to_ = cell;
-        viewport()->update();
-        break;
-    case Tool::Fill:
-        show_cells(tools_.fill(cell.x(), cell.y()));
-        break;
-    case Tool::Picker:
-        break;
-    }
+    const MapTool::Point at = point_at(position);
+    work([&](MapTool& tool) { tool.press(at); });
 }
 
 void MapCanvas::mouseMoveEvent(QMouseEvent* event)
@@ -416,12 +423,9 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* event)
         view_.set_offset(pan_offset_ - (position - pan_from_).toPoint());
         sync_scroll_bars();
         viewport()->update();
-    } else if (tools_.in_stroke()) {
-        show_cells(tools_.extend_stroke(view_.map_point(position)));
-    } else if (drag_from_) {
-        const QRect before = dragged_cells();
-        drag_to_ = view_.cell_at(position);
-        show_cells(before | dragged_cells());
+    } else if (active_ != nullptr && active_->busy()) {
+        const MapTool::Point at = point_at(position);
+        work([&](MapTool& tool) { tool.move(at); });
     }
 }
 
@@ -429,22 +433,13 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
     if (panning_ && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
         panning_ = false;
-        viewport()->setCursor(space_held_ ? Qt::OpenHandCursor : Qt::CrossCursor);
+        viewport()->setCursor(space_held_ ? Qt::OpenHandCursor : resting_cursor());
         return;
     }
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || active_ == nullptr || !active_->busy())
         return;
-    if (tools_.in_stroke()) {
-        show_cells(tools_.extend_stroke(view_.map_point(event->position())));
-        tools_.end_stroke();
-    } else if (drag_from_) {
-        drag_to_ = view_.cell_at(event->position());
-        const QRect dragged = dragged_cells();
-        const QPoint from = *drag_from_;
-        drag_from_.reset();
-        show_cells(dragged);
-        tools_.apply_rectangle(from, drag_to_, height_mode_);
-    }
+    const MapTool::Point at = point_at(event->position());
+    work([&](MapTool& tool) { tool.release(at); });
 }
 
 void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event)
@@ -491,10 +486,8 @@ void MapCanvas::keyPressEvent(QKeyEvent* event)
         }
         return;
     }
-    if (event->key() == Qt::Key_Escape && drag_from_) {
-        const QRect dragged = dragged_cells();
-        drag_from_.reset();
-        show_cells(dragged);
+    if (event->key() == Qt::Key_Escape && active_ != nullptr && active_->busy()) {
+        work([](MapTool& tool) { tool.cancel(); });
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -505,7 +498,7 @@ void MapCanvas::keyReleaseEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
         space_held_ = false;
         if (!panning_)
-            viewport()->setCursor(Qt::CrossCursor);
+            viewport()->setCursor(resting_cursor());
         return;
     }
     QAbstractScrollArea::keyReleaseEvent(event);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "edit/EditHistory.h"
-#include "model/EditorState.h"
+#include "edit/MapDocument.h"
 #include "render/MapRenderer.h"
 #include "ui/mapview/MapTools.h"
 #include "ui/mapview/MapViewport.h"
@@ -13,8 +12,11 @@
 #include <QPointF>
 #include <QRect>
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 class QPainter;
 
@@ -24,12 +26,11 @@ class TileSource;
 
 // The map view's drawing surface: the map in real tiles or overview colours, painted straight
 // from the map through the renderer, zoomed and moved as MapViewport says, with the tools at work
-// on it and the outlines and overlays over it. It keeps no copy of the map.
+// on it and the outlines and overlays over it. It keeps no copy of the map, and repaints the
+// cells of every change the document tells.
 class MapCanvas final : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    enum class Tool { Brush, Rectangle, Fill, Picker };
-
     // What is drawn over the cells, each on a toggle of the View menu.
     struct Overlays {
         bool grid = false;
@@ -41,8 +42,8 @@ public:
     static constexpr int tiles_from = 8;
     // Grid lines need room: from this many pixels a cell.
     static constexpr int grid_from = 16;
-    // The outlines: the rectangle panel's corners, the zoomed editor's view, a rectangle being
-    // dragged. Two pixels wide, inside the cells they frame.
+    // The outlines: the rectangle panel's corners, the zoomed editor's view, what a tool outlines
+    // (a rectangle being dragged). Two pixels wide, inside the cells they frame.
     static constexpr QRgb corners_colour = 0xFFFFFF00;
     static constexpr QRgb zoom_view_colour = 0xFF00FFFF;
     static constexpr QRgb dragged_colour = 0xFFFFFFFF;
@@ -51,16 +52,20 @@ public:
     // How far one notch of the wheel scrolls.
     static constexpr int wheel_step = 60;
 
-    MapCanvas(EditorState& state, EditHistory& history, TileSource& tiles, QWidget* parent = nullptr);
+    MapCanvas(MapDocument& document, TileSource& tiles, QWidget* parent = nullptr);
 
     const MapViewport& geometry_of_map() const { return view_; }
-    MapTools& tools() { return tools_; }
     MapRenderer& renderer() { return renderer_; }
 
-    Tool tool() const { return tool_; }
-    void set_tool(Tool tool);
-    bool height_mode() const { return height_mode_; }
-    void set_height_mode(bool on) { height_mode_ = on; }
+    // The tool of that row of map_tool_rows(), which is a tool's row; the one chosen at first is
+    // the first row's. A gesture under way is given up first.
+    std::size_t tool() const { return tool_; }
+    void set_tool(std::size_t row);
+    // A mode of the tools: a flag of their context, as a mode's row names it.
+    void set_mode(bool ToolContext::*mode, bool on) { context_.*mode = on; }
+    bool height_mode() const { return context_.height_mode; }
+    // What the tools lay.
+    void set_choice(const ToolChoice& choice) { context_.choice = choice; }
 
     const Overlays& overlays() const { return overlays_; }
     void set_overlays(const Overlays& overlays);
@@ -76,7 +81,7 @@ public:
     void fit();
     // The cell (x, y) in the view's middle.
     void centre_on(int x, int y);
-    // The map changed under the view (any window, undo, redo): paint it again.
+    // Paints the whole view again: the map was set up behind the document (a test, a benchmark).
     void map_changed();
     // These tile pictures changed on disk: fetch them again at the next paint, which is asked for.
     void forget_tiles(std::span<const PictureRef> pictures);
@@ -92,7 +97,7 @@ signals:
     void pointer_over(QPoint cell);
     void pointer_off_map();
     // The picker (or Alt with any tool) took what the cell holds.
-    void picked(const MapTools::Pick& pick, QPoint cell);
+    void picked(const Pick& pick, QPoint cell);
     void cell_double_clicked(int x, int y);
     void zoom_changed();
 
@@ -120,14 +125,20 @@ private:
     void sync_scroll_bars();
     void show_cells(const QRect& cells);
     void tell_pointer(QPointF position);
-    QRect dragged_cells() const;
+    MapTool::Point point_at(QPointF position) const;
+    // Runs a step of the gesture's tool and repaints what it outlined before and after.
+    template <typename Step> void work(Step step);
+    Qt::CursorShape resting_cursor() const;
 
-    EditorState& state_;
+    const EditorState& state_;
     MapRenderer renderer_;
-    MapTools tools_;
+    ToolContext context_;
+    // One for each row of map_tool_rows(); none for a mode's row.
+    std::vector<std::unique_ptr<MapTool>> tools_;
+    std::size_t tool_ = 0;
+    // The tool of the gesture under way or last made: the chosen one, or the picker for Alt.
+    MapTool* active_ = nullptr;
     MapViewport view_;
-    Tool tool_ = Tool::Brush;
-    bool height_mode_ = false;
     Overlays overlays_;
     QRect corners_;
     std::optional<QRect> zoom_view_;
@@ -141,8 +152,6 @@ private:
     bool panning_ = false;
     QPointF pan_from_;
     QPoint pan_offset_;
-    std::optional<QPoint> drag_from_;  // the rectangle tool's first corner, while it is dragged
-    QPoint drag_to_;
     std::optional<QPointF> pointer_;  // the pointer's last place over the view
     int wheel_zoom_ = 0;              // wheel turn towards the next zoom step, in eighths of a degree
 };

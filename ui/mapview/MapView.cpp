@@ -1,8 +1,10 @@
 #include "ui/mapview/MapView.h"
 
+#include "model/CellDescription.h"
 #include "ui/mapview/CellReadout.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
+#include "ui/widgets/WindowSettings.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -13,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -22,22 +23,25 @@ namespace quarnel {
 namespace {
 
 constexpr QSize kDefaultSize(960, 640);
+// Room for the tool bar's first tools and a few hundred cells, whatever size was saved.
+constexpr QSize kSmallestSize(480, 360);
 constexpr QSize kChosenTileSize(32, 32);
 const QString kGeometryKey = QStringLiteral("MapView/geometry");
 
 }  // namespace
 
-MapView::MapView(EditorState& state, EditHistory& history, const TilePictureSet& pictures, PictureCache& cache,
-                 QWidget* parent)
-    : QMainWindow(parent, Qt::Window), state_(state), pictures_(pictures), cache_(cache), tiles_(pictures, cache)
+MapView::MapView(MapDocument& document, const TilePictureSet& pictures, PictureCache& cache, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), state_(document.state()), pictures_(pictures), cache_(cache),
+      tiles_(pictures, cache)
 {
     setObjectName(QStringLiteral("MapView"));
     setWindowTitle(QStringLiteral("Map view"));
-    canvas_ = new MapCanvas(state, history, tiles_, this);
+    canvas_ = new MapCanvas(document, tiles_, this);
     setCentralWidget(canvas_);
 
     readout_ = new QLabel(this);
     readout_->setObjectName(QStringLiteral("readout"));
+    readout_->setTextFormat(Qt::PlainText);
     zoom_label_ = new QLabel(this);
     zoom_label_->setObjectName(QStringLiteral("zoom"));
     statusBar()->addPermanentWidget(readout_);
@@ -63,9 +67,13 @@ MapView::MapView(EditorState& state, EditHistory& history, const TilePictureSet&
             canvas_->forget_tiles(changed);
         show_chosen_tile();
     });
+    // A change under the still pointer shows at once.
+    connect(&document, &MapDocument::cells_changed, this, [this](const QRect& cells) {
+        if (pointer_cell_ && cells.contains(*pointer_cell_))
+            show_readout();
+    });
 
-    if (!restoreGeometry(QSettings().value(kGeometryKey).toByteArray()))
-        resize(kDefaultSize);
+    restore_window_geometry(*this, SettingsFile::program(), kGeometryKey, kDefaultSize, kSmallestSize);
     show_chosen_tile();
     show_zoom();
 }
@@ -92,39 +100,24 @@ void MapView::build_tool_bar()
     QMenu* view_menu = menuBar()->addMenu(QStringLiteral("View"));
     view_menu->setObjectName(QStringLiteral("mapViewMenu"));
 
-    struct ToolRow {
-        const char* name;
-        const char* text;
-        Qt::Key key;
-        const char* tip;
-        MapCanvas::Tool tool;
-    };
-    const ToolRow rows[] = {
-        {"brush", "Brush", Qt::Key_B, "a click paints the cell, a drag every cell it crosses", MapCanvas::Tool::Brush},
-        {"rectangle", "Rectangle", Qt::Key_R, "drag a rectangle and let go to fill it", MapCanvas::Tool::Rectangle},
-        {"fill", "Fill", Qt::Key_F, "fills the cells around the cell that hold its code", MapCanvas::Tool::Fill},
-        {"picker", "Picker", Qt::Key_I, "takes the cell's element, direction and height (Alt+click with any tool)",
-         MapCanvas::Tool::Picker},
-    };
     auto* tools = new QActionGroup(this);
-    for (const ToolRow& row : rows) {
+    const std::span<const MapToolRow> rows = map_tool_rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const MapToolRow& row = rows[i];
         QAction* action
             = add_action(row.name, QString::fromLatin1(row.text), QKeySequence(row.key), QString::fromLatin1(row.tip));
         action->setCheckable(true);
-        action->setChecked(row.tool == canvas_->tool());
-        tools->addAction(action);
         bar->addAction(action);
         tool_menu->addAction(action);
-        const MapCanvas::Tool tool = row.tool;
-        connect(action, &QAction::triggered, this, [this, tool] { canvas_->set_tool(tool); });
+        if (row.mode != nullptr) {
+            const auto mode = row.mode;
+            connect(action, &QAction::toggled, this, [this, mode](bool on) { canvas_->set_mode(mode, on); });
+            continue;
+        }
+        action->setChecked(i == canvas_->tool());
+        tools->addAction(action);
+        connect(action, &QAction::triggered, this, [this, i] { canvas_->set_tool(i); });
     }
-    QAction* height = add_action("heightTool", QStringLiteral("Height"), QKeySequence(Qt::Key_H),
-                                 QStringLiteral("the brush and the rectangle set both height bytes to the panel's "
-                                                "height instead of laying the element"));
-    height->setCheckable(true);
-    bar->addAction(height);
-    tool_menu->addAction(height);
-    connect(height, &QAction::toggled, this, [this](bool on) { canvas_->set_height_mode(on); });
 
     bar->addSeparator();
     QAction* back = add_action("turnBack", QStringLiteral("Turn back"), QKeySequence(Qt::Key_Z),
@@ -190,25 +183,19 @@ void MapView::set_choice(ElementId element, Direction direction)
 {
     choice_.element = element;
     choice_.direction = direction;
-    canvas_->tools().set_choice(choice_);
+    canvas_->set_choice(choice_);
     show_chosen_tile();
 }
 
 void MapView::set_height(int height)
 {
     choice_.height = height;
-    canvas_->tools().set_choice(choice_);
+    canvas_->set_choice(choice_);
 }
 
 void MapView::set_corners(const QRect& corners) { canvas_->set_corners(corners); }
 
 void MapView::set_zoom_view(const std::optional<QRect>& cells) { canvas_->set_zoom_view(cells); }
-
-void MapView::show_map_changed()
-{
-    canvas_->map_changed();
-    show_readout();
-}
 
 void MapView::go_to(const QString& text)
 {
@@ -245,10 +232,12 @@ void MapView::show_chosen_tile()
                                 ? placeholder_picture(kChosenTileSize)
                                 : tile.scaled(kChosenTileSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     chosen_text_->setText(
-        valid ? QStringLiteral(" %1 %2 ").arg(choice_.element).arg(direction_letter(choice_.direction)) : QString());
+        valid
+            ? QStringLiteral(" %1 %2 ").arg(choice_.element).arg(QLatin1StringView(direction_letter(choice_.direction)))
+            : QString());
 }
 
-void MapView::show_pick(const MapTools::Pick& pick, QPoint cell)
+void MapView::show_pick(const Pick& pick, QPoint cell)
 {
     if (pick.element) {
         emit direction_chosen(pick.direction);
@@ -256,7 +245,7 @@ void MapView::show_pick(const MapTools::Pick& pick, QPoint cell)
         emit height_picked(pick.height);
         statusBar()->showMessage(QStringLiteral("Took element %1 %2 and height %3 from x %4, y %5")
                                      .arg(*pick.element)
-                                     .arg(direction_letter(pick.direction))
+                                     .arg(QLatin1StringView(direction_letter(pick.direction)))
                                      .arg(pick.height)
                                      .arg(cell.x())
                                      .arg(cell.y()));
@@ -282,7 +271,7 @@ void MapView::show_zoom()
                                      : QStringLiteral("%1 pixels a cell").arg(s.pixels));
 }
 
-void MapView::save_settings() const { QSettings().setValue(kGeometryKey, saveGeometry()); }
+void MapView::save_settings() const { save_window_geometry(*this, SettingsFile::program(), kGeometryKey); }
 
 void MapView::closeEvent(QCloseEvent* event)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "edit/EditHistory.h"
-#include "model/EditorState.h"
+#include "edit/MapDocument.h"
 #include "model/TilePictureSet.h"
 #include "ui/mapview/MapCanvas.h"
 #include "ui/widgets/CachedTileSource.h"
@@ -21,14 +20,14 @@ class PictureCache;
 
 // "Map view": the whole map in real tiles, zoomed and moved freely, with tools that lay the
 // element, direction and height chosen in the main window's panel, a readout of the cell under the
-// pointer and the outlines of the panel's corners and of the zoomed editor's view. Modeless; it
-// stays when closed, and keeps its size and place between runs in the settings.
+// pointer and the outlines of the panel's corners and of the zoomed editor's view. It follows the
+// document's changes itself. Modeless; it stays when closed, and keeps its size and place between
+// runs in the settings.
 class MapView final : public QMainWindow {
     Q_OBJECT
 public:
     // Its tiles come through cache, the decoded pictures the main window shares among its windows.
-    MapView(EditorState& state, EditHistory& history, const TilePictureSet& pictures, PictureCache& cache,
-            QWidget* parent = nullptr);
+    MapView(MapDocument& document, const TilePictureSet& pictures, PictureCache& cache, QWidget* parent = nullptr);
 
     MapCanvas& canvas() const { return *canvas_; }
 
@@ -39,8 +38,6 @@ public:
     // From the zoomed editor: the cells its view shows, or none while it does not exist.
     void set_zoom_view(const std::optional<QRect>& cells);
     void set_overlays(const MapCanvas::Overlays& overlays) { canvas_->set_overlays(overlays); }
-    // Anything changed the map or the heights.
-    void show_map_changed();
 
     // "Go to": centres the cell a text like "120, 45" names; any other text is told in the status
     // bar and moves nothing.
@@ -62,12 +59,12 @@ private:
     void build_tool_bar();
     void turn(int quarter_turns);
     void show_chosen_tile();
-    void show_pick(const MapTools::Pick& pick, QPoint cell);
+    void show_pick(const Pick& pick, QPoint cell);
     void show_readout();
     void show_zoom();
     void save_settings() const;
 
-    EditorState& state_;
+    const EditorState& state_;
     const TilePictureSet& pictures_;
     PictureCache& cache_;
     CachedTileSource tiles_;
@@ -77,7 +74,7 @@ private:
     QLabel* chosen_tile_ = nullptr;
     QLabel* chosen_text_ = nullptr;
     QLineEdit* go_to_box_ = nullptr;
-    MapTools::Choice choice_;
+    ToolChoice choice_;
     std::optional<QPoint> pointer_cell_;
 };
 

@@ -14,12 +14,6 @@ int floor_div(long long a, long long b) { return static_cast<int>(a >= 0 ? a / b
 
 }  // namespace
 
-QRect cells_between(QPoint a, QPoint b)
-{
-    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-}
-
 QSize MapViewport::map_pixels() const
 {
     const Scale s = scale();

@@ -9,10 +9,6 @@
 
 namespace quarnel {
 
-// The cells from one corner cell to another, both included, in either order. (QRect's own
-// normalized() takes a rectangle given backwards for one of exclusive corners.)
-QRect cells_between(QPoint a, QPoint b);
-
 // Where the map lies in the map view: its zoom, one of a fixed ladder from a pixel for every four
 // cells each way to two tiles' size a cell, and the map pixel at the view's top-left corner. Map
 // pixels run from 0 at the map's left and top edges; cell x starts at map pixel (x - 1) times the

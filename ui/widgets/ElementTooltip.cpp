@@ -1,5 +1,6 @@
 #include "ui/widgets/ElementTooltip.h"
 
+#include "model/CellDescription.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
 
@@ -13,8 +14,6 @@
 namespace quarnel {
 
 namespace {
-
-constexpr std::array<const char*, 4> kDirectionLetters{"N", "E", "S", "W"};
 
 // Inline pictures: a tooltip has no document of its own to hold resources, and a file name
 // would have it read the file unchecked.
@@ -46,11 +45,12 @@ QString element_tooltip(ElementId element, const TilePictureSet& pictures, Pictu
     QString letters;
     QString tiles;
     QString codes;
-    for (std::size_t d = 0; d < kDirectionLetters.size(); ++d) {
+    for (std::size_t d = 0; d < row.pictures.size(); ++d) {
         QPixmap tile = cache.picture(pictures.tile_file(row.pictures[d]));
         if (tile.isNull())
             tile = placeholder_picture(QSize(64, 64));
-        letters += QStringLiteral("<td align=\"center\"><b>%1</b></td>").arg(QLatin1String(kDirectionLetters[d]));
+        letters += QStringLiteral("<td align=\"center\"><b>%1</b></td>")
+                       .arg(QLatin1StringView(direction_letter(static_cast<Direction>(d + 1))));
         tiles += QStringLiteral("<td><img src=\"%1\"></td>").arg(data_url(tile));
         codes += QStringLiteral("<td align=\"center\">code %1</td>").arg(int{row.codes[d]});
     }

@@ -1,5 +1,8 @@
 #include "ui/widgets/WindowPlacement.h"
 
+#include <QMargins>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace quarnel {
@@ -18,6 +21,13 @@ QRect inside_screen(QRect rect, const QRect& screen)
     rect.moveTo(inside(rect.left(), rect.width(), screen.left(), screen.width()),
                 inside(rect.top(), rect.height(), screen.top(), screen.height()));
     return rect;
+}
+
+QRect fitted_to_screen(QRect rect, const QRect& screen, QSize smallest)
+{
+    const QSize floor = smallest.boundedTo(screen.size());
+    rect.setSize(rect.size().expandedTo(floor).boundedTo(screen.size()));
+    return inside_screen(rect, screen);
 }
 
 QRect place_beside(const QRect& anchor, QSize size, const QRect& screen, Side first, int gap)
@@ -46,6 +56,23 @@ QRect place_left_of_pair(QSize left, QSize right, const QRect& over, const QRect
     both.moveCenter(over.center());
     both = inside_screen(both, screen);
     return QRect(both.topLeft(), left);
+}
+
+void show_raised(QWidget& window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+QRect frame_of(const QWidget& window, const QWidget& shown)
+{
+    if (window.isVisible())
+        return window.frameGeometry();
+    const QRect frame = shown.frameGeometry(), inside = shown.geometry();
+    const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                           frame.bottom() - inside.bottom());
+    return QRect(window.pos(), window.size().grownBy(margins));
 }
 
 }  // namespace quarnel

@@ -5,7 +5,7 @@
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
-#include "ui/zoom/WholeNumber.h"
+#include "ui/widgets/WholeNumber.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

@@ -4,7 +4,7 @@
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
-#include "ui/zoom/WholeNumber.h"
+#include "ui/widgets/WholeNumber.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,9 +196,8 @@ int clamp_box(QLineEdit& box, long long number, int low, int high)
 
 }  // namespace
 
-ZoomEditor::ZoomEditor(EditorState& state, EditHistory& history, const TilePictureSet& pictures, PictureCache& cache,
-                       QWidget* parent)
-    : QWidget(parent, Qt::Window), state_(state), history_(history), pictures_(pictures), cache_(cache),
+ZoomEditor::ZoomEditor(MapDocument& document, const TilePictureSet& pictures, PictureCache& cache, QWidget* parent)
+    : QWidget(parent, Qt::Window), document_(document), pictures_(pictures), cache_(cache),
       placeholder_(placeholder_picture(kPlaceholderSize))
 {
     setObjectName(QStringLiteral("Form2"));
@@ -232,7 +231,13 @@ ZoomEditor::ZoomEditor(EditorState& state, EditHistory& history, const TilePictu
             [this](int value) { height_box_->setText(QString::number(value)); });
     connect(controls.get<QPushButton>("app"), &QPushButton::clicked, this, &ZoomEditor::apply_element);
     connect(controls.get<QPushButton>("aphill"), &QPushButton::clicked, this, &ZoomEditor::apply_height);
-    // Tiles rewritten, replaced or deleted on disk show at once.
+    // Every change of the terrain reloads the 25 tiles, also one beyond the view: its own Apply
+    // element does, and a reload shows a tile file replaced on disk since.
+    connect(&document, &MapDocument::cells_changed, this, [this](const QRect&, ChangedParts parts) {
+        if (parts.terrain)
+            reload_tiles();
+    });
+    // So does a tile file rewritten, replaced or deleted on disk, as soon as the cache tells it.
     connect(&cache_, &PictureCache::changed, this, &ZoomEditor::reload_tiles);
 }
 
@@ -294,7 +299,7 @@ void ZoomEditor::load_tiles(int h, int v)
     for (int k = 0; k < box_count; ++k) {
         const int x = h + k % view_side - 2;
         const int y = v + k / view_side - 2;
-        const std::string_view name = state_.terrain.cell(x, y).picture.text();
+        const std::string_view name = document_.state().terrain.cell(x, y).picture.text();
         // An empty name (no element applied yet) or the empty mark "0" names no tile file.
         const bool no_tile = name.empty() || name == "0";
         text_of[static_cast<std::size_t>(k)] = no_tile ? -1 : static_cast<int>(texts.size());
@@ -344,7 +349,6 @@ void ZoomEditor::apply_element()
     if (!x_number || !y_number || !e_number || *e_number < 1 || *e_number > ElementCatalogue::element_count)
         return;
 
-    state_.map_saved = 0;
     const Direction d = directions_->selected();
     const int x = clamp_box(*column_box_, *x_number, 1, TerrainMap::width);
     const int y = clamp_box(*row_box_, *y_number, 1, TerrainMap::height);
@@ -353,12 +357,8 @@ void ZoomEditor::apply_element()
         e = substitute;
         element_box_->setText(QString::number(e));
     }
-    history_.change_rectangle(QStringLiteral("Apply element"), QRect(x, y, 1, 1), {.terrain = true},
-                              [&] { state_.apply_element_to_cell(x, y, d, e); });
-    const auto fx = static_cast<float>(x);
-    const auto fy = static_cast<float>(y);
-    emit overview_fill_requested(fx, fy, fx, fy, state_.catalogue.entry(d, e).colour);
-    load_tiles(view_column_bar_->value(), view_row_bar_->value());
+    // The terrain alone; the overview and the tiles show it as they show every change.
+    document_.apply_element(QRect(x, y, 1, 1), d, e, std::nullopt);
 }
 
 void ZoomEditor::apply_height()
@@ -369,12 +369,10 @@ void ZoomEditor::apply_height()
     if (!x_number || !y_number || !height_number)
         return;
 
-    state_.elevation_saved = 0;
     const int x = clamp_box(*column_box_, *x_number, 1, TerrainMap::width);
     const int y = clamp_box(*row_box_, *y_number, 1, TerrainMap::height);
     const int height = clamp_box(*height_box_, *height_number, 1, 255);
-    history_.change_rectangle(QStringLiteral("Apply height"), QRect(x, y, 1, 1), {.heights = HeightBytes::Both},
-                              [&] { state_.set_cell_height(x, y, static_cast<std::uint8_t>(height)); });
+    document_.apply_height(QRect(x, y, 1, 1), static_cast<std::uint8_t>(height));
 }
 
 }  // namespace quarnel

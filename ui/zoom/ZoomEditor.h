@@ -1,7 +1,6 @@
 #pragma once
 
-#include "edit/EditHistory.h"
-#include "model/EditorState.h"
+#include "edit/MapDocument.h"
 #include "model/TilePictureSet.h"
 #include "ui/widgets/DirectionOptions.h"
 #include "ui/widgets/WheelNotches.h"
@@ -22,8 +21,9 @@ class PictureBox;
 class PictureCache;
 
 // Form2, "Editor of the zoomed map": a 5 x 5 view of real tiles for work on single cells. The
-// wheel over the grid moves the view a cell a notch, down and up, or sideways with Shift. It
-// deletes itself on close.
+// wheel over the grid moves the view a cell a notch, down and up, or sideways with Shift. Its
+// tiles follow every change of the terrain, its own applies among them. It deletes itself on
+// close.
 class ZoomEditor : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +31,7 @@ public:
     static constexpr int box_count = view_side * view_side;
 
     // Its tiles come through cache, the decoded pictures the main window shares among its windows.
-    ZoomEditor(EditorState& state, EditHistory& history, const TilePictureSet& pictures, PictureCache& cache,
-               QWidget* parent = nullptr);
+    ZoomEditor(MapDocument& document, const TilePictureSet& pictures, PictureCache& cache, QWidget* parent = nullptr);
 
     // The load step, run once by whoever made the window, after connecting it: asks for the
     // element zoom, then shows the view at the scroll bars' start.
@@ -44,9 +43,9 @@ public:
 
     // Rebuilds the view from HScroll2 and VScroll1: the 25 tiles, then the ten coordinate boxes.
     void refresh_zoom_view();
-    // The map changed under the view (an apply elsewhere, a map read, undo, redo), or tile files
-    // on disk did: the 25 boxes show their cells' tiles anew; the coordinate boxes keep what they
-    // hold.
+    // The 25 boxes show their cells' tiles anew, as the files now stand on disk; the coordinate
+    // boxes keep what they hold. Run on every change of the terrain, wherever it lies, and when
+    // the picture cache tells that tile files changed on disk.
     void reload_tiles();
     // The cells the view shows: columns h - 2 to h + 2 of rows v - 2 to v + 2.
     QRect view_cells() const;
@@ -63,9 +62,6 @@ public:
     const PictureBox& tile_box(int k) const { return *boxes_[static_cast<std::size_t>(k)]; }
 
 signals:
-    // Apply element gave the cell (x1, y1) = (x2, y2) an element: the overview is to show it in
-    // the element's colour.
-    void overview_fill_requested(float x1, float y1, float x2, float y2, Colour colour);
     // The load step wants the element zoom shown beside this window.
     void element_zoom_requested();
     // The view was rebuilt over these cells.
@@ -78,8 +74,7 @@ private:
     // Step 2 of the view: every box shows its cell's tile as the file now stands on disk.
     void load_tiles(int h, int v);
 
-    EditorState& state_;
-    EditHistory& history_;
+    MapDocument& document_;
     const TilePictureSet& pictures_;
     PictureCache& cache_;
     std::array<PictureBox*, box_count> boxes_{};

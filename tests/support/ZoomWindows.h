@@ -1,13 +1,14 @@
 #pragma once
 
-// Shared pieces of the zoom window tests: a stand-in for the main window that connects the zoom
-// windows' signals to recorders, copies of the bundled tile set that a test may damage, and ways
-// to read what a picture box shows.
+// The zoom window tests' pieces: a stand-in for the main window that connects the zoom windows'
+// signals to recorders, copies of the bundled tile set that a test may damage, and ways to read
+// what a picture box shows.
 
-#include "model/EditorState.h"
+#include "edit/MapDocument.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Windows.h"
+#include "ui/widgets/EditorSession.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
@@ -139,7 +140,7 @@ private:
     QTemporaryDir dir_;
 };
 
-// Stands in for the main window: owns the state, makes the zoom windows and connects their
+// Stands in for the main window: owns the session, makes the zoom windows and connects their
 // signals as the main window does, recording what reaches the overview and the panel, and keeps
 // each zoom window single. The element zoom's choices reach the zoomed editor as a record too, or
 // a real, hidden Form2.
@@ -153,10 +154,18 @@ public:
     };
 
     explicit FakeWindows(TilePictureSet pictures, Form2 form2 = Form2::Double)
-        : pictures_(std::move(pictures)), form2_kind_(form2)
+        : session_(std::move(pictures), QDir::currentPath()), form2_kind_(form2)
     {
         NullProgressSink progress;
         state_.fill_new_map(progress);
+        // What the overview paints with fill_box: an element laid, over its cells, in its colour.
+        connect(&session_.document(), &MapDocument::cells_changed, this,
+                [this](const QRect& cells, ChangedParts parts) {
+                    if (parts.element_laid)
+                        fills.push_back({static_cast<float>(cells.left()), static_cast<float>(cells.top()),
+                                         static_cast<float>(cells.right()), static_cast<float>(cells.bottom()),
+                                         state_.terrain.cell(cells.left(), cells.top()).colour()});
+                });
     }
     ~FakeWindows() override
     {
@@ -164,16 +173,12 @@ public:
         delete element_zoom;
     }
 
-    const TilePictureSet& pictures() const { return pictures_; }
+    const TilePictureSet& pictures() const { return session_.pictures(); }
 
     // A Form2 made and connected as the main window makes one, its load step run.
     ZoomEditor& make_zoom_editor()
     {
-        zoom_editor = new ZoomEditor(state_, history_, pictures_, cache);
-        connect(zoom_editor, &ZoomEditor::overview_fill_requested, this,
-                [this](float x1, float y1, float x2, float y2, Colour colour) {
-                    fills.push_back({x1, y1, x2, y2, colour});
-                });
+        zoom_editor = new ZoomEditor(session_.document(), pictures(), cache);
         connect(zoom_editor, &ZoomEditor::element_zoom_requested, this, &FakeWindows::show_element_zoom);
         zoom_editor->run_load_step();
         return *zoom_editor;
@@ -183,7 +188,7 @@ public:
     {
         ++element_zoom_requests;
         if (!element_zoom) {
-            element_zoom = new ElementZoom(state_, pictures_, cache);
+            element_zoom = new ElementZoom(state_, pictures(), cache);
             connect(element_zoom, &ElementZoom::direction_chosen, this, [this](Direction direction) {
                 log << QStringLiteral("panel direction %1").arg(direction);
                 if (form2_kind_ == Form2::Double)
@@ -204,10 +209,12 @@ public:
         element_zoom->show();
     }
 
-    EditorState state_;
-    EditHistory history_{state_};
-    // The main window's one cache, shared by the zoom windows made here.
-    PictureCache cache;
+    // What the main window holds beside its windows: the document, the tiles and the one cache the
+    // zoom windows share.
+    EditorSession session_;
+    // The document's state, set up as a test needs it.
+    EditorState& state_ = session_.document().unrecorded_state();
+    PictureCache& cache = session_.cache();
     std::vector<Fill> fills;
     QStringList log;
     // Runs when the panel's record of an element is taken, before the zoomed editor's.
@@ -219,7 +226,6 @@ public:
 private:
     ZoomEditor& zoom_editor_for_choice() { return zoom_editor ? *zoom_editor : make_zoom_editor(); }
 
-    TilePictureSet pictures_;
     Form2 form2_kind_;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/zoom/WholeNumber.h"
+#include "ui/widgets/WholeNumber.h"
 
 #include <algorithm>
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "edit/CellSet.h"
+#include "model/TerrainMap.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+
+#include <vector>
+
+namespace quarnel {
+
+// The shapes of cells the map view's tools work on, apart from any window.
+
+// The cells from one corner cell to another, both included, in either order. (QRect's own
+// normalized() takes a rectangle given backwards for one of exclusive corners.)
+QRect cells_between(QPoint a, QPoint b);
+
+// Every cell a straight line between two map points (in cells: cell x spans x to x + 1) passes
+// through, in order from the first, each a side's neighbour of the one before (a corner passed
+// exactly takes one of the two cells beside it too). Points far beyond the map are held a map's
+// width from it, so that a pointer dragged far past the window never walks millions of cells.
+// Cells beyond the map are among them.
+std::vector<QPoint> cells_on_line(QPointF from, QPointF to);
+
+// The 4-connected region of cells that hold the code of cell (x, y), which lies on the map.
+CellSet same_code_region(const TerrainMap& terrain, int x, int y);
+
+}  // namespace quarnel

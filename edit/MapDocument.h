@@ -1,0 +1,153 @@
+#pragma once
+
+#include "edit/CellPaint.h"
+#include "edit/CellSet.h"
+#include "edit/EditHistory.h"
+#include "edit/StrokeRecorder.h"
+#include "files/MessageReporter.h"
+#include "model/EditorState.h"
+#include "model/ProgressSink.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace quarnel {
+
+// Which values of its cells a change wrote.
+struct ChangedParts {
+    bool terrain = false;  // codes, pictures and colours
+    bool first_heights = false;
+    bool second_heights = false;
+    // "Apply element" laid one element over every cell of the rectangle: the overview paints the
+    // rectangle in the element's colour over whatever it showed, as that command always has.
+    bool element_laid = false;
+
+    bool heights() const { return first_heights || second_heights; }
+    friend bool operator==(const ChangedParts&, const ChangedParts&) = default;
+};
+
+// The map being edited: the EditorState, its undo history, the files it was last read from or
+// saved to, and their saved flags. One per run, below every window, which each get it by
+// reference.
+//
+// Every change of cells or heights goes through it: the rectangle panel's and the zoomed
+// editor's apply, the map view's tools, New map, the file reads, heights from a picture, undo and
+// redo (also undo and redo run on the history's own stack). Each change tells, from inside the
+// write and once, cells_changed with the cells it wrote (a rectangle round them) and what of them;
+// a change that writes no cell tells nothing. files_changed tells that the files named or their
+// saved flags changed. A view subscribes itself when it is given the document and reads the
+// state when told; it never relies on another view having heard first.
+//
+// The saved flags are decided here, and in the file layer's save, which sets its flag once the
+// whole file is written:
+//  - "Apply element" clears map_saved at every click, before and whatever it changes, and
+//    elevation_saved too when a first height byte it writes takes a new value;
+//  - "Apply height" clears elevation_saved at every click;
+//  - a tool's stroke clears the flag of what it writes at its first change, and one that
+//    changes nothing leaves both; heights from a picture clear elevation_saved;
+//  - New map and the reads leave both as they were;
+//  - undo and redo set each flag exactly when its data is again as the file held it when last
+//    saved or read.
+//
+// Start-up's steps prepare the state before any view shows it, and tell nothing.
+class MapDocument : public QObject {
+    Q_OBJECT
+public:
+    static constexpr QRect whole_map{1, 1, TerrainMap::width, TerrainMap::height};
+
+    explicit MapDocument(QObject* parent = nullptr);
+    ~MapDocument() override;
+
+    const EditorState& state() const { return state_; }
+    // The state itself, for setting up a map outside the user's work (tests and benchmarks):
+    // what is written through it is no step, clears no flag and is told to no view.
+    EditorState& unrecorded_state() { return state_; }
+    // For the Edit menu's actions and their texts; changes go through the document.
+    EditHistory& history() { return history_; }
+    const EditHistory& history() const { return history_; }
+
+    // Start-up: the first step, both saved flags 0; and after the palette, the map marked empty
+    // and the heights zeroed, with progress.
+    void start_up_flags();
+    void start_up_map(ProgressSink& progress);
+
+    // "Apply element": every cell of `cells` (clipped to the map) takes the element facing the
+    // direction, and, when given, `first_height` in its first height byte. One step, also when
+    // nothing changes. An element or a direction beyond the catalogue lays nothing.
+    void apply_element(const QRect& cells, Direction direction, ElementId element,
+                       std::optional<std::uint8_t> first_height);
+    // "Apply height": both height bytes of every cell of `cells` become `height`. One step.
+    void apply_height(const QRect& cells, std::uint8_t height);
+    // "New map": sea everywhere, with progress; the map is a new one of no file.
+    void new_map(ProgressSink& progress);
+    // Every height byte from elsewhere (a picture read), one step.
+    void replace_heights(const QString& caption, ElevationMap heights);
+
+    // The file layer's reads and saves of the two files, with its result. A read is one step; a
+    // read or save that is done names the file, and is what the saved flags are measured against
+    // from then on.
+    bool open_map(const QString& path, ProgressSink& progress, MessageReporter& messages);
+    bool open_elevation(const QString& path, ProgressSink& progress, MessageReporter& messages);
+    bool save_map(const QString& path, ProgressSink& progress, MessageReporter& messages);
+    bool save_elevation(const QString& path, ProgressSink& progress, MessageReporter& messages);
+
+    // The map view's tools write through these alone, so that whatever is to limit where a tool
+    // writes has one place to do it. A stroke of a tool: cells painted as the pointer moves, one
+    // step when it ends. Begins nothing while another stroke is open.
+    bool begin_stroke(const QString& caption, const CellPaint& paint);
+    bool in_stroke() const { return stroke_.has_value(); }
+    // The stroke's paint on these cells where they hold something else; cells beyond the map are
+    // none. Returns the cells it changed (a rectangle round them; empty for none).
+    QRect paint_stroke(std::span<const QPoint> cells);
+    // The step of what the stroke changed; a stroke that changed nothing is none.
+    void end_stroke();
+
+    // The paint on a set of cells known at once (a dragged rectangle, a filled region), one step
+    // when any of them holds something else. Returns the cells' bounds, or nothing when none
+    // changed.
+    QRect paint_cells(const QString& caption, CellSet cells, const CellPaint& paint);
+
+    void undo() { history_.undo(); }
+    void redo() { history_.redo(); }
+
+    // The files last read or saved; empty for none. map_is_new after "New map" until the map is
+    // read or saved.
+    const QString& map_file() const { return map_file_; }
+    const QString& heights_file() const { return heights_file_; }
+    bool map_is_new() const { return map_is_new_; }
+    // Whether the saved flags say that the file holds all the work.
+    bool map_saved() const { return state_.map_saved == 1; }
+    bool elevation_saved() const { return state_.elevation_saved == 1; }
+
+signals:
+    void cells_changed(const QRect& cells, quarnel::ChangedParts parts);
+    void files_changed();
+
+private:
+    class FilesWatch;
+    struct Stroke {
+        QString caption;
+        CellPaint paint;
+        StrokeRecorder recorder;
+        bool changed = false;
+    };
+
+    void values_put(const QRect& cells, CellParts parts);
+    // A tool's first change of what it writes: its data is no longer what the file holds.
+    void clear_saved(CellParts parts);
+
+    EditorState state_;
+    EditHistory history_{state_};
+    QString map_file_;
+    QString heights_file_;
+    bool map_is_new_ = false;
+    std::optional<Stroke> stroke_;
+};
+
+}  // namespace quarnel

@@ -1,0 +1,206 @@
+// The map's document and the shapes its tools write, without windows: the cells a line crosses,
+// the region a fill takes, and a stroke told as it paints and kept as one step.
+
+#include "edit/CellPaint.h"
+#include "edit/CellShapes.h"
+#include "edit/MapDocument.h"
+#include "tests/support/Fixtures.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <deque>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace quarnel;
+using namespace quarnel::test;
+
+namespace {
+
+using Cells = std::set<std::pair<int, int>>;
+
+// The cells a straight line passes through, found by walking it in tiny steps.
+Cells sampled_line(QPointF a, QPointF b)
+{
+    Cells cells;
+    constexpr int kSteps = 200000;
+    for (int i = 0; i <= kSteps; ++i) {
+        const QPointF p = a + (b - a) * (static_cast<double>(i) / kSteps);
+        cells.insert({static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))});
+    }
+    return cells;
+}
+
+// The region as a plain breadth-first walk over side neighbours finds it.
+Cells walked_region(const TerrainMap& terrain, int x, int y)
+{
+    const std::uint8_t code = terrain.cell(x, y).code;
+    Cells seen{{x, y}};
+    std::deque<std::pair<int, int>> open{{x, y}};
+    while (!open.empty()) {
+        const auto [cx, cy] = open.front();
+        open.pop_front();
+        for (const auto& [nx, ny] :
+             {std::pair{cx - 1, cy}, std::pair{cx + 1, cy}, std::pair{cx, cy - 1}, std::pair{cx, cy + 1}})
+            if (nx >= 1 && nx <= TerrainMap::width && ny >= 1 && ny <= TerrainMap::height
+                && terrain.cell(nx, ny).code == code && seen.insert({nx, ny}).second)
+                open.emplace_back(nx, ny);
+    }
+    return seen;
+}
+
+Cells cells_of(const CellSet& set)
+{
+    Cells cells;
+    for (const CellSet::Run& run : set.runs())
+        for (std::uint32_t i = run.begin; i < run.end; ++i)
+            cells.insert({static_cast<int>(i % TerrainMap::width) + 1, static_cast<int>(i / TerrainMap::width) + 1});
+    return cells;
+}
+
+}  // namespace
+
+class TestMapDocument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void a_line_takes_every_cell_it_crosses_data()
+    {
+        QTest::addColumn<QPointF>("from");
+        QTest::addColumn<QPointF>("to");
+        // None of them meets a cell corner exactly, so the cells they pass through are one set.
+        QTest::newRow("one cell") << QPointF(100.5, 50.5) << QPointF(100.7, 50.2);
+        QTest::newRow("along a row") << QPointF(3.5, 7.5) << QPointF(40.2, 7.9);
+        QTest::newRow("up and to the left") << QPointF(105.5, 49.5) << QPointF(95.5, 45.3);
+        QTest::newRow("steep, down") << QPointF(10.25, 3.5) << QPointF(12.6, 90.3);
+        QTest::newRow("across the map's edge") << QPointF(2.3, 2.6) << QPointF(-3.4, -1.2);
+    }
+    void a_line_takes_every_cell_it_crosses()
+    {
+        QFETCH(QPointF, from);
+        QFETCH(QPointF, to);
+        const std::vector<QPoint> walked = cells_on_line(from, to);
+        Cells set;
+        for (const QPoint& c : walked)
+            set.insert({c.x(), c.y()});
+        QCOMPARE(set, sampled_line(from, to));
+        QCOMPARE(set.size(), walked.size());
+        // In order from the first cell, each beside the one before.
+        QCOMPARE(walked.front(),
+                 QPoint(static_cast<int>(std::floor(from.x())), static_cast<int>(std::floor(from.y()))));
+        for (std::size_t i = 1; i < walked.size(); ++i)
+            QCOMPARE((walked[i] - walked[i - 1]).manhattanLength(), 1);
+    }
+
+    void a_line_from_far_beyond_the_map_is_held_near_it()
+    {
+        const std::vector<QPoint> walked = cells_on_line(QPointF(-1e9, 10.5), QPointF(5.5, 10.5));
+        QCOMPARE(walked.front(), QPoint(-2 * TerrainMap::width, 10));
+        QCOMPARE(walked.back(), QPoint(5, 10));
+        QCOMPARE(walked.size(), std::size_t{2 * TerrainMap::width + 6});
+    }
+
+    void a_rectangle_lies_between_two_cells_in_either_order()
+    {
+        const QRect box(QPoint(3, 5), QPoint(9, 8));
+        QCOMPARE(cells_between(QPoint(3, 5), QPoint(9, 8)), box);
+        QCOMPARE(cells_between(QPoint(9, 8), QPoint(3, 5)), box);
+        QCOMPARE(cells_between(QPoint(9, 5), QPoint(3, 8)), box);
+        QCOMPARE(cells_between(QPoint(4, 4), QPoint(4, 4)), QRect(4, 4, 1, 1));
+    }
+
+    void a_fill_takes_the_cells_of_the_code_joined_by_their_sides_data()
+    {
+        QTest::addColumn<int>("pattern");
+        QTest::addColumn<QPoint>("seed");
+        QTest::newRow("one code everywhere") << 0 << QPoint(320, 160);
+        // Stripes of two codes each ten cells wide, and a comb of teeth that join at the top:
+        // several stretches a row, one region.
+        QTest::newRow("a comb") << 1 << QPoint(15, 100);
+        // A checkerboard: the cells of one colour touch at corners only.
+        QTest::newRow("corners join nothing") << 2 << QPoint(10, 10);
+        // The last cell of a row and the first of the next are no neighbours.
+        QTest::newRow("a row's end") << 3 << QPoint(640, 7);
+    }
+    void a_fill_takes_the_cells_of_the_code_joined_by_their_sides()
+    {
+        QFETCH(int, pattern);
+        QFETCH(QPoint, seed);
+        auto state = std::make_unique<EditorState>();
+        for (int y = 1; y <= TerrainMap::height; ++y)
+            for (int x = 1; x <= TerrainMap::width; ++x) {
+                int code = 0;
+                if (pattern == 1)
+                    code = y < 20 || (x / 10) % 2 == 1 ? 5 : 6;
+                else if (pattern == 2)
+                    code = (x + y) % 2;
+                else if (pattern == 3)
+                    code = (x == 640 && y == 7) || (x == 1 && y == 8) ? 9 : 3;
+                state->terrain.cell(x, y).code = static_cast<std::uint8_t>(code);
+            }
+        const CellSet region = same_code_region(state->terrain, seed.x(), seed.y());
+        const Cells expected = walked_region(state->terrain, seed.x(), seed.y());
+        QCOMPARE(cells_of(region), expected);
+        QCOMPARE(region.size(), expected.size());
+    }
+
+    // A stroke tells each stretch that changes as it paints it, clears the flag of what it
+    // writes at its first change, and is one step; one that changes nothing is none.
+    void a_stroke_is_told_as_it_paints_and_kept_as_one_step()
+    {
+        MapDocument document;
+        EditorState& state = document.unrecorded_state();
+        start_up(state);
+        state.map_saved = 1;
+        state.elevation_saved = 1;
+        const QByteArray before = content_snapshot(state);
+        std::vector<QRect> told;
+        int files_told = 0;
+        connect(&document, &MapDocument::cells_changed, this, [&](const QRect& cells, ChangedParts parts) {
+            QVERIFY(parts.terrain && !parts.heights() && !parts.element_laid);
+            told.push_back(cells);
+        });
+        connect(&document, &MapDocument::files_changed, this, [&] { ++files_told; });
+
+        const std::optional<CellPaint> forest = CellPaint::element(state.catalogue, 39, 2);
+        QVERIFY(forest);
+        QVERIFY(document.begin_stroke(QStringLiteral("Brush"), *forest));
+        QVERIFY(!document.begin_stroke(QStringLiteral("Brush"), *forest));
+        const std::vector<QPoint> first{{10, 10}, {11, 10}};
+        QCOMPARE(document.paint_stroke(first), QRect(QPoint(10, 10), QPoint(11, 10)));
+        // Cells painted already, and cells beyond the map, are none of what changes.
+        const std::vector<QPoint> second{{11, 10}, {11, 11}, {0, 11}, {641, 11}};
+        QCOMPARE(document.paint_stroke(second), QRect(11, 11, 1, 1));
+        QCOMPARE(document.paint_stroke(second), QRect());
+        document.end_stroke();
+        QCOMPARE(told, (std::vector<QRect>{QRect(QPoint(10, 10), QPoint(11, 10)), QRect(11, 11, 1, 1)}));
+        QCOMPARE(state.map_saved, std::int16_t{0});
+        QCOMPARE(state.elevation_saved, std::int16_t{1});
+        QCOMPARE(files_told, 1);
+        QCOMPARE(document.history().stack().count(), 1);
+        QCOMPARE(document.history().stack().undoText(), QStringLiteral("Brush"));
+        QCOMPARE(state.terrain.cell(11, 11).code, state.catalogue.entry(2, 39).code);
+
+        document.undo();
+        QCOMPARE(content_snapshot(state), before);
+        QCOMPARE(told.back(), QRect(QPoint(10, 10), QPoint(11, 11)));
+
+        // Over what it lays already: no step, no notice, the flags as they were.
+        state.map_saved = 1;
+        told.clear();
+        state.apply_element_to_cell(20, 20, 2, 39);
+        QVERIFY(document.begin_stroke(QStringLiteral("Brush"), *forest));
+        QCOMPARE(document.paint_stroke(std::vector<QPoint>{{20, 20}}), QRect());
+        document.end_stroke();
+        QCOMPARE(document.paint_cells(QStringLiteral("Fill"), CellSet::rectangle(QRect(20, 20, 1, 1)), *forest),
+                 QRect());
+        QVERIFY(told.empty());
+        QCOMPARE(state.map_saved, std::int16_t{1});
+        QCOMPARE(document.history().stack().count(), 1);
+    }
+};
+
+QTEST_MAIN(TestMapDocument)
+#include "test_map_document.moc"
