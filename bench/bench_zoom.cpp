@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -159,6 +160,38 @@ void step(QScrollBar& bar, bool forth)
     bar.triggerAction(forth ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
 }
 
+// Steps the bar forth and back, each step to the end of its repaint, beside floor_step(forth)
+// making the same steps; floor_paints counts the floor's paints, which must keep up.
+void compare_stepping(benchmark::State& state, const PictureCache& cache, QScrollBar& bar,
+                      const std::function<void(bool)>& floor_step, const std::function<int()>& floor_paints)
+{
+    const int paints_before = floor_paints();
+    const int decodes = cache.decodes();
+    const int stats = cache.stats();
+    bool window_forth = true;
+    bool floor_forth = true;
+    compare(
+        state,
+        [&] {
+            floor_step(floor_forth);
+            floor_forth = !floor_forth;
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            step(bar, window_forth);
+            window_forth = !window_forth;
+            QCoreApplication::processEvents();
+        });
+    // The floor really painted at every step.
+    if (floor_paints() - paints_before < static_cast<int>(state.iterations()))
+        std::abort();
+    // Files read and decoded during the steps: none, once both positions have been seen.
+    state.counters["decodes"] = benchmark::Counter(cache.decodes() - decodes);
+    // Files asked for their stat at each step: those the kernel's watch cannot vouch for.
+    state.counters["stats_per_step"]
+        = benchmark::Counter(static_cast<double>(cache.stats() - stats) / static_cast<double>(state.iterations()));
+}
+
 // Steps window's bar forth and back, each step to the end of its repaint, beside the floor doing
 // the same steps from what the two positions show, already decoded.
 void compare_steps(benchmark::State& state, const PictureCache& cache, QWidget& window, QScrollBar& bar,
@@ -180,33 +213,13 @@ void compare_steps(benchmark::State& state, const PictureCache& cache, QWidget& 
     floor.step(false, back.pictures, back.numbers);
     floor.show();
     QCoreApplication::processEvents();
-    const int floor_paints = floor.boxes()[0]->paints;
-    const int decodes = cache.decodes();
-    const int stats = cache.stats();
-
-    bool window_forth = true;
-    bool floor_forth = true;
-    compare(
-        state,
-        [&] {
+    compare_stepping(
+        state, cache, bar,
+        [&](bool floor_forth) {
             const Shown& next = floor_forth ? forth : back;
             floor.step(floor_forth, next.pictures, next.numbers);
-            floor_forth = !floor_forth;
-            QCoreApplication::processEvents();
         },
-        [&] {
-            step(bar, window_forth);
-            window_forth = !window_forth;
-            QCoreApplication::processEvents();
-        });
-    // The floor really painted at every step.
-    if (floor.boxes()[0]->paints - floor_paints < static_cast<int>(state.iterations()))
-        std::abort();
-    // Files read and decoded during the steps: none, once both positions have been seen.
-    state.counters["decodes"] = benchmark::Counter(cache.decodes() - decodes);
-    // Files asked for their stat at each step: those the kernel's watch cannot vouch for.
-    state.counters["stats_per_step"]
-        = benchmark::Counter(static_cast<double>(cache.stats() - stats) / static_cast<double>(state.iterations()));
+        [&] { return floor.boxes()[0]->paints; });
 }
 
 // The zoomed editor over the bundled tiles, at h = 100 and v = 50, steps of HScroll2: every one
@@ -229,14 +242,52 @@ template <bool floor_with_controls> void BM_zoom_view_step(benchmark::State& sta
     compare_steps(state, cache, editor, *h, boxes, true, columns, floor_with_controls);
 }
 
+// A plain widget in a control's place that shows one of two pictures made beforehand, with the
+// one-pixel line of a bordered picture box when asked to.
+class TwoPictures final : public QWidget {
+public:
+    TwoPictures(const QRect& place, bool line, QWidget* parent) : QWidget(parent), line_(line)
+    {
+        setGeometry(place);
+        setAttribute(Qt::WA_OpaquePaintEvent, !line);
+    }
+    QPixmap forth, back;
+    int paints = 0;
+    void show_picture(bool show_forth)
+    {
+        showing_forth_ = show_forth;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, showing_forth_ ? forth : back);
+        if (!line_)
+            return;
+        // As the picture box draws it.
+        const QColor colour = palette().color(QPalette::WindowText);
+        painter.fillRect(0, 0, width(), 1, colour);
+        painter.fillRect(0, height() - 1, width(), 1, colour);
+        painter.fillRect(0, 1, 1, height() - 2, colour);
+        painter.fillRect(width() - 1, 1, 1, height() - 2, colour);
+    }
+
+private:
+    bool line_;
+    bool showing_forth_ = false;
+};
+
 // The least work that shows what a step of the element zoom shows, with the controls it shows it
 // in: a window of the same size and font whose scroll bar and number box are made from table rows
-// as the window's are (so with the same styles), stepped and set as the step leaves them, and a
-// plain widget that draws the picture already stretched with its line, as the picture box draws
-// it. Finding the file, looking at it and stretching the picture are done beforehand.
+// as the window's are (so with the same styles), stepped and set as the step leaves them, and the
+// picture already stretched drawn with its line, as the picture box draws it. Finding the file,
+// looking at it and stretching the picture are done beforehand.
 class SameControlsFloor final : public QWidget {
 public:
-    SameControlsFloor(const QWidget& window, QScrollBar& bar, const QLineEdit& number, const PictureBox& picture)
+    SameControlsFloor(const QWidget& window, QScrollBar& bar, QLineEdit& number, PictureBox& picture)
     {
         resize(window.size());
         apply_window_font(*this);
@@ -259,7 +310,7 @@ public:
         const ControlLookup controls = build_controls(*this, rows);
         bar_ = controls.get<QScrollBar>("bar");
         number_ = controls.get<QLineEdit>("number");
-        picture_ = new Picture(picture.geometry(), this);
+        picture_ = new TwoPictures(picture.geometry(), true, this);
         for (const bool forth : {true, false}) {
             ::step(bar, forth);
             QCoreApplication::processEvents();
@@ -271,35 +322,14 @@ public:
     {
         ::step(*bar_, forth);
         number_->setText(forth ? forth_number_ : back_number_);
-        picture_->showing_forth = forth;
-        picture_->update();
+        picture_->show_picture(forth);
     }
     int paints() const { return picture_->paints; }
 
 private:
-    class Picture final : public QWidget {
-    public:
-        Picture(const QRect& place, QWidget* parent) : QWidget(parent) { setGeometry(place); }
-        QPixmap forth, back;
-        bool showing_forth = false;
-        int paints = 0;
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            ++paints;
-            QPainter painter(this);
-            painter.drawPixmap(0, 0, showing_forth ? forth : back);
-            const QColor line = palette().color(QPalette::WindowText);
-            painter.fillRect(0, 0, width(), 1, line);
-            painter.fillRect(0, height() - 1, width(), 1, line);
-            painter.fillRect(0, 1, 1, height() - 2, line);
-            painter.fillRect(width() - 1, 1, 1, height() - 2, line);
-        }
-    };
     QScrollBar* bar_ = nullptr;
     QLineEdit* number_ = nullptr;
-    Picture* picture_ = nullptr;
+    TwoPictures* picture_ = nullptr;
     QString forth_number_, back_number_;
 };
 
@@ -308,48 +338,28 @@ private:
 // drawn by the control beforehand.
 class CopiedPixelsFloor final : public QWidget {
 public:
-    CopiedPixelsFloor(const QWidget& window, QScrollBar& bar, const QLineEdit& number, const PictureBox& picture)
+    CopiedPixelsFloor(const QWidget& window, QScrollBar& bar, QLineEdit& number, PictureBox& picture)
     {
         resize(window.size());
-        const std::array<const QWidget*, 3> repainted{&picture, &bar, &number};
+        const std::array<QWidget*, 3> repainted{&picture, &bar, &number};
         for (const QWidget* control : repainted)
-            parts_.push_back(new Part(control->geometry(), this));
+            parts_.push_back(new TwoPictures(control->geometry(), false, this));
         for (const bool forth : {true, false}) {
             ::step(bar, forth);
             QCoreApplication::processEvents();
             for (std::size_t i = 0; i < repainted.size(); ++i)
-                (forth ? parts_[i]->forth : parts_[i]->back) = const_cast<QWidget*>(repainted[i])->grab();
+                (forth ? parts_[i]->forth : parts_[i]->back) = repainted[i]->grab();
         }
     }
     void step(bool forth)
     {
-        for (Part* part : parts_) {
-            part->showing_forth = forth;
-            part->update();
-        }
+        for (TwoPictures* part : parts_)
+            part->show_picture(forth);
     }
     int paints() const { return parts_.front()->paints; }
 
 private:
-    class Part final : public QWidget {
-    public:
-        Part(const QRect& place, QWidget* parent) : QWidget(parent)
-        {
-            setGeometry(place);
-            setAttribute(Qt::WA_OpaquePaintEvent);
-        }
-        QPixmap forth, back;
-        bool showing_forth = false;
-        int paints = 0;
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            ++paints;
-            QPainter(this).drawPixmap(0, 0, showing_forth ? forth : back);
-        }
-    };
-    std::vector<Part*> parts_;
+    std::vector<TwoPictures*> parts_;
 };
 
 // The element zoom at element 39, steps of VScroll1, each to the end of its repaint: the picture,
@@ -363,34 +373,14 @@ template <typename Floor> void BM_element_preview_step(benchmark::State& state)
     auto* bar = zoom.findChild<QScrollBar*>(QStringLiteral("VScroll1"));
     bar->setValue(39);
     QCoreApplication::processEvents();
-    Floor floor(zoom, *bar, *zoom.findChild<QLineEdit*>(QStringLiteral("EID")), zoom.image());
+    Floor floor(zoom, *bar, *zoom.findChild<QLineEdit*>(QStringLiteral("EID")),
+                *zoom.findChild<PictureBox*>(QStringLiteral("Image1")));
     if (bar->value() != 39 || zoom.image().shows_placeholder())
         std::abort();
     floor.show();
     QCoreApplication::processEvents();
-    const int floor_paints = floor.paints();
-    const int decodes = cache.decodes();
-    const int stats = cache.stats();
-    bool window_forth = true;
-    bool floor_forth = true;
-    compare(
-        state,
-        [&] {
-            floor.step(floor_forth);
-            floor_forth = !floor_forth;
-            QCoreApplication::processEvents();
-        },
-        [&] {
-            step(*bar, window_forth);
-            window_forth = !window_forth;
-            QCoreApplication::processEvents();
-        });
-    // The floor really painted at every step.
-    if (floor.paints() - floor_paints < static_cast<int>(state.iterations()))
-        std::abort();
-    state.counters["decodes"] = benchmark::Counter(cache.decodes() - decodes);
-    state.counters["stats_per_step"]
-        = benchmark::Counter(static_cast<double>(cache.stats() - stats) / static_cast<double>(state.iterations()));
+    compare_stepping(
+        state, cache, *bar, [&](bool forth) { floor.step(forth); }, [&] { return floor.paints(); });
 }
 
 }  // namespace

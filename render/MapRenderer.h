@@ -28,11 +28,11 @@ namespace quarnel {
 // they are copied.
 //
 // What it keeps of the tiles, bounded whatever the size of the pictures: each picture is asked of
-// the source once and kept at most 64 x 64 (a larger one reduced to that, a smaller one as the
-// source gave it); from it, a copy at the cell size drawn last, made once for that size, and while
-// heights are shaded one more with its pixels halved. At most 48 KB a picture, 11.6 MB for the 241
-// picture names; with 64-pixel tiles at most 4.3 MB (both copies at 48 pixels a cell), and none at
-// 64 without heights.
+// the source once and kept at most 64 x 64 (a larger one reduced to that, 16 KB; a smaller one as
+// the source gave it); from it, a copy at the cell size drawn last, made once for that size (at 64
+// the kept picture itself), and while heights are shaded one more with its pixels halved. At most
+// 34 KB a picture beside what its source keeps, 8 MB for the 241 picture names; with 64-pixel
+// tiles 4.2 MB at most (both copies at 48 pixels a cell), and nothing at 64 without heights.
 class MapRenderer {
 public:
     // Two tiles' size a cell: the closest a cell is looked at.

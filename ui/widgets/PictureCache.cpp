@@ -111,8 +111,14 @@ void PictureCache::follow(const QString& name, Shown& shown, const FileStamp& st
         watch_notifier_ = new QSocketNotifier(static_cast<qintptr>(watch_.descriptor()), QSocketNotifier::Read, this);
         connect(watch_notifier_, &QSocketNotifier::activated, this, &PictureCache::take_watch_changes);
     }
+    if (!shown.followed)
+        check_later();
+}
+
+void PictureCache::check_later()
+{
     // What the watch cannot follow is looked at from time to time.
-    if (!shown.followed && !check_timer_.isActive())
+    if (!check_timer_.isActive())
         check_timer_.start();
 }
 
@@ -150,9 +156,7 @@ PictureCache::Entry* PictureCache::look(const QString& name, Entry& transient)
         note_stamp(name, shown, stamp);
     if (!stamp) {
         entries_.remove(name);
-        // Where it would appear is looked at from time to time.
-        if (!check_timer_.isActive())
-            check_timer_.start();
+        check_later();
         return nullptr;
     }
     if (kept != nullptr && kept->stamp == *stamp) {
@@ -167,8 +171,10 @@ PictureCache::Entry* PictureCache::look(const QString& name, Entry& transient)
         ++decodes_;
         const FileRead read = read_regular_file(name, {.refuse_above = kMaxPictureFileBytes});
         // A file that could not be read (no permission, an I/O error) may read at the next look.
-        if (!read.ok)
+        if (!read.ok) {
+            check_later();
             return nullptr;
+        }
         image = decode_tile_picture(read.bytes);
         // The file changed between the look and the read: show what was read, keep nothing.
         if (read.size != stamp->size) {

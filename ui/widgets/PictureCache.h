@@ -89,8 +89,8 @@ public:
     int stats() const { return stats_; }
 
 signals:
-    // Files once shown whose pictures may differ now; told once for each change, after the event
-    // that found it.
+    // Files once shown whose pictures may differ now, told after the event that found it (a file
+    // written in several steps may be told of more than once).
     void changed(const QStringList& files);
 
 private:
@@ -113,6 +113,7 @@ private:
     // The stamp a look found, told as a change when it differs from what was shown before.
     void note_stamp(const QString& name, Shown& shown, const std::optional<FileStamp>& stamp);
     void follow(const QString& name, Shown& shown, const FileStamp& stamp);
+    void check_later();
 
     // What the watch tells, read within looks together and whenever the kernel has news.
     void take_watch_changes();
