@@ -50,8 +50,9 @@ QImage halved_copy(const QImage& tile)
     return halved;
 }
 
-// A pixel at three quarters of its brightness, and a row of them: the grid's lines.
-inline QRgb darker(QRgb p) { return ((p >> 1) & 0x7F7F7Fu) + ((p >> 2) & 0x3F3F3Fu) + 0xFF000000u; }
+constexpr auto darker = MapRenderer::darker;
+
+// A row of pixels darkened as the grid's lines are, eight at a time as shade_row goes.
 void darken_row(QRgb* line, int count)
 {
     int i = 0;

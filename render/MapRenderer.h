@@ -90,6 +90,8 @@ public:
     static QRgb rgb_of(Colour colour);
     // Whether a code byte names no element of the catalogue.
     static bool is_unknown_code(std::uint8_t code);
+    // A pixel at three quarters of its brightness, as the grid's lines darken it.
+    static constexpr QRgb darker(QRgb p) { return ((p >> 1) & 0x7F7F7Fu) + ((p >> 2) & 0x3F3F3Fu) + 0xFF000000u; }
 
 private:
     struct Visible;

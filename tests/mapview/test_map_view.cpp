@@ -789,7 +789,6 @@ void TestMapView::tiles_changed_on_disk_show_in_every_window()
     child<QAction>(w, "mapview").trigger();
     child<QAction>(w, "mapzoom").trigger();
     MapCanvas& canvas = w.map_view()->canvas();
-    canvas.viewport()->resize(640, 480);
     for (int i = 0; i < 20 && canvas.geometry_of_map().scale().pixels != 16; ++i)
         canvas.zoom_by(1, QPointF(0, 0));
     canvas.centre_on(100, 50);
@@ -888,10 +887,10 @@ void TestMapView::big_tiles_zoom_and_show_as_small_ones()
         lay(w.state());
         child<QAction>(w, "mapview").trigger();
         sides[i].canvas = &w.map_view()->canvas();
-        sides[i].canvas->viewport()->resize(800, 500);
         sides[i].canvas->fit();
         sides[i].canvas->centre_on(100, 50);
     }
+    QCOMPARE(sides[1].canvas->viewport()->size(), sides[0].canvas->viewport()->size());
     const int decodes = sides[1].window->picture_cache().decodes();
     QString zoom;
     for (int step = 0; step < 13; ++step) {

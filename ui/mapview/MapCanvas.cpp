@@ -70,7 +70,7 @@ struct MapCanvas::Pixels {
         for (int y = d.top(); y <= d.bottom(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = d.left(); x <= d.right(); ++x)
-                line[x] = ((line[x] >> 1) & 0x7F7F7Fu) + ((line[x] >> 2) & 0x3F3F3Fu) + 0xFF000000u;
+                line[x] = MapRenderer::darker(line[x]);
         }
     }
     // A picture of the image's format with its top-left corner at `at` (a view position).
