@@ -41,6 +41,8 @@ void shade_row(QRgb* __restrict out, const QRgb* __restrict halved, int count, Q
 QImage halved_copy(const QImage& tile)
 {
     QImage halved(tile.size(), QImage::Format_RGB32);
+    if (halved.isNull())
+        return {};
     for (int y = 0; y < tile.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(tile.constScanLine(y));
         auto* out = reinterpret_cast<QRgb*>(halved.scanLine(y));
@@ -139,8 +141,8 @@ template <bool Shaded> WholeCells whole_cells_for(int size)
 }
 
 // The picture scaled to size x size, opaque in Format_RGB32: an opaque picture of that size as it
-// is. Premultiplied first, so that transparent parts show black once the alpha is dropped and
-// scaling does not bleed the colour of invisible pixels.
+// is; null when memory ran out. Premultiplied first, so that transparent parts show black once the
+// alpha is dropped and scaling does not bleed the colour of invisible pixels.
 QImage opaque_at(const QImage& source, int size)
 {
     if (source.format() == QImage::Format_RGB32 && source.width() == size && source.height() == size)
@@ -149,6 +151,8 @@ QImage opaque_at(const QImage& source, int size)
     if (tile.width() != size || tile.height() != size)
         tile = tile.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);  // a no-op unless scaling changed it
+    if (tile.isNull())                                                     // out of memory: shown as missing
+        return {};
     for (int y = 0; y < size; ++y) {
         auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
         for (int x = 0; x < size; ++x)
@@ -337,12 +341,12 @@ const QImage& MapRenderer::tile(Sized& at, PictureRef picture)
         return at.tiles[i];
     at.ready[i] = true;
     const QImage& kept = kept_picture(picture);
-    if (kept.isNull()) {
+    if (!kept.isNull())
+        at.tiles[i] = opaque_at(kept, at.size);
+    if (at.tiles[i].isNull()) {
         if (at.placeholder.isNull())
             at.placeholder = placeholder(at.size);
         at.tiles[i] = at.placeholder;
-    } else {
-        at.tiles[i] = opaque_at(kept, at.size);
     }
     return at.tiles[i];
 }
@@ -353,12 +357,13 @@ const QImage& MapRenderer::halved_tile(Sized& at, PictureRef picture)
     if (!at.halved_ready[i]) {
         at.halved_ready[i] = true;
         const QImage& t = tile(at, picture);
-        if (t.cacheKey() == at.placeholder.cacheKey()) {
-            if (at.halved_placeholder.isNull())
-                at.halved_placeholder = halved_copy(at.placeholder);
-            at.halved[i] = at.halved_placeholder;
-        } else {
+        if (t.cacheKey() != at.placeholder.cacheKey())
             at.halved[i] = halved_copy(t);
+        // The placeholder's, shared, also for a tile whose copy found no memory.
+        if (at.halved[i].isNull()) {
+            if (at.halved_placeholder.isNull())
+                at.halved_placeholder = halved_copy(placeholder(at.size));
+            at.halved[i] = at.halved_placeholder;
         }
     }
     return at.halved[i];
