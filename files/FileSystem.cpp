@@ -382,6 +382,42 @@ std::optional<FileStamp> stamp_of(HANDLE handle)
     return stamp;
 }
 
+// Opens a regular file to be read, refusing anything else without opening a device and a file
+// larger than `refuse_above` (-1: any size) before reading it; fills in the size, the stamp, or
+// the reason. Gives the handle, or INVALID_HANDLE_VALUE.
+HANDLE open_for_reading(const QString& path, qint64 refuse_above, FileRead& result)
+{
+    if (names_a_device(path)) {
+        result.reason = device_refusal;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (QFileInfo(path).isDir()) {
+        result.reason = QStringLiteral("it is not a regular file but a folder");
+        return INVALID_HANDLE_VALUE;
+    }
+    HandleFile file(open_handle(path, GENERIC_READ, OPEN_EXISTING));
+    if (file.handle() == INVALID_HANDLE_VALUE) {
+        result.reason = windows_reason(::GetLastError());
+        return INVALID_HANDLE_VALUE;
+    }
+    if (const QString other = not_on_disk(file.handle()); !other.isEmpty()) {
+        result.reason = other;
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::optional<FileStamp> stamp = stamp_of(file.handle());
+    if (!stamp) {
+        result.reason = windows_reason(::GetLastError());
+        return INVALID_HANDLE_VALUE;
+    }
+    result.stamp = *stamp;
+    result.size = stamp->size;
+    if (refuse_above >= 0 && result.size > refuse_above) {
+        result.reason = too_long(result.size, refuse_above);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file.release();
+}
+
 #endif
 
 }  // namespace
@@ -432,35 +468,9 @@ FileRead read_regular_file(const QString& path, ReadLimits limits)
     result.ok = true;
     return result;
 #else
-    if (names_a_device(path)) {
-        result.reason = device_refusal;
+    HandleFile file(open_for_reading(path, limits.refuse_above, result));
+    if (file.handle() == INVALID_HANDLE_VALUE)
         return result;
-    }
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        result.reason = QStringLiteral("it is not a regular file but a folder");
-        return result;
-    }
-    HandleFile file(open_handle(path, GENERIC_READ, OPEN_EXISTING));
-    if (file.handle() == INVALID_HANDLE_VALUE) {
-        result.reason = windows_reason(::GetLastError());
-        return result;
-    }
-    if (const QString other = not_on_disk(file.handle()); !other.isEmpty()) {
-        result.reason = other;
-        return result;
-    }
-    const std::optional<FileStamp> stamp = stamp_of(file.handle());
-    if (!stamp) {
-        result.reason = windows_reason(::GetLastError());
-        return result;
-    }
-    result.stamp = *stamp;
-    result.size = stamp->size;
-    if (limits.refuse_above >= 0 && result.size > limits.refuse_above) {
-        result.reason = too_long(result.size, limits.refuse_above);
-        return result;
-    }
     const qint64 wanted = limits.leading >= 0 ? std::min(limits.leading, result.size) : result.size;
     result.bytes.resize(wanted);
     qint64 got = 0;
@@ -1403,40 +1413,23 @@ OpenedFile open_regular_file(const QString& path, qint64 refuse_above)
         return opened;
     }
 #else
-    if (names_a_device(path)) {
-        opened.reason = device_refusal;
+    FileRead looked;
+    HandleFile checked(open_for_reading(path, refuse_above, looked));
+    opened.reason = looked.reason;
+    opened.stamp = looked.stamp;
+    if (checked.handle() == INVALID_HANDLE_VALUE)
+        return opened;
+    // Handed to QFile as a descriptor of its own, which then owns the handle.
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(checked.handle()), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        opened.reason = system_reason(errno);
         return opened;
     }
-    if (QFileInfo(path).isDir()) {
-        opened.reason = QStringLiteral("it is not a regular file but a folder");
-        return opened;
-    }
-    // Opened and looked at as a read does, then handed to QFile as a descriptor of its own.
-    HandleFile looked(open_handle(path, GENERIC_READ, OPEN_EXISTING));
-    if (looked.handle() == INVALID_HANDLE_VALUE) {
-        opened.reason = windows_reason(::GetLastError());
-        return opened;
-    }
-    if (const QString other = not_on_disk(looked.handle()); !other.isEmpty()) {
-        opened.reason = other;
-        return opened;
-    }
-    const std::optional<FileStamp> stamp = stamp_of(looked.handle());
-    if (!stamp) {
-        opened.reason = windows_reason(::GetLastError());
-        return opened;
-    }
-    if (refuse_above >= 0 && stamp->size > refuse_above) {
-        opened.reason = too_long(stamp->size, refuse_above);
-        return opened;
-    }
-    opened.stamp = *stamp;
-    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(looked.release()), _O_RDONLY | _O_BINARY);
+    checked.release();
     auto file = std::make_unique<QFile>();
-    if (fd < 0 || !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        opened.reason = fd < 0 ? system_reason(errno) : file->errorString();
-        if (fd >= 0)
-            ::_close(fd);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        opened.reason = file->errorString();
+        ::_close(fd);
         return opened;
     }
 #endif
