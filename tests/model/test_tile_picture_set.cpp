@@ -60,8 +60,8 @@ private:
 };
 
 // Many names for one empty file in a folder, made and taken away again through the folder's own
-// descriptor, far faster than a path walk a name. Windows has no such calls: there as many empty
-// files are made one by one, which is slow enough to make fewer of them.
+// descriptor, far faster than a path walk a name. Windows has no such calls; there a hundredth as
+// many empty files are made one by one, each a round trip of its own.
 class ManyLinks {
 public:
 #ifndef _WIN32
