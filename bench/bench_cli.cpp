@@ -27,7 +27,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QThreadPool>
 
 #include <array>
 #include <barrier>
@@ -261,7 +261,7 @@ public:
     ParallelDeflateFloor(const EditorState& map, const QString& tiles_folder)
         : map_(map), tiles_{TilePictureSet(tiles_folder.toStdString())}, renderer_(tiles_),
           band_(kWidth, kScale, QImage::Format_RGB32), raw_(kRowBytes * kScale * kChunkCellRows),
-          threads_(QThread::idealThreadCount()), sync_(threads_ + 1)
+          threads_(QThreadPool::globalInstance()->maxThreadCount()), sync_(threads_ + 1)
     {
         for (int t = 0; t < threads_; ++t)
             workers_.emplace_back([this, t] { deflate_share(t); });

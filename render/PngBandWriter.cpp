@@ -2,7 +2,7 @@
 
 #include "files/FileBytes.h"
 
-#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -33,8 +33,9 @@ constexpr int kCompressionLevel = 3;
 // starts afresh costs next to nothing in size, small enough that its drawn rows stay in the
 // core's cache (4 rows at 64 pixels a cell, 655 KB of pixels).
 constexpr std::size_t kPieceBytes = 512 * 1024;
-// One stream's output goes to the device whenever it holds this much.
-constexpr std::size_t kChunkBytes = 1024 * 1024;
+// One stream's output goes to the device whenever it holds this much: the size of libpng's IDAT
+// chunks, so that its buffer stays small and a device that fails part-way fails in the data.
+constexpr std::size_t kChunkBytes = 8192;
 
 constexpr std::array<unsigned char, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Before every chunk's data: its length and its type. After it: the CRC of type and data.
@@ -266,8 +267,9 @@ struct PngBandWriter::State {
         return write(c.bytes.data(), c.bytes.size());
     }
 
-    // A chunk of the stream that follows all written so far; the last ends with its Adler-32.
-    bool write_stream(Chunk& c, bool closes_stream)
+    // A chunk of the stream that follows all written so far: its rows counted into the picture's
+    // Adler-32, which ends the last.
+    void follow(Chunk& c, bool closes_stream)
     {
         adler = adler32_combine(adler, c.adler, static_cast<z_off_t>(c.raw_bytes));
         if (closes_stream) {
@@ -275,7 +277,26 @@ struct PngBandWriter::State {
             put_be32(tail, static_cast<std::uint32_t>(adler));
             c.append(tail, 4);
         }
+    }
+    bool write_stream(Chunk& c, bool closes_stream)
+    {
+        follow(c, closes_stream);
         return write_chunk(c);
+    }
+    // The same cut into chunks of kChunkBytes at most, for the one stream, whose deflate hands
+    // out its blocks a few at a time.
+    bool write_stream_cut(Chunk& c, bool closes_stream)
+    {
+        follow(c, closes_stream);
+        for (std::size_t at = kChunkHead; at < c.bytes.size();) {
+            const std::size_t n = std::min(kChunkBytes, c.bytes.size() - at);
+            Chunk part("IDAT");
+            part.append(c.bytes.data() + at, n);
+            if (!write_chunk(part))
+                return false;
+            at += n;
+        }
+        return true;
     }
 
     bool open_stream()
@@ -292,23 +313,26 @@ struct PngBandWriter::State {
         return true;
     }
 
-    // Rows into the one stream, its output written once there is a chunk's worth.
+    // Rows into the one stream, its output written whenever there is a chunk's worth.
     bool stream_rows(const uchar* first, qsizetype stride, int rows)
     {
         if (!deflater && !open_stream())
             return false;
-        if (!deflater->add(first, stride, rows)) {
-            fail(QStringLiteral("out of memory"));
-            return false;
+        for (int r = 0; r < rows; ++r) {
+            if (!deflater->add(first + r * stride, stride, 1)) {
+                fail(QStringLiteral("out of memory"));
+                return false;
+            }
+            ++rows_written;
+            deflater->settle();
+            if (chunk->bytes.size() < kChunkHead + kChunkBytes)
+                continue;
+            if (!write_stream_cut(*chunk, false))
+                return false;
+            chunk = std::make_unique<Chunk>("IDAT");
+            deflater->start(*chunk);
         }
-        rows_written += rows;
-        deflater->settle();
-        if (chunk->bytes.size() < kChunkBytes)
-            return true;
-        const bool ok = write_stream(*chunk, false);
-        chunk = std::make_unique<Chunk>("IDAT");
-        deflater->start(*chunk);
-        return ok;
+        return true;
     }
 
     // One thread's part of write_drawn: the next piece not taken, drawn and deflated, as long
@@ -409,7 +433,8 @@ bool PngBandWriter::write_drawn(const std::function<RowPainter()>& make_painter,
     if (progress.cancelled())
         return false;
     s.pieces = (s.height + s.piece_rows - 1) / s.piece_rows;
-    const int wanted = std::min(threads == all_cores ? QThread::idealThreadCount() : threads, s.pieces);
+    const int wanted
+        = std::min(threads == all_cores ? QThreadPool::globalInstance()->maxThreadCount() : threads, s.pieces);
     // Enough for every thread to find work while one piece holds up the writing.
     s.ahead = 4 * wanted;
     for (int i = 0; i < wanted && wanted > 1; ++i) {
@@ -478,7 +503,7 @@ bool PngBandWriter::finish()
             s.fail(QStringLiteral("out of memory"));
             return false;
         }
-        if (!s.write_stream(*s.chunk, true))
+        if (!s.write_stream_cut(*s.chunk, true))
             return false;
     }
     Chunk end("IEND");

@@ -28,7 +28,8 @@ public:
         Grey,  // bands are Format_Grayscale8; written as 8-bit grey
     };
 
-    // One thread a core the process may run on.
+    // As many threads as the application's thread pool may run: one a core the process may run on,
+    // unless the application holds its pool to fewer.
     static constexpr int all_cores = 0;
 
     // Draws rows first_row .. first_row + count - 1 of the picture into the first `count` rows of

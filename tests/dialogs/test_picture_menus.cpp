@@ -8,6 +8,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Gifs.h"
+#include "tests/support/Memory.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Windows.h"
 #include "ui/dialogs/ExportPictureDialog.h"
@@ -26,17 +27,18 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QUndoStack>
 
 #include <array>
-#include <cerrno>
-#include <cstring>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 
-#include <sched.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace quarnel;
 using namespace quarnel::test;
@@ -105,28 +107,20 @@ QStringList entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// This thread, and the threads it starts, on two of the cores it may use, as a small machine has
-// them: on every core of a large one, a large export ends before its progress would show.
-class TwoCores {
+// The application's thread pool held to two threads, as a small machine has them, for as long as
+// this lives: on every core of a large one, a large export ends before its progress would show.
+class TwoThreads {
 public:
-    TwoCores()
+    TwoThreads() : all_(QThreadPool::globalInstance()->maxThreadCount())
     {
-        sched_getaffinity(0, sizeof all_, &all_);
-        cpu_set_t two;
-        CPU_ZERO(&two);
-        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
-            if (CPU_ISSET(cpu, &all_)) {
-                CPU_SET(cpu, &two);
-                ++kept;
-            }
-        sched_setaffinity(0, sizeof two, &two);
+        QThreadPool::globalInstance()->setMaxThreadCount(2);
     }
-    ~TwoCores() { sched_setaffinity(0, sizeof all_, &all_); }
-    TwoCores(const TwoCores&) = delete;
-    TwoCores& operator=(const TwoCores&) = delete;
+    ~TwoThreads() { QThreadPool::globalInstance()->setMaxThreadCount(all_); }
+    TwoThreads(const TwoThreads&) = delete;
+    TwoThreads& operator=(const TwoThreads&) = delete;
 
 private:
-    cpu_set_t all_;
+    int all_;
 };
 
 // Answers the export's options dialog with `option`.
@@ -232,7 +226,7 @@ private slots:
         const QString difference = first_difference(written, picture);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(entries(path("out")), QStringList{"picture.png"});
-        QCOMPARE(window_->status_line().currentMessage(), "Picture written: " + target);
+        QCOMPARE(window_->status_line().currentMessage(), "Picture written: " + QDir::toNativeSeparators(target));
         // An export changes nothing of the map, the heights, the flags or the history.
         QCOMPARE(snapshot(window_->state()), before);
         QCOMPARE(window_->history().stack().count(), steps);
@@ -248,7 +242,7 @@ private slots:
         int value_seen = 0;
         QString title_seen;
         {
-            const TwoCores cores;
+            const TwoThreads threads;
             OptionsAnswer options({"realTiles", 64});
             FileAnswer file(target);
             ModalWatch<QProgressDialog> progress(
@@ -278,14 +272,19 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("questions");  // "Do you want to replace it?" before the error
 
-        QTest::newRow("inside a file") << path("out/plain/picture.png")
-                                       << QString::fromLocal8Bit(std::strerror(ENOTDIR)) << 0;
+        QTest::newRow("inside a file")
+            << path("out/plain/picture.png")
+            << QStringLiteral("a part of \"%1\" is not a folder").arg(QDir::toNativeSeparators(path("out/plain"))) << 0;
+#ifndef _WIN32
         QTest::newRow("a FIFO") << path("out/fifo.png") << "it is not a regular file but a FIFO" << 1;
+#endif
         // Its saved flag would speak of a file that no longer holds the map.
         QTest::newRow("the map being edited")
             << path("maps/painted.tm") << "it is the map file that is being edited" << 1;
+#ifndef _WIN32
         QTest::newRow("the heights being edited, by a link")
             << path("out/link.hm") << "it is the height file that is being edited" << 1;
+#endif
     }
     void a_failing_export_says_why()
     {
@@ -293,8 +292,10 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(int, questions);
         QVERIFY(write_file(path("out/plain"), "a file, not a folder"));
+#ifndef _WIN32
         QCOMPARE(::mkfifo(QFile::encodeName(path("out/fifo.png")).constData(), 0600), 0);
         QVERIFY(QFile::link(path("maps/known.hm"), path("out/link.hm")));
+#endif
         const QStringList before = entries(path("out"));
         const QStringList maps = entries(path("maps"));
         MessageBoxWatch boxes(QMessageBox::Yes);
@@ -305,7 +306,8 @@ private slots:
         }
         QCOMPARE(boxes.count(), questions + 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Error"));
-        QCOMPARE(boxes.last().text, QStringLiteral("Cannot save \"%1\": %2").arg(target, reason));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(target), reason));
         QCOMPARE(entries(path("out")), before);
         QCOMPARE(entries(path("maps")), maps);
         QCOMPARE(read_file(path("out/plain")), QByteArray("a file, not a folder"));
@@ -356,6 +358,74 @@ private slots:
         QCOMPARE(content_snapshot(window_->state()).left(TerrainMap::cell_count * 7), terrain);
     }
 
+    // The picture that crashed the editor, 33,554,432 x 1 pixels, gives its heights as one step;
+    // the tallest, 1 x 33,554,432, stopped with Cancel part-way, changes nothing and shows nothing.
+    // Either way the heap is back to what it was, bar the step, and the editor goes on.
+    void the_widest_and_the_tallest_pictures()
+    {
+        const int limit = 33554432;
+        const QString wide = path("pictures/wide.bmp");
+        QVERIFY(write_grey_bmp(wide, limit, 1, false, [&](int x, int) { return 80 * (4 * qint64{x} / limit); }));
+        QByteArray rows(2 * qsizetype{limit}, '\0');
+        for (int y = 0; y < limit; ++y)
+            rows[2 * y + 1] = static_cast<char>(80 * (4 * qint64{y} / limit));
+        QVERIFY(write_file(path("pictures/tall.png"), png_of_rows({1, limit}, rows)));
+        rows.clear();
+        rows.squeeze();
+        QByteArray by_column(elevation_file_size, 0);
+        for (int i = 0; i < elevation_file_size; ++i)
+            by_column[i] = static_cast<char>(80 * (i % 1280 / 2 / 160));
+
+        // Once with a small picture first, so that what the dialogs keep from their first showing
+        // (the file dialog's model of the folder, icons) is not counted.
+        QImage small(64, 32, QImage::Format_Grayscale8);
+        small.fill(9);
+        QVERIFY(small.save(path("pictures/small.png"), "PNG"));
+        MessageBoxWatch boxes;
+        {
+            FileAnswer file(path("pictures/small.png"));
+            action("heightsfrompicture").trigger();
+        }
+        const int steps = window_->history().stack().count();
+        const long long heap = heap_in_use();
+        {
+            FileAnswer file(wide);
+            action("heightsfrompicture").trigger();
+        }
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(heights_bytes(), by_column);
+        QCOMPARE(window_->history().stack().count(), steps + 1);
+        // The step holds the heights before and after it: under a megabyte.
+        if (const long long after = heap_in_use(); heap >= 0)
+            QVERIFY2(after - heap < (2 << 20), qPrintable(QStringLiteral("%1 bytes more").arg(after - heap)));
+        QVERIFY(QFile::remove(wide));
+
+        const long long before_cancel = heap_in_use();
+        bool cancelled = false;
+        {
+            FileAnswer file(path("pictures/tall.png"));
+            ModalWatch<QProgressDialog> progress(
+                [&](QProgressDialog& dialog) {
+                    if (cancelled)
+                        return;
+                    cancelled = true;
+                    dialog.findChild<QPushButton*>()->click();
+                },
+                ModalWatch<QProgressDialog>::Answer::Every);
+            action("heightsfrompicture").trigger();
+        }
+        QVERIFY(cancelled);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(heights_bytes(), by_column);
+        QCOMPARE(window_->history().stack().count(), steps + 1);
+        if (const long long after = heap_in_use(); before_cancel >= 0)
+            QVERIFY2(std::abs(after - before_cancel) < (1 << 20),
+                     qPrintable(QStringLiteral("%1 bytes more").arg(after - before_cancel)));
+        // The editor goes on: the step is taken back.
+        action("undo").trigger();
+        QCOMPARE(heights_bytes(), QByteArray(elevation_file_size, char(9)));
+    }
+
     void a_picture_that_cannot_be_read_changes_nothing_data()
     {
         QTest::addColumn<QString>("name");
@@ -375,21 +445,25 @@ private slots:
         QTest::newRow("not a picture") << "text.png"
                                        << "Unsupported image format";
         QTest::newRow("cut short") << "cut.png"
-                                   << "Unable to read image data";
+                                   << "it ends before its picture does";
         QTest::newRow("a bomb") << "bomb.png"
                                 << "it is 100000 x 100000 pixels, more than the 33554432 pixels a picture may have";
         QTest::newRow("huge") << "huge.png"
                               << "it is 314572800 bytes long, more than the 268435456 it may be";
+#ifndef _WIN32
         QTest::newRow("a FIFO") << "fifo.png"
                                 << "it is not a regular file but a FIFO";
+#endif
     }
     void a_picture_that_cannot_be_read_changes_nothing()
     {
         QFETCH(QString, name);
         QFETCH(QString, reason);
+#ifndef _WIN32
         QFile::remove(path("pictures/fifo.png"));
         const UnwrittenFifo fifo(path("pictures/fifo.png"));
         QVERIFY(fifo.made());
+#endif
         const QByteArray before = snapshot(window_->state());
         const int steps = window_->history().stack().count();
         MessageBoxWatch boxes;
@@ -399,9 +473,11 @@ private slots:
         }
         QCOMPARE(boxes.count(), 1);
         QVERIFY(boxes.only_error_boxes());
-        QCOMPARE(boxes.last().text,
-                 QStringLiteral("Cannot read the picture \"%1\": %2").arg(path("pictures/" + name), reason));
+        QCOMPARE(boxes.last().text, QStringLiteral("Cannot read the picture \"%1\": %2")
+                                        .arg(QDir::toNativeSeparators(path("pictures/" + name)), reason));
+#ifndef _WIN32
         QVERIFY(!fifo.reader_was_waiting());
+#endif
         QCOMPARE(snapshot(window_->state()), before);
         QCOMPARE(window_->history().stack().count(), steps);
     }

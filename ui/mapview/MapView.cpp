@@ -4,6 +4,7 @@
 #include "ui/mapview/CellReadout.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
+#include "ui/widgets/WindowSettings.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -23,6 +23,8 @@ namespace quarnel {
 namespace {
 
 constexpr QSize kDefaultSize(960, 640);
+// Room for the tool bar's first tools and a few hundred cells, whatever size was saved.
+constexpr QSize kSmallestSize(480, 360);
 constexpr QSize kChosenTileSize(32, 32);
 const QString kGeometryKey = QStringLiteral("MapView/geometry");
 
@@ -58,14 +60,20 @@ MapView::MapView(MapDocument& document, const TilePictureSet& pictures, PictureC
     connect(canvas_, &MapCanvas::picked, this, &MapView::show_pick);
     connect(canvas_, &MapCanvas::cell_double_clicked, this, &MapView::zoom_view_requested);
     connect(canvas_, &MapCanvas::zoom_changed, this, &MapView::show_zoom);
+    // Tiles rewritten, replaced or deleted on disk show at the next paint.
+    connect(&cache_, &PictureCache::changed, this, [this](const QStringList& files) {
+        const std::vector<PictureRef> changed = tiles_.pictures_of(files);
+        if (!changed.empty())
+            canvas_->forget_tiles(changed);
+        show_chosen_tile();
+    });
     // A change under the still pointer shows at once.
     connect(&document, &MapDocument::cells_changed, this, [this](const QRect& cells) {
         if (pointer_cell_ && cells.contains(*pointer_cell_))
             show_readout();
     });
 
-    if (!restoreGeometry(QSettings().value(kGeometryKey).toByteArray()))
-        resize(kDefaultSize);
+    restore_window_geometry(*this, SettingsFile::program(), kGeometryKey, kDefaultSize, kSmallestSize);
     show_chosen_tile();
     show_zoom();
 }
@@ -263,19 +271,12 @@ void MapView::show_zoom()
                                      : QStringLiteral("%1 pixels a cell").arg(s.pixels));
 }
 
-void MapView::save_settings() const { QSettings().setValue(kGeometryKey, saveGeometry()); }
+void MapView::save_settings() const { save_window_geometry(*this, SettingsFile::program(), kGeometryKey); }
 
 void MapView::closeEvent(QCloseEvent* event)
 {
     save_settings();
     QMainWindow::closeEvent(event);
-}
-
-void MapView::showEvent(QShowEvent* event)
-{
-    // Pictures replaced on disk since the view last showed are fetched again.
-    canvas_->forget_tiles();
-    QMainWindow::showEvent(event);
 }
 
 }  // namespace quarnel
