@@ -240,24 +240,34 @@ void compare_steps(benchmark::State& state, const PictureCache& cache, QWidget& 
         [&] { return floor.boxes()[0]->paints; });
 }
 
-// The zoomed editor over the bundled tiles, at h = 100 and v = 50, steps of HScroll2: every one
+// The zoomed editor over the bundled tiles, at h = 100 and v = 50, stepped by HScroll2: every one
 // of the 25 boxes changes its tile, and the five column boxes their numbers.
+struct ZoomViewSteps {
+    BenchWindows windows{test::bundled_tiles()};
+    PictureCache cache;
+    ZoomEditor editor{windows.document, windows.pictures, cache};
+    QScrollBar* bar = nullptr;
+    std::vector<PictureBox*> boxes;
+    std::vector<QLineEdit*> columns;
+
+    ZoomViewSteps()
+    {
+        editor.show();
+        bar = editor.findChild<QScrollBar*>(QStringLiteral("HScroll2"));
+        editor.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->setValue(50);
+        bar->setValue(100);
+        for (int k = 0; k < ZoomEditor::box_count; ++k)
+            boxes.push_back(editor.findChild<PictureBox*>(QStringLiteral("Picture1_%1").arg(k)));
+        for (int c = 0; c < ZoomEditor::view_side; ++c)
+            columns.push_back(editor.findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(c)));
+    }
+};
+
 template <bool floor_with_controls> void BM_zoom_view_step(benchmark::State& state)
 {
-    BenchWindows windows(test::bundled_tiles());
-    PictureCache cache;
-    ZoomEditor editor(windows.document, windows.pictures, cache);
-    editor.show();
-    auto* h = editor.findChild<QScrollBar*>(QStringLiteral("HScroll2"));
-    editor.findChild<QScrollBar*>(QStringLiteral("VScroll1"))->setValue(50);
-    h->setValue(100);
-    std::vector<const PictureBox*> boxes;
-    for (int k = 0; k < ZoomEditor::box_count; ++k)
-        boxes.push_back(&editor.tile_box(k));
-    std::vector<const QLineEdit*> columns;
-    for (int c = 0; c < ZoomEditor::view_side; ++c)
-        columns.push_back(editor.findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(c)));
-    compare_steps(state, cache, editor, *h, boxes, true, columns, floor_with_controls);
+    ZoomViewSteps view;
+    compare_steps(state, view.cache, view.editor, *view.bar, {view.boxes.begin(), view.boxes.end()}, true,
+                  {view.columns.begin(), view.columns.end()}, floor_with_controls);
 }
 
 // A plain widget in a control's place that shows one of two pictures made beforehand, with the
@@ -356,10 +366,9 @@ private:
 // drawn by the control beforehand.
 class CopiedPixelsFloor final : public QWidget {
 public:
-    CopiedPixelsFloor(const QWidget& window, QScrollBar& bar, QLineEdit& number, PictureBox& picture)
+    CopiedPixelsFloor(const QWidget& window, QScrollBar& bar, const std::vector<QWidget*>& repainted)
     {
         resize(window.size());
-        const std::array<QWidget*, 3> repainted{&picture, &bar, &number};
         for (const QWidget* control : repainted)
             parts_.push_back(new TwoPictures(control->geometry(), false, this));
         for (const bool forth : {true, false}) {
@@ -369,6 +378,9 @@ public:
                 (forth ? parts_[i]->forth : parts_[i]->back) = repainted[i]->grab();
         }
     }
+    CopiedPixelsFloor(const QWidget& window, QScrollBar& bar, QLineEdit& number, PictureBox& picture)
+        : CopiedPixelsFloor(window, bar, {&picture, &bar, &number})
+    {}
     void step(bool forth)
     {
         for (TwoPictures* part : parts_)
@@ -379,6 +391,21 @@ public:
 private:
     std::vector<TwoPictures*> parts_;
 };
+
+// The zoomed editor's step beside the pixels of its 25 boxes, its bar and its five number boxes
+// copied, to read.
+void BM_zoom_view_step_pixels_copied(benchmark::State& state)
+{
+    ZoomViewSteps view;
+    std::vector<QWidget*> repainted(view.boxes.begin(), view.boxes.end());
+    repainted.push_back(view.bar);
+    repainted.insert(repainted.end(), view.columns.begin(), view.columns.end());
+    CopiedPixelsFloor floor(view.editor, *view.bar, repainted);
+    floor.show();
+    QCoreApplication::processEvents();
+    compare_stepping(
+        state, view.cache, *view.bar, [&](bool forth) { floor.step(forth); }, [&] { return floor.paints(); });
+}
 
 // The element zoom at element 39, steps of VScroll1, each to the end of its repaint: the picture,
 // the bar and EID change; beside the floor making the same step.
@@ -411,6 +438,11 @@ BENCHMARK(BM_zoom_view_step<false>)
     ->Name("BM_zoom_view_step/floor_tiles_only")
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+// Beside it to read: the pixels of the 25 boxes and the six controls copied.
+BENCHMARK(BM_zoom_view_step_pixels_copied)
+    ->Name("BM_zoom_view_step/floor_pixels_copied")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 // Floor: the same scroll bar and number box stepped and set, the picture already stretched drawn.
 BENCHMARK(BM_element_preview_step<SameControlsFloor>)
     ->Name("BM_element_preview_step")
@@ -429,6 +461,8 @@ int main(int argc, char** argv)
                                             "BM_zoom_view_step/manual_time", 1.5);
         quarnel::bench::print_counter_ratio(r, "zoom step / the tiles alone", "BM_zoom_view_step/floor_tiles_only",
                                             1.5);
+        quarnel::bench::print_counter_ratio(r, "zoom step / its pixels copied", "BM_zoom_view_step/floor_pixels_copied",
+                                            "operation_us", "baseline_us");
         quarnel::bench::print_counter_ratio(r, "element zoom step / same controls stepped",
                                             "BM_element_preview_step/manual_time", 1.5);
         quarnel::bench::print_counter_ratio(r, "element zoom step / its pixels copied",
