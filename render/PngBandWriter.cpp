@@ -98,18 +98,17 @@ public:
         : kind_(kind), width_(width),
           row_(1 + static_cast<std::size_t>(width) * (kind == PngBandWriter::Kind::Rgb ? 3 : 1))
     {
-        ok_ = deflateInit2(&z_, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        ok_ = open_ = deflateInit2(&z_, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     }
     ~RowDeflater()
     {
-        if (ok_)
+        if (open_)
             deflateEnd(&z_);
     }
     RowDeflater(const RowDeflater&) = delete;
     RowDeflater& operator=(const RowDeflater&) = delete;
 
     bool ok() const { return ok_; }
-    std::size_t row_bytes() const { return row_.size(); }
 
     // Output goes into `out` from here on.
     void start(Chunk& out)
@@ -140,6 +139,8 @@ public:
         settle();
         return ok_;
     }
+    // The chunk's bytes so far, those out of the stream included.
+    std::size_t produced() const { return out_->bytes.size() - z_.avail_out; }
     // What came out of the stream since `start`, counted into the chunk's CRC.
     void settle()
     {
@@ -193,6 +194,7 @@ private:
     int width_;
     std::vector<unsigned char> row_;
     z_stream z_{};
+    bool open_ = false;  // deflateInit2 took the stream: deflateEnd gives it back
     bool ok_ = false;
     Chunk* out_ = nullptr;
     std::size_t used_ = 0;  // of out_'s bytes, already counted into its CRC
@@ -324,9 +326,9 @@ struct PngBandWriter::State {
                 return false;
             }
             ++rows_written;
-            deflater->settle();
-            if (chunk->bytes.size() < kChunkHead + kChunkBytes)
+            if (deflater->produced() < kChunkHead + kChunkBytes)
                 continue;
+            deflater->settle();
             if (!write_stream_cut(*chunk, false))
                 return false;
             chunk = std::make_unique<Chunk>("IDAT");
