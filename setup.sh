@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 run_packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libpng-dev librsvg2-bin fonts-dejavu-core
               fonts-liberation)
 test_packages=(libbenchmark-dev xvfb xauth xfonts-base clang-format git help2man desktop-file-utils appstream
-               dpkg-dev fiu-utils lintian shared-mime-info libglib2.0-bin)
+               dpkg-dev fiu-utils lintian shared-mime-info libglib2.0-bin pkgconf libxcb-damage0-dev)
 
 install_missing() {  # install_missing PACKAGE...
     local missing=()
