@@ -23,13 +23,14 @@ int main(int argc, char* argv[])
         return *status;
 
     QApplication app(argc, argv);
-    quarnel::set_program_identity();
+    quarnel::set_program_name();
     if (const std::optional<int> status = quarnel::cli::CommandLine::run_with_application(app.arguments(), request))
         return *status;
     const std::filesystem::path exe_dir(QCoreApplication::applicationDirPath().toStdString());
     quarnel::MainWindow window(request.tiles.isEmpty()
                                    ? quarnel::TilePictureSet::for_this_system(exe_dir)
                                    : quarnel::TilePictureSet(QDir(request.tiles).absolutePath().toStdString()));
+    quarnel::set_program_icon_after_first_frame(window);
     // Other windows may still be open when the main window closes; the program ends with it.
     QObject::connect(&window, &quarnel::MainWindow::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.start();
