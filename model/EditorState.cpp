@@ -22,8 +22,9 @@ void EditorState::mark_map_empty(ProgressSink& progress)
 void EditorState::clear_elevation(ProgressSink& progress)
 {
     progress.set_maximum(410000.0f);
-    auto bytes = elevation.bytes();
-    std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+    // Fresh zeroed bytes in place of the old: no byte is written, so none takes memory until a
+    // height is set.
+    elevation = ElevationMap();
     // One value per byte, 1 to 409,600, reported as one run: the bytes were zeroed at once.
     progress.set_values(1, 1, ElevationMap::byte_count);
 }

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -183,6 +184,26 @@ private slots:
         const std::size_t offset = static_cast<std::size_t>(y - 1) * 1280 + static_cast<std::size_t>(2 * x - 2);
         QCOMPARE(s->elevation.bytes()[offset], std::uint8_t{255});
         QCOMPARE(s->elevation.bytes()[offset + 1], std::uint8_t{255});
+    }
+
+    // A copy of the heights holds bytes of its own, made from another map or written over one.
+    void heights_copied_are_their_own()
+    {
+        ElevationMap heights;
+        heights.first(3, 4) = 9;
+        heights.second(640, 320) = 250;
+        const ElevationMap made(heights);
+        ElevationMap assigned;
+        assigned.first(1, 1) = 77;
+        assigned = heights;
+        heights.first(3, 4) = 1;
+        for (const ElevationMap* copy : std::initializer_list<const ElevationMap*>{&made, &assigned}) {
+            QCOMPARE(copy->first(3, 4), std::uint8_t{9});
+            QCOMPARE(copy->second(640, 320), std::uint8_t{250});
+            QCOMPARE(copy->first(1, 1), std::uint8_t{0});
+            QCOMPARE(std::count(copy->bytes().begin(), copy->bytes().end(), std::uint8_t{0}),
+                     std::ptrdiff_t{ElevationMap::byte_count - 2});
+        }
     }
 
     void cells_lie_row_by_row()

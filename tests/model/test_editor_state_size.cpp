@@ -90,7 +90,10 @@ private slots:
         state->fill_new_map(none);
         for (int y = 1; y <= 320; ++y)
             state->apply_element_to_cell(1, y, 4, 32);
-        const long long total = g_allocated + static_cast<long long>(sizeof(quarnel::EditorState));
+        // The heights are taken zeroed from the system (calloc), past this counter: their bytes
+        // count as the state holds them.
+        const long long total = g_allocated + static_cast<long long>(sizeof(quarnel::EditorState))
+                                + static_cast<long long>(state->elevation.bytes().size());
         state.reset();
         t_counting = false;
         qInfo("EditorState: %lld bytes (%zu of them the object itself)", total, sizeof(quarnel::EditorState));
