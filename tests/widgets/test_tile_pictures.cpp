@@ -1,13 +1,19 @@
 // The tile pictures as every window gets them: read without blocking and only from a regular file
-// of at most 1 MiB, decoded only when the GIF is whole and within 1024 pixels a side, kept in the
-// one shared cache while the file stays as it was, and bounded together by the cache's budget.
+// of at most 1 MiB, decoded only when the GIF is whole, sound and within 1024 pixels a side, drawn
+// opaque alike in the boxes and the renderer, kept in the one shared cache while the file stays as
+// it was, and bounded together by the cache's budget.
 
+#include "model/EditorState.h"
+#include "render/MapRenderer.h"
 #include "render/TileDecoder.h"
 #include "render/TileSetSource.h"
 #include "tests/support/Files.h"
 #include "tests/support/Gifs.h"
+#include "tests/support/Pictures.h"
 #include "ui/widgets/CachedTileSource.h"
+#include "ui/widgets/PictureBox.h"
 #include "ui/widgets/PictureCache.h"
+#include "ui/widgets/TilePicture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,8 +21,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -203,6 +211,120 @@ private slots:
         QCOMPARE(from_cache, from_files);
     }
 
+    // Picture data that giflib finds damaged gives nothing, never a picture made of what could be
+    // decoded: the boxes show the placeholder and the renderer draws it.
+    void damagedPictureDataShowsThePlaceholder_data()
+    {
+        const QByteArray whole = gif_bytes(kTile);
+        const qsizetype code_size = 13 + 768 + 10;
+        const auto with_codes = [&](const std::function<void(gif_detail::CodeWriter&)>& write) {
+            gif_detail::CodeWriter codes;
+            write(codes);
+            codes.finish();
+            QByteArray bytes = whole.left(code_size + 1);
+            for (qsizetype at = 0; at < codes.bytes.size(); at += 255) {
+                bytes.append(static_cast<char>(std::min<qsizetype>(255, codes.bytes.size() - at)));
+                bytes.append(codes.bytes.mid(at, 255));
+            }
+            return bytes + QByteArray("\0;", 2);
+        };
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("only clear codes") << with_codes([](auto& c) {
+            for (int i = 0; i < 300; ++i)
+                c.put(256, 9);
+        });
+        QTest::newRow("a code of an entry not made yet") << with_codes([](auto& c) {
+            c.put(256, 9);
+            c.put(7, 9);
+            c.put(300, 9);
+        });
+        QTest::newRow("the end code before the picture is whole") << with_codes([](auto& c) {
+            c.put(256, 9);
+            c.put(7, 9);
+            c.put(257, 9);
+        });
+        QByteArray size_0 = whole;
+        size_0[code_size] = '\0';
+        QTest::newRow("minimum code size 0") << size_0;
+        QByteArray size_12 = whole;
+        size_12[code_size] = '\x0C';
+        QTest::newRow("minimum code size 12") << size_12;
+    }
+    void damagedPictureDataShowsThePlaceholder()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(decode_tile_picture(bytes).isNull());
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("gif64")));
+        QVERIFY(write_file(path(QStringLiteral("gif64/391.gif")), bytes));
+        PictureCache cache;
+        PictureBox box(PictureBox::Fit::OwnSize, PictureBox::Border::Line);
+        box.resize(66, 66);
+        box.load(cache, path_of(path(QStringLiteral("gif64/391.gif"))), placeholder_picture(QSize(66, 66)));
+        QVERIFY(box.shows_placeholder());
+        TileSetSource tiles{TilePictureSet(path_of(dir_->path()))};
+        QVERIFY(tiles.tile("391.gif").isNull());
+        EditorState state;
+        state.apply_element_to_rectangle(1, 1, 1, 1, 1, 39);  // 391.gif
+        MapRenderer renderer(tiles);
+        QImage cell(16, 16, QImage::Format_RGB32);
+        renderer.render(cell, QPoint(0, 0), state.terrain, QRect(1, 1, 1, 1), 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                QCOMPARE(cell.pixel(x, y), placeholder_pixel(x, y, 16));
+    }
+
+    // A picture's own colour table is the one it is drawn in, not the screen's (all black here).
+    void aTileWithItsOwnColourTable()
+    {
+        QCOMPARE(decode_tile_picture(gif_bytes(kTile, {.local_table = true, .transparent = -1, .interlaced = false})),
+                 kTile);
+        QCOMPARE(decode_tile_picture(gif_bytes(kTile, {.local_table = true, .transparent = -1, .interlaced = true})),
+                 kTile);
+    }
+
+    // A tile's transparent pixels are black wherever it is drawn: in a box, whose own background
+    // does not show through, and by the renderer, as the map view and the picture export draw.
+    void aTransparentTileIsDrawnOpaque()
+    {
+        // The mark's white, in the top-left corner, is the table's first colour: made transparent.
+        const QByteArray bytes = gif_bytes(kTile, {.local_table = false, .transparent = 0, .interlaced = false});
+        const QImage decoded = decode_tile_picture(bytes);
+        QCOMPARE(decoded.format(), QImage::Format_RGB32);
+        QCOMPARE(decoded.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(decoded.pixel(0, 7), qRgb(0, 0, 0));
+        QCOMPARE(decoded.pixel(1, 0), qRgb(0x20, 0x80, 0x40));
+        QCOMPARE(decoded.pixel(63, 63), qRgb(0x20, 0x80, 0x40));
+
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("gif64")));
+        QVERIFY(write_file(path(QStringLiteral("gif64/391.gif")), bytes));
+        PictureCache cache;
+        PictureBox box(PictureBox::Fit::OwnSize, PictureBox::Border::Line);
+        box.resize(66, 66);
+        QPalette light = box.palette();
+        light.setColor(QPalette::Window, QColor(0xF0, 0xE0, 0xD0));
+        box.setPalette(light);
+        box.setAutoFillBackground(true);
+        box.load(cache, path_of(path(QStringLiteral("gif64/391.gif"))), placeholder_picture(QSize(66, 66)));
+        QVERIFY(!box.shows_placeholder());
+        const QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.pixel(1, 1), qRgb(0, 0, 0));  // the tile from the box's inside, past its line
+        QCOMPARE(shown.pixel(1, 8), qRgb(0, 0, 0));
+        QCOMPARE(shown.pixel(2, 1), qRgb(0x20, 0x80, 0x40));
+        QCOMPARE(shown.pixel(64, 64), qRgb(0x20, 0x80, 0x40));
+
+        TileSetSource tiles{TilePictureSet(path_of(dir_->path()))};
+        EditorState state;
+        state.apply_element_to_rectangle(1, 1, 1, 1, 1, 39);
+        MapRenderer renderer(tiles);
+        QImage cell(64, 64, QImage::Format_RGB32);
+        cell.fill(qRgb(0xF0, 0xE0, 0xD0));
+        renderer.render(cell, QPoint(0, 0), state.terrain, QRect(1, 1, 1, 1), 64);
+        QCOMPARE(cell.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(cell.pixel(0, 7), qRgb(0, 0, 0));
+        QCOMPARE(cell.pixel(1, 0), qRgb(0x20, 0x80, 0x40));
+        QCOMPARE(cell.pixel(63, 63), qRgb(0x20, 0x80, 0x40));
+    }
+
     // A picture that claims more than 1024 pixels a side is refused before it is decoded, however
     // small its file; what is not a GIF is not decoded at all.
     void oversizedOrForeignPicturesAreRefused_data()
@@ -384,8 +506,112 @@ private slots:
             QCOMPARE(cache.stats(), again + (followed && how != u"hard link" ? 0 : 1));
     }
 
-    // All pictures together stay within the cache's budget: 68 pictures of 1024 x 1024 (4 MiB
-    // each) keep only the most recently used, and every one still shows.
+    // Whatever happens to a file once shown, the cache tells its views so that they look at it
+    // again: at once where the kernel's watch follows the file, else at the check that the cache
+    // runs from time to time (made here at once, the file's time set as a later write leaves it).
+    // A file that stays as it was is told of by neither.
+    void viewsAreToldOfChangedFiles_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("watched");
+        QTest::newRow("written in place") << "in place" << true;
+        QTest::newRow("renamed over") << "renamed" << true;
+        QTest::newRow("removed") << "removed" << true;
+        QTest::newRow("made beside a file the watch follows") << "made" << true;
+        QTest::newRow("a symbolic link's target written") << "in place" << false;
+        QTest::newRow("a symbolic link removed") << "removed" << false;
+        QTest::newRow("made where nothing was") << "made" << false;
+    }
+    void viewsAreToldOfChangedFiles()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, watched);
+        const bool watched_here = QSysInfo::kernelType() == u"linux" && local_file_system(dir_->path());
+        if (watched && !watched_here)
+            QSKIP("the kernel's watch follows no file here");
+        const QString file = path(QStringLiteral("391.gif"));
+        // Watched: the file itself, or for a file made anew, another in its folder. Not: a link,
+        // whose target may change unseen, or a folder nothing is followed in.
+        const QString written = watched ? file : path(QStringLiteral("elsewhere.gif"));
+        const QString beside = path(QStringLiteral("392.gif"));
+        if (how == u"made") {
+            if (watched) {
+                QVERIFY(write_file(beside, gif_bytes(kTile)));
+                age(beside);
+            }
+        } else {
+            QVERIFY(write_file(written, gif_bytes(kTile)));
+            age(written);
+            if (!watched)
+                QVERIFY(QFile::link(written, file));
+        }
+        PictureCache cache;
+        if (how == u"made" && watched)
+            QVERIFY(!cache.picture(path_of(beside)).isNull());
+        QCOMPARE(cache.picture(path_of(file)).isNull(), how == u"made");
+        QSignalSpy told(&cache, &PictureCache::changed);
+        cache.check_files();
+        QCoreApplication::processEvents();
+        QCOMPARE(told.count(), 0);
+
+        if (how == u"in place") {
+            overwrite(written, gif_bytes(kOtherTile), false);
+            age(written, 1);
+        } else if (how == u"renamed") {
+            QVERIFY(write_file(path(QStringLiteral("new.gif")), gif_bytes(kOtherTile)));
+            age(path(QStringLiteral("new.gif")), 1);
+            QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("new.gif"))).constData(),
+                             QFile::encodeName(file).constData())
+                    == 0);
+        } else if (how == u"removed") {
+            QVERIFY(QFile::remove(file));
+        } else {
+            QVERIFY(write_file(file, gif_bytes(kOtherTile)));
+            age(file, 1);
+        }
+        if (!watched)
+            cache.check_files();
+        QVERIFY(told.wait(5000));
+        QVERIFY2(told.first().first().toStringList().contains(file),
+                 qPrintable(told.first().first().toStringList().join(u' ')));
+        const QPixmap now = cache.picture(path_of(file));
+        if (how == u"removed")
+            QVERIFY(now.isNull());
+        else
+            QCOMPARE(as_rgb(now), kOtherTile);
+    }
+
+    // A picture larger than any window shows is kept as its whole reduced to 128 pixels a side,
+    // its shape kept, and its top-left 128 x 128 at its own size: of a picture of 8 x 8 blocks of
+    // one colour each, one pixel a block, and the picture's own pixels.
+    void aLargePictureIsKeptReducedAndCut()
+    {
+        // Block (i, j) in one of 256 colours, as a GIF holds them.
+        const auto colour = [](int i, int j) { return qRgb(i % 16 * 16, j % 8 * 32, (i / 16 + j / 8) % 2 * 200); };
+        QImage blocks(1024, 512, QImage::Format_RGB32);
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 1024; ++x)
+                blocks.setPixel(x, y, colour(x / 8, y / 8));
+        QVERIFY(write_file(path(QStringLiteral("big.gif")), gif_bytes(blocks)));
+        age(path(QStringLiteral("big.gif")));
+        PictureCache cache;
+        const QImage whole = as_rgb(cache.picture(path_of(path(QStringLiteral("big.gif")))));
+        QCOMPARE(whole.size(), QSize(128, 64));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x)
+                QCOMPARE(whole.pixel(x, y), colour(x, y));
+        QCOMPARE(as_rgb(cache.corner_picture(path(QStringLiteral("big.gif")))), blocks.copy(0, 0, 128, 128));
+        QCOMPARE(cache.image(path_of(path(QStringLiteral("big.gif")))).size(), QSize(128, 64));
+        QCOMPARE(cache.decodes(), 1);
+        // A picture as small as that is kept as it is, whole and corner.
+        QVERIFY(write_file(path(QStringLiteral("small.gif")), gif_bytes(kTile)));
+        age(path(QStringLiteral("small.gif")));
+        QCOMPARE(as_rgb(cache.picture(path_of(path(QStringLiteral("small.gif"))))), kTile);
+        QCOMPARE(as_rgb(cache.corner_picture(path(QStringLiteral("small.gif")))), kTile);
+    }
+
+    // All pictures together stay within the cache's budget: 68 pictures of 1024 x 1024 in a
+    // budget of ten keep only the most recently used, and every one still shows.
     void theBudgetBoundsAllPicturesTogether()
     {
         const QByteArray bytes = gif_bytes(marked_picture(QSize(1024, 1024), QColor(0x30, 0x60, 0x90)));
@@ -394,14 +620,16 @@ private slots:
             QVERIFY(write_file(path(QStringLiteral("%1.gif").arg(n)), bytes));
             age(path(QStringLiteral("%1.gif").arg(n)));
         }
-        PictureCache cache;
+        // Whole and corner, 64 KiB each.
+        const qint64 each = 2 * 128 * 128 * 4;
+        PictureCache cache(10 * each + 10 * 1024);
         for (int n = 1; n <= 68; ++n) {
             const QPixmap picture = cache.picture(path_of(path(QStringLiteral("%1.gif").arg(n))));
-            QCOMPARE(picture.size(), QSize(1024, 1024));
+            QCOMPARE(picture.size(), QSize(128, 128));
             QVERIFY(cache.bytes_held() <= cache.budget());
         }
         QCOMPARE(cache.decodes(), 68);
-        QVERIFY(cache.bytes_held() >= 3 * 1024 * 1024 * 4);
+        QVERIFY(cache.bytes_held() >= 9 * each);
         // The last is still there, the first has gone.
         QVERIFY(!cache.picture(path_of(path(QStringLiteral("68.gif")))).isNull());
         QCOMPARE(cache.decodes(), 68);
