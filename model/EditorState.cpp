@@ -13,8 +13,7 @@ constexpr std::uint8_t kSeaCode = 130;
 void EditorState::mark_map_empty(ProgressSink& progress)
 {
     progress.set_maximum(205000.0f);
-    for (int y = 1; y <= TerrainMap::height; ++y)
-        terrain.cell(1, y).picture = PictureRef::empty_mark();
+    terrain.mark_rows_empty();
     // The value is 1 after every row: the bar stays at its start.
     progress.set_values(1, 0, TerrainMap::height);
 }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <span>
+#include <thread>
 #include <vector>
 
 using namespace quarnel;
@@ -65,6 +67,47 @@ private slots:
         QVERIFY(!s->map_is_filled());
         QCOMPARE(s->map_saved, std::int16_t{0});
         QCOMPARE(s->elevation_saved, std::int16_t{0});
+    }
+
+    // Start-up's marks on a map not yet written are kept apart from the cells until a write or a
+    // look at all of them: however the map is read, and when copied, it reads as marked.
+    void marks_read_the_same_however_the_map_is_read()
+    {
+        const auto check = [](const TerrainMap& map, std::span<const TerrainCell> cells, const char* how) {
+            for (int y = 1; y <= TerrainMap::height; ++y)
+                for (int x = 1; x <= TerrainMap::width; ++x) {
+                    const TerrainCell& c
+                        = cells.empty() ? map.cell(x, y) : cells[std::size_t(y - 1) * 640 + std::size_t(x - 1)];
+                    if (c.picture != PictureRef(x == 1 ? PictureRef::empty_mark() : PictureRef()) || c.code != 0
+                        || c.colour() != 0)
+                        QFAIL(qPrintable(QStringLiteral("%1: cell %2, %3").arg(QLatin1String(how)).arg(x).arg(y)));
+                }
+        };
+        auto s = std::make_unique<EditorState>();
+        NullProgressSink none;
+        s->mark_map_empty(none);
+        const EditorState& state = *s;
+        check(state.terrain, {}, "one by one");
+        QVERIFY(state.map_is_empty());
+        QVERIFY(!state.map_is_filled());
+        const EditorState copy = state;
+        EditorState assigned;
+        assigned.apply_element_to_cell(1, 1, 1, 5);
+        assigned = state;
+        // Several readers at once, each looking at all the cells.
+        std::vector<std::thread> readers;
+        for (int i = 0; i < 4; ++i)
+            readers.emplace_back([&state] { (void)state.terrain.cells(); });
+        for (std::thread& reader : readers)
+            reader.join();
+        check(state.terrain, state.terrain.cells(), "all together");
+        check(copy.terrain, {}, "a copy, one by one");
+        check(copy.terrain, copy.terrain.cells(), "a copy, all together");
+        check(assigned.terrain, assigned.terrain.cells(), "assigned");
+        // A write keeps them.
+        s->apply_element_to_cell(300, 100, 1, 5);
+        QVERIFY(row_one_is_marked(*s, 100));
+        QVERIFY(s->terrain.cell(1, 320).picture == PictureRef::empty_mark());
     }
 
     void mark_map_empty_touches_only_the_picture()
