@@ -229,10 +229,12 @@ QPixmap PictureCache::corner_picture(const QString& file)
     return picture;
 }
 
-QImage PictureCache::image(const std::filesystem::path& file)
+QImage PictureCache::image(const std::filesystem::path& file) { return image(QString::fromStdString(file.string())); }
+
+QImage PictureCache::image(const QString& file)
 {
     Entry transient;
-    const Entry* entry = look(QString::fromStdString(file.string()), transient);
+    const Entry* entry = look(file, transient);
     return entry == nullptr ? QImage() : entry->image;
 }
 
