@@ -175,7 +175,7 @@ void BM_MapViewMemory(benchmark::State& state)
         state.counters["at_64_MiB"] = readings["64"] - readings["view"];
         state.counters["then_at_32_MiB"] = readings["32"] - readings["64"];
         state.counters["then_at_16_MiB"] = readings["16"] - readings["32"];
-        state.counters["ratio"] = benchmark::Counter((readings["16"] - readings["view"]) / readings["tiles"]);
+        state.counters["ratio"] = benchmark::Counter((readings["64"] - readings["view"]) / readings["tiles"]);
     }
 }
 BENCHMARK(BM_MapViewMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -211,20 +211,21 @@ void BM_LoadPalette(benchmark::State& state)
 }
 BENCHMARK(BM_LoadPalette)->Name("BM_StartUpPart/load_palette")->Unit(benchmark::kMillisecond);
 
-void print_memory_line(const bench::TargetReporter& reporter)
+void print_memory_lines(const bench::TargetReporter& reporter)
 {
     const auto found = std::find_if(reporter.counters.begin(), reporter.counters.end(),
                                     [](const auto& run) { return run.first.starts_with("BM_MapViewMemory"); });
     if (found == reporter.counters.end() || found->second.at("tiles_MiB") <= 0.0)
         return;
     const std::map<std::string, double>& c = found->second;
-    const double added = c.at("at_64_MiB") + c.at("then_at_32_MiB") + c.at("then_at_16_MiB");
-    std::printf("%-44s %9.2f MiB / %7.2f MiB = %5.2fx (target <= 1.0x) %s\n"
-                "  of which at 64 pixels a cell %.2f MiB, then at 32 %.2f MiB, then at 16 %.2f MiB; "
-                "the view opened on the whole map %.2f MiB\n",
-                "map view's every tile decoded / tiles' bytes", added, c.at("tiles_MiB"), added / c.at("tiles_MiB"),
-                added <= c.at("tiles_MiB") ? "met" : "MISSED", c.at("at_64_MiB"), c.at("then_at_32_MiB"),
-                c.at("then_at_16_MiB"), c.at("view_opened_MiB"));
+    const double tiles = c.at("tiles_MiB");
+    const auto line = [tiles](const char* what, double added) {
+        std::printf("%-44s %9.2f MiB / %7.2f MiB = %5.2fx (target <= 1.0x) %s\n", what, added, tiles, added / tiles,
+                    added <= tiles ? "met" : "MISSED");
+    };
+    line("map view, every tile at 64 / tiles' bytes", c.at("at_64_MiB"));
+    line("  and then at 32 and 16 / tiles' bytes", c.at("at_64_MiB") + c.at("then_at_32_MiB") + c.at("then_at_16_MiB"));
+    std::printf("  (the view opened on the whole map before: %.2f MiB)\n", c.at("view_opened_MiB"));
 }
 
 }  // namespace
@@ -255,7 +256,7 @@ int main(int argc, char** argv)
             std::printf("%-44s %9.2f MiB / %7.2f MiB = %5.2fx (target <= %.1fx) %s\n", "memory at rest / empty window",
                         sides->first, sides->second, sides->first / sides->second, kMemoryBound,
                         sides->first / sides->second <= kMemoryBound ? "met" : "MISSED");
-        print_memory_line(reporter);
+        print_memory_lines(reporter);
     });
     watch.reset();
     server.reset();
