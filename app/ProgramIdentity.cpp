@@ -9,9 +9,11 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <utility>
 
 namespace quarnel {
 
@@ -81,27 +83,36 @@ private:
 
 void set_program_icon() { QApplication::setWindowIcon(QIcon(new IconFiles)); }
 
-// Gives the program its icon once the window it watches has begun its first paint, after that
-// paint and its way to the screen, then goes.
+// How long after its first paint the window is given the icon: time for the window system to have
+// put the frame on the screen, which on two cores the decoding would otherwise slow.
+constexpr int kIconAfterFirstPaintMs = 200;
+
+// Gives the program its icon a while after the window it watches has begun its first paint, then
+// goes.
 class IconAfterFirstFrame final : public QObject {
 public:
-    explicit IconAfterFirstFrame(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
+    IconAfterFirstFrame(QWidget& window, std::function<void()> then) : QObject(&window), then_(std::move(then))
+    {
+        window.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    set_program_icon();
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
+            QTimer::singleShot(kIconAfterFirstPaintMs, this, [this] {
+                set_program_icon();
+                if (then_)
+                    then_();
+                deleteLater();
+            });
         }
         return false;
     }
+
+private:
+    std::function<void()> then_;
 };
 
 }  // namespace
@@ -114,6 +125,9 @@ void set_program_identity()
 
 void set_program_name() { QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quarnel.Quarnel")); }
 
-void set_program_icon_after_first_frame(QWidget& window) { new IconAfterFirstFrame(window); }
+void set_program_icon_after_first_frame(QWidget& window, std::function<void()> then)
+{
+    new IconAfterFirstFrame(window, std::move(then));
+}
 
 }  // namespace quarnel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace quarnel {
@@ -10,10 +12,11 @@ namespace quarnel {
 // shows.
 void set_program_identity();
 
-// The two apart, for the editor's start: the name first, the icon once the main window has shown
-// its first frame. Decoding the icon's seven sizes and handing them to the window manager is no
-// part of that frame, and took a tenth of the time to it.
+// The two apart, for the editor's start: the name first, the icon a fifth of a second after the
+// main window's first paint. Decoding the icon's seven sizes and handing them to the window
+// manager is no part of that frame, and took a tenth of the time to it.
+// `then`, when given, runs once the icon is given.
 void set_program_name();
-void set_program_icon_after_first_frame(QWidget& window);
+void set_program_icon_after_first_frame(QWidget& window, std::function<void()> then = {});
 
 }  // namespace quarnel

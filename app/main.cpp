@@ -9,6 +9,24 @@
 
 #include <filesystem>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// The last of start-up, after the icon: the heap it used and freed (the icon's seven sizes
+// decoded and handed on among it) goes back to the system rather than staying with the editor
+// until something needs as much again.
+void give_back_freed_heap()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
     // Before anything can write a file: a save past a file-size limit must fail, not kill the editor.
@@ -30,7 +48,7 @@ int main(int argc, char* argv[])
     quarnel::MainWindow window(request.tiles.isEmpty()
                                    ? quarnel::TilePictureSet::for_this_system(exe_dir)
                                    : quarnel::TilePictureSet(QDir(request.tiles).absolutePath().toStdString()));
-    quarnel::set_program_icon_after_first_frame(window);
+    quarnel::set_program_icon_after_first_frame(window, give_back_freed_heap);
     // Other windows may still be open when the main window closes; the program ends with it.
     QObject::connect(&window, &quarnel::MainWindow::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.start();

@@ -326,8 +326,9 @@ qint64 resident_bytes(pid_t pid)
 
 void wait_until_resting(pid_t pid)
 {
-    // At rest: no thread has run for 50 ms, which start-up's steps never leave between them.
-    constexpr auto kStill = std::chrono::milliseconds(50);
+    // At rest: no thread has run for 300 ms, longer than any pause between start-up's steps (the
+    // editor gives its window the icon a fifth of a second after the first frame).
+    constexpr auto kStill = std::chrono::milliseconds(300);
     constexpr auto kStep = std::chrono::milliseconds(5);
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     long long last = run_time_ns(pid);

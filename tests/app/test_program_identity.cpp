@@ -21,13 +21,23 @@ private slots:
         set_program_name();
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.quarnel.Quarnel"));
         auto w = std::make_unique<MainWindow>(bundled_tiles());
-        set_program_icon_after_first_frame(*w);
+        bool icon_when_then = false;
+        int thens = 0;
+        set_program_icon_after_first_frame(*w, [&] {
+            icon_when_then = !QApplication::windowIcon().isNull();
+            ++thens;
+        });
         QVERIFY(QApplication::windowIcon().isNull());
         w->start();
         QVERIFY(QApplication::windowIcon().isNull());
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QTRY_VERIFY(!QApplication::windowIcon().isNull());
+        QTRY_COMPARE(thens, 1);
+        QVERIFY(icon_when_then);
         QCOMPARE(w->windowIcon().pixmap(QSize(48, 48)).size(), QSize(48, 48));
+        // Once only, whatever paints come after.
+        w->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(thens, 1);
         QApplication::setWindowIcon(QIcon());
     }
 
