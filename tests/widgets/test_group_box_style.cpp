@@ -66,8 +66,8 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("the rectangle panel") << QSize(193, 449) << "Element's data" << true;
-        QTest::newRow("no taller than a band") << QSize(120, 64) << "Frame" << true;
-        QTest::newRow("a band and one row") << QSize(120, 65) << "Frame" << true;
+        QTest::newRow("no taller than a band") << QSize(120, 95) << "Frame" << true;
+        QTest::newRow("a band and one row") << QSize(120, 96) << "Frame" << true;
         QTest::newRow("bands that end mid-way, no title") << QSize(300, 200) << "" << true;
         QTest::newRow("disabled") << QSize(150, 300) << "Off" << false;
     }
