@@ -19,6 +19,8 @@ public:
     static std::optional<CellPaint> element(const ElementCatalogue& catalogue, ElementId element, Direction direction);
     // Held to 0..255.
     static CellPaint height(int height);
+    // The terrain of one cell word, as a cell holds it (New map's sea, which is no entry).
+    static CellPaint terrain(CellWord word) { return CellPaint(false, word.value(), 0); }
 
     CellParts parts() const { return heights_ ? CellParts{.heights = HeightBytes::Both} : CellParts{.terrain = true}; }
 

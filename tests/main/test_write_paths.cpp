@@ -72,7 +72,7 @@ public:
         QCoreApplication::processEvents();
         MapCanvas& canvas = view.canvas();
         canvas.fit();
-        while (canvas.geometry_of_map().scale().pixels < 16)
+        while (canvas.geometry_of_map().scale().pixels_per_cell() < 16)
             canvas.zoom_by(1, QPointF(0, 0));
         canvas.centre_on(100, 50);
     }

@@ -50,12 +50,7 @@ int TilePalette::box_left_twips(int k)
 
 int TilePalette::box_top_twips(int k) { return k <= 22 ? 600 : k <= 45 ? 1440 : 2280; }
 
-ElementId TilePalette::element_of_box(int k)
-{
-    const auto element = static_cast<std::int16_t>(k + 1);
-    const std::int16_t alias = ElementCatalogue::alias_of(element);
-    return alias != 0 ? alias : element;
-}
+ElementId TilePalette::element_of_box(int k) { return ElementCatalogue::laid_for(k + 1); }
 
 TilePalette::TilePalette(QWidget& form, QObject* parent) : QObject(parent)
 {

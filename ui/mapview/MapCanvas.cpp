@@ -1,6 +1,7 @@
 #include "ui/mapview/MapCanvas.h"
 
 #include "edit/CellShapes.h"
+#include "edit/RowBits.h"
 #include "render/HeightRamp.h"
 #include "ui/mapview/MapTools.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace quarnel {
@@ -23,6 +25,9 @@ namespace {
 
 constexpr QRect kWholeMap = MapDocument::whole_map;
 constexpr int kLegendMargin = 8;
+// The size label: how far from the pointer, and its padding.
+constexpr QPoint kLabelOffset(16, 16);
+constexpr int kLabelPadding = 3;
 
 // The image behind a painter, when the renderer can write into it directly: a 32-bit raster
 // image, drawn on at one device pixel a pixel and moved by whole pixels only. Widgets on the
@@ -42,6 +47,12 @@ QImage* direct_image(QPainter& painter, QPoint& shift)
         return nullptr;
     shift = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
     return image;
+}
+
+// Half a pixel's colour and half another's, opaque.
+inline QRgb half_and_half(QRgb a, QRgb b)
+{
+    return (((a >> 1) & 0x7F7F7F7Fu) + ((b >> 1) & 0x7F7F7F7Fu)) | 0xFF000000u;
 }
 
 }  // namespace
@@ -87,6 +98,17 @@ struct MapCanvas::Pixels {
                 line[x] = darker(line[x]);
         }
     }
+    // A line of the rectangle in dashes of two colours, taken by where each pixel lies in the view,
+    // so that neighbouring lines' dashes run on.
+    void dashes(const QRect& r, QRgb light, QRgb dark, int dash)
+    {
+        const QRect v = r & area;
+        for (int y = v.top(); y <= v.bottom(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y + origin.y())) + origin.x();
+            for (int x = v.left(); x <= v.right(); ++x)
+                line[x] = ((x + y) / dash) % 2 == 0 ? light : dark;
+        }
+    }
 };
 
 namespace {
@@ -102,8 +124,8 @@ QImage ramp_image()
 }  // namespace
 
 MapCanvas::MapCanvas(MapDocument& document, TileSource& tiles, QWidget* parent)
-    : QAbstractScrollArea(parent), state_(document.state()), renderer_(tiles, tiles_from), context_(document),
-      legend_(ramp_image())
+    : QAbstractScrollArea(parent), document_(document), state_(document.state()), renderer_(tiles, tiles_from),
+      context_(document), legend_(ramp_image())
 {
     setObjectName(QStringLiteral("mapCanvas"));
     context_.picked = [this](const Pick& pick, QPoint cell) { emit picked(pick, cell); };
@@ -113,46 +135,100 @@ MapCanvas::MapCanvas(MapDocument& document, TileSource& tiles, QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
-    viewport()->setCursor(resting_cursor());
+    viewport()->setCursor(tools_[tool_]->cursor());
     setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    set_scroll_bars(Qt::ScrollBarAlwaysOn);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         view_.set_offset(QPoint(value, view_.offset().y()));
+        fitted_ = false;
         viewport()->update();
+        emit view_changed();
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         view_.set_offset(QPoint(view_.offset().x(), value));
+        fitted_ = false;
         viewport()->update();
+        emit view_changed();
     });
     connect(&document, &MapDocument::cells_changed, this, &MapCanvas::show_cells);
+    connect(&document, &MapDocument::selection_changed, this, &MapCanvas::show_cells);
     view_.set_view_size(viewport()->size());
 }
 
+MapTool& MapCanvas::shown_tool() const { return active_ != nullptr && active_->busy() ? *active_ : *tools_[tool_]; }
+
 void MapCanvas::set_tool(std::size_t row)
 {
-    if (row >= tools_.size() || !tools_[row])
+    if (row >= tools_.size() || !tools_[row] || row == tool_)
         return;
     if (active_ != nullptr && active_->busy())
-        work([](MapTool& tool) { tool.cancel(); });
+        work(*active_, [](MapTool& tool) { tool.cancel(); });
+    work(*tools_[tool_], [](MapTool& tool) { tool.hover(std::nullopt); });
+    if (map_tool_rows()[row].lays_stamp && !map_tool_rows()[tool_].lays_stamp)
+        before_stamp_ = tool_;
     tool_ = row;
+    if (pointer_)
+        work(*tools_[tool_], [&](MapTool& tool) { tool.hover(point_at(*pointer_, pointer_keys_)); });
     if (!panning_ && !space_held_)
-        viewport()->setCursor(resting_cursor());
-    viewport()->update();
+        viewport()->setCursor(tools_[tool_]->cursor());
+    emit tool_changed(tool_);
 }
 
-Qt::CursorShape MapCanvas::resting_cursor() const { return tools_[tool_]->cursor(); }
-
-MapTool::Point MapCanvas::point_at(QPointF position) const
+void MapCanvas::set_brush_size(int cells)
 {
-    return {view_.map_point(position), view_.cell_at(position)};
+    work(*tools_[tool_], [&](MapTool&) { context_.brush_size = std::clamp(cells, 1, ToolContext::largest_brush); });
 }
 
-template <typename Step> void MapCanvas::work(Step step)
+bool MapCanvas::stamp_chosen() const { return map_tool_rows()[tool_].lays_stamp; }
+
+void MapCanvas::start_stamp(CellClip clip)
 {
-    const QRect before = active_->outline();
-    step(*active_);
-    show_cells(before | active_->outline());
+    work(*tools_[tool_], [&](MapTool&) { context_.stamp = std::move(clip); });
+    const std::span<const MapToolRow> rows = map_tool_rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].lays_stamp)
+            set_tool(i);
+}
+
+void MapCanvas::turn_stamp(int quarter_turns)
+{
+    if (!context_.stamp)
+        return;
+    work(*tools_[tool_], [&](MapTool&) { context_.stamp = context_.stamp->turned(quarter_turns, state_.catalogue); });
+}
+
+void MapCanvas::escape()
+{
+    if (active_ != nullptr && active_->busy())
+        work(*active_, [](MapTool& tool) { tool.cancel(); });
+    else if (stamp_chosen())
+        set_tool(before_stamp_);
+    else
+        document_.select_none();
+}
+
+MapTool::Point MapCanvas::point_at(QPointF position, Qt::KeyboardModifiers keys) const
+{
+    return {view_.map_point(position), view_.cell_at(position), keys};
+}
+
+QRegion MapCanvas::tool_marks() const
+{
+    const MapTool& tool = shown_tool();
+    QRegion marks;
+    if (const QRect outline = tool.outline(); !outline.isEmpty())
+        marks += view_.cell_pixels(outline).adjusted(-1, -1, 1, 1);
+    if (const std::optional<MapTool::Preview> p = tool.preview())
+        marks += view_.cell_pixels(p->clip->placed(p->corner));
+    marks += size_label();
+    return marks;
+}
+
+template <typename Step> void MapCanvas::work(MapTool& tool, Step step)
+{
+    const QRegion before = tool_marks();
+    step(tool);
+    viewport()->update(before + tool_marks());
 }
 
 void MapCanvas::set_overlays(const Overlays& overlays)
@@ -175,10 +251,11 @@ void MapCanvas::set_zoom_view(const std::optional<QRect>& cells)
 
 void MapCanvas::zoom_by(int steps, QPointF anchor)
 {
-    const int level = std::clamp(view_.level() + steps, 0, static_cast<int>(MapViewport::levels.size()) - 1);
-    if (level == view_.level())
+    const int level = view_.level_after(steps);
+    if (MapViewport::levels[static_cast<std::size_t>(level)] == view_.scale())
         return;
     view_.zoom_to(level, anchor);
+    fitted_ = false;
     moved();
     emit zoom_changed();
 }
@@ -192,16 +269,34 @@ void MapCanvas::zoom_about_pointer(int steps)
     zoom_by(steps, anchor);
 }
 
+void MapCanvas::set_scroll_bars(Qt::ScrollBarPolicy policy)
+{
+    if (policy == horizontalScrollBarPolicy() && policy == verticalScrollBarPolicy())
+        return;
+    // The viewport's new size is taken as it comes, and nothing else.
+    adjusting_bars_ = true;
+    setHorizontalScrollBarPolicy(policy);
+    setVerticalScrollBarPolicy(policy);
+    adjusting_bars_ = false;
+}
+
 void MapCanvas::fit()
 {
+    // Without scroll bars, which the whole map needs none of.
+    set_scroll_bars(Qt::ScrollBarAlwaysOff);
+    view_.set_view_size(maximumViewportSize());
     view_.fit();
+    fitted_ = true;
     moved();
     emit zoom_changed();
 }
 
-void MapCanvas::centre_on(int x, int y)
+void MapCanvas::centre_on(int x, int y) { centre_on(QPointF(x + 0.5, y + 0.5)); }
+
+void MapCanvas::centre_on(QPointF map_point)
 {
-    view_.centre_on(QPointF(x + 0.5, y + 0.5));
+    view_.centre_on(map_point);
+    fitted_ = false;
     moved();
 }
 
@@ -215,10 +310,18 @@ void MapCanvas::moved()
     viewport()->update();
     if (pointer_)
         tell_pointer(*pointer_);
+    emit view_changed();
 }
 
 void MapCanvas::sync_scroll_bars()
 {
+    // Scroll bars while the whole map does not fit without them, none while it does.
+    const QSize full = maximumViewportSize();
+    const QSize map = view_.map_pixels();
+    set_scroll_bars(map.width() <= full.width() && map.height() <= full.height() ? Qt::ScrollBarAlwaysOff
+                                                                                 : Qt::ScrollBarAlwaysOn);
+    if (view_.view_size() != viewport()->size())
+        view_.set_view_size(viewport()->size());
     const QRect range = view_.offset_range();
     const QSize size = view_.view_size();
     QScrollBar* bars[] = {horizontalScrollBar(), verticalScrollBar()};
@@ -247,6 +350,29 @@ QRect MapCanvas::legend_ramp() const
     return QRect(2 * kLegendMargin, h - 2 * kLegendMargin - 26, 256, 10);
 }
 
+QString MapCanvas::size_text() const
+{
+    const MapTool& tool = shown_tool();
+    const QRect cells = tool.shows_size() ? tool.outline() : QRect();
+    return cells.isEmpty() ? QString() : QStringLiteral("%1 x %2").arg(cells.width()).arg(cells.height());
+}
+
+QRect MapCanvas::size_label() const
+{
+    const QString text = size_text();
+    if (text.isEmpty() || !pointer_)
+        return {};
+    const QRect bounds = fontMetrics().boundingRect(text);
+    QRect label(pointer_->toPoint() + kLabelOffset,
+                QSize(bounds.width() + 2 * kLabelPadding + 2, fontMetrics().height() + 2 * kLabelPadding));
+    // Kept in the view: to the pointer's other side near the right and bottom edges.
+    if (label.right() >= viewport()->width())
+        label.moveRight(pointer_->toPoint().x() - kLabelOffset.x());
+    if (label.bottom() >= viewport()->height())
+        label.moveBottom(pointer_->toPoint().y() - kLabelOffset.y());
+    return label;
+}
+
 void MapCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
@@ -255,9 +381,9 @@ void MapCanvas::paintEvent(QPaintEvent* event)
 
 void MapCanvas::paint_view(QPainter& painter, const QRect& area)
 {
-    // Everything but the legend's text is written into the pixels straight, the window's own
-    // when the painter allows it: a painter fills a tall rectangle through a thread pool, and the
-    // grid alone is a hundred of them.
+    // Everything but the texts is written into the pixels straight, the window's own when the
+    // painter allows it: a painter fills a tall rectangle through a thread pool, and the grid
+    // alone is a hundred of them.
     QPoint shift;
     QImage* direct = direct_image(painter, shift);
     QImage band;
@@ -270,16 +396,25 @@ void MapCanvas::paint_view(QPainter& painter, const QRect& area)
         pixels.fill(part, outside_colour);
     if (!map_area.isEmpty())
         draw_cells(pixels, map_area);
-    if (overlays_.grid && view_.scale().cells == 1 && view_.scale().pixels >= grid_from)
+    if (overlays_.grid && view_.scale().at_least(grid_from))
         draw_grid(pixels, map_area);
+    if (!document_.selection().empty())
+        draw_selection(pixels);
     if (corners_.isValid())
         draw_outline(pixels, corners_ & kWholeMap, corners_colour);
     if (zoom_view_)
         draw_outline(pixels, *zoom_view_ & kWholeMap, zoom_view_colour);
-    if (active_ != nullptr)
-        draw_outline(pixels, active_->outline(), dragged_colour);
+    const MapTool& tool = shown_tool();
+    if (const std::optional<MapTool::Preview> p = tool.preview())
+        draw_preview(pixels, *p);
+    draw_outline(pixels, tool.outline(), dragged_colour);
     if (direct == nullptr)
         painter.drawImage(area.topLeft(), band);
+    if (size_label().intersects(area)) {
+        painter.setClipRect(area);
+        draw_size_label(painter);
+        painter.setClipping(false);
+    }
     if (overlays_.heights
         && legend_ramp().adjusted(-kLegendMargin, -kLegendMargin, kLegendMargin, kLegendMargin + 16).intersects(area)) {
         painter.setClipRect(area);
@@ -293,12 +428,8 @@ void MapCanvas::draw_cells(Pixels& pixels, const QRect& area)
     const MapRenderer::Overlays overlays{.heights = overlays_.heights ? &state_.elevation : nullptr,
                                          .unknown_codes = overlays_.unknown_codes};
     const MapViewport::Scale scale = view_.scale();
-    const QPoint at = pixels.origin + view_.map_rect().topLeft();
-    const QRect clip = area.translated(pixels.origin);
-    if (scale.cells > 1)
-        renderer_.render_sampled(pixels.image, at, state_.terrain, scale.cells, clip, overlays);
-    else
-        renderer_.render(pixels.image, at, state_.terrain, kWholeMap, scale.pixels, clip, overlays);
+    renderer_.render_scaled(pixels.image, pixels.origin + view_.map_rect().topLeft(), state_.terrain, scale.pixels,
+                            scale.cells, area.translated(pixels.origin), overlays);
 }
 
 void MapCanvas::draw_grid(Pixels& pixels, const QRect& area) const
@@ -324,11 +455,140 @@ void MapCanvas::draw_outline(Pixels& pixels, const QRect& cells, QRgb colour) co
     // A cell that no pixel shows at a sampled zoom still has its outline drawn, one pixel wide.
     r.setWidth(std::max(r.width(), 1));
     r.setHeight(std::max(r.height(), 1));
-    const int thick = std::min({2, r.width(), r.height()});
-    pixels.fill(QRect(r.left(), r.top(), r.width(), thick), colour);
-    pixels.fill(QRect(r.left(), r.bottom() - thick + 1, r.width(), thick), colour);
-    pixels.fill(QRect(r.left(), r.top(), thick, r.height()), colour);
-    pixels.fill(QRect(r.right() - thick + 1, r.top(), thick, r.height()), colour);
+    const auto ring = [&](const QRect& at, QRgb tone) {
+        pixels.fill(QRect(at.left(), at.top(), at.width(), 1), tone);
+        pixels.fill(QRect(at.left(), at.bottom(), at.width(), 1), tone);
+        pixels.fill(QRect(at.left(), at.top(), 1, at.height()), tone);
+        pixels.fill(QRect(at.right(), at.top(), 1, at.height()), tone);
+    };
+    ring(r, colour);
+    if (r.width() > 2 && r.height() > 2)
+        ring(r.adjusted(1, 1, -1, -1), outline_dark);
+}
+
+void MapCanvas::draw_selection(Pixels& pixels) const
+{
+    const CellSelection& selection = document_.selection();
+    const QRect cells = selection.bounds() & view_.visible_cells();
+    if (cells.isEmpty())
+        return;
+    const auto line = [&](const QRect& r) {
+        pixels.dashes(QRect(r.topLeft(), r.size().expandedTo(QSize(1, 1))), selection_light, selection_dark,
+                      selection_dash);
+    };
+    const RowBits none{};
+    for (int y = cells.top(); y <= cells.bottom(); ++y) {
+        const RowBits& row = selection.row(y);
+        const RowBits& above = y > 1 ? selection.row(y - 1) : none;
+        const RowBits& below = y < TerrainMap::height ? selection.row(y + 1) : none;
+        // Which selected cells have an edge on each side: no selected neighbour there.
+        RowBits top{}, bottom{}, left{}, right{};
+        for (std::size_t w = 0; w < top.size(); ++w) {
+            const std::uint64_t west = row[w] << 1 | (w > 0 ? row[w - 1] >> 63 : 0);
+            const std::uint64_t east = row[w] >> 1 | (w + 1 < row.size() ? row[w + 1] << 63 : 0);
+            top[w] = row[w] & ~above[w];
+            bottom[w] = row[w] & ~below[w];
+            left[w] = row[w] & ~west;
+            right[w] = row[w] & ~east;
+        }
+        const QRect r = view_.cell_pixels(QRect(1, y, 1, 1));
+        const int first = cells.left() - 1, last = cells.right() - 1;
+        const auto span = [&](const RowBits& bits, int pixel_row) {
+            for (int c = first_set(bits, first); c <= last; c = first_set(bits, c)) {
+                const int end = std::min(first_clear(bits, c), last + 1);
+                const QRect from = view_.cell_pixels(QRect(c + 1, y, end - c, 1));
+                line(QRect(from.left(), pixel_row, from.width(), 1));
+                c = end;
+            }
+        };
+        span(top, r.top());
+        span(bottom, std::max(r.top(), r.bottom()));
+        for (const auto& [bits, west_side] : {std::pair{&left, true}, std::pair{&right, false}})
+            for (int c = first_set(*bits, first); c <= last; c = first_set(*bits, c + 1)) {
+                const QRect cell = view_.cell_pixels(QRect(c + 1, y, 1, 1));
+                line(QRect(west_side ? cell.left() : std::max(cell.left(), cell.right()), r.top(), 1, r.height()));
+            }
+    }
+}
+
+void MapCanvas::draw_preview(Pixels& pixels, const MapTool::Preview& preview)
+{
+    const CellClip& clip = *preview.clip;
+    const QRect placed = clip.placed(preview.corner);
+    const QRect area = view_.cell_pixels(placed) & pixels.area;
+    if (placed.isEmpty() || area.isEmpty())
+        return;
+    const MapViewport::Scale scale = view_.scale();
+    const bool tiles = scale.at_least(tiles_from);
+    const int kept = MapRenderer::kept_size((scale.pixels + scale.cells - 1) / scale.cells);
+    // Each pixel's clip cell, and where in the cell's tile, along one way.
+    struct Place {
+        int cell;
+        int source;
+    };
+    const auto places = [&](int first, int last, bool across) {
+        std::vector<Place> out;
+        for (int p = first; p <= last; ++p) {
+            const QPoint cell = view_.cell_at(across ? QPointF(p, 0) : QPointF(0, p));
+            const int c = across ? cell.x() : cell.y();
+            const QRect r = view_.cell_pixels(QRect(c, c, 1, 1));
+            const int start = across ? r.left() : r.top();
+            const int length = std::max(1, across ? r.width() : r.height());
+            out.push_back({c - (across ? preview.corner.x() : preview.corner.y()), (p - start) * kept / length});
+        }
+        return out;
+    };
+    const std::vector<Place> columns = places(area.left(), area.right(), true);
+    const std::vector<Place> rows = places(area.top(), area.bottom(), false);
+    const int first_column = columns.front().cell;
+    const std::size_t count = static_cast<std::size_t>(columns.back().cell - first_column + 1);
+    // For the row of cells at hand: each cell's tile (or colour), none where the clip has no cell.
+    std::vector<const QRgb*> row_tiles(count);
+    std::vector<qsizetype> row_strides(count);
+    std::vector<QRgb> row_colours(count);
+    std::vector<bool> held(count);
+    int cells_row = -1;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int j = rows[r].cell;
+        if (j != cells_row) {
+            cells_row = j;
+            for (std::size_t i = 0; i < count; ++i) {
+                const int column = first_column + static_cast<int>(i);
+                held[i] = clip.holds(column, j);
+                if (!held[i])
+                    continue;
+                TerrainCell cell;
+                CellWord::store(clip.word(clip.index_of(column, j)), cell);
+                if (tiles) {
+                    const QImage& tile = renderer_.kept_tile(cell.picture, kept);
+                    row_tiles[i] = reinterpret_cast<const QRgb*>(tile.constBits());
+                    row_strides[i] = tile.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+                } else {
+                    row_colours[i] = MapRenderer::rgb_of(cell.colour());
+                }
+            }
+        }
+        auto* line
+            = reinterpret_cast<QRgb*>(pixels.image.scanLine(area.top() + static_cast<int>(r) + pixels.origin.y()))
+              + pixels.origin.x() + area.left();
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const auto i = static_cast<std::size_t>(columns[c].cell - first_column);
+            if (!held[i])
+                continue;
+            const QRgb shown
+                = tiles ? row_tiles[i][rows[r].source * row_strides[i] + columns[c].source] : row_colours[i];
+            line[c] = half_and_half(line[c], shown);
+        }
+    }
+}
+
+void MapCanvas::draw_size_label(QPainter& painter) const
+{
+    const QRect label = size_label();
+    painter.fillRect(label, QColor::fromRgb(outline_dark));
+    painter.setPen(QColor::fromRgb(dragged_colour));
+    painter.drawRect(label.adjusted(0, 0, -1, -1));
+    painter.drawText(label, Qt::AlignCenter, size_text());
 }
 
 void MapCanvas::draw_legend(QPainter& painter) const
@@ -348,23 +608,27 @@ void MapCanvas::draw_legend(QPainter& painter) const
 void MapCanvas::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    if (adjusting_bars_) {
+        view_.set_view_size(viewport()->size());
+        return;
+    }
+    // The whole map at first, and while it was fitted; afterwards the middle stays where it was.
+    if (fitted_ || (!shown_once_ && isVisible())) {
+        fit();
+        return;
+    }
     view_.set_view_size(viewport()->size());
-    // The whole map at first; afterwards the middle stays where it was.
-    if (!fitted_ && isVisible())
-        view_.fit();
     sync_scroll_bars();
     viewport()->update();
+    emit view_changed();
 }
 
 void MapCanvas::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
-    if (!fitted_) {
-        fitted_ = true;
-        view_.set_view_size(viewport()->size());
-        view_.fit();
-        sync_scroll_bars();
-        emit zoom_changed();
+    if (!shown_once_) {
+        shown_once_ = true;
+        fit();
     }
 }
 
@@ -397,36 +661,44 @@ void MapCanvas::mousePressEvent(QMouseEvent* event)
             if (rows[i].with_alt)
                 active_ = tools_[i].get();
     }
-    const MapTool::Point at = point_at(position);
-    work([&](MapTool& tool) { tool.press(at); });
+    const MapTool::Point at = point_at(position, event->modifiers());
+    work(*active_, [&](MapTool& tool) { tool.press(at); });
 }
 
 void MapCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF position = event->position();
+    const QRegion before = tool_marks();
     pointer_ = position;
+    pointer_keys_ = event->modifiers();
     tell_pointer(position);
+    const MapTool::Point at = point_at(position, event->modifiers());
     if (panning_) {
         view_.set_offset(pan_offset_ - (position - pan_from_).toPoint());
+        fitted_ = false;
         sync_scroll_bars();
         viewport()->update();
-    } else if (active_ != nullptr && active_->busy()) {
-        const MapTool::Point at = point_at(position);
-        work([&](MapTool& tool) { tool.move(at); });
+        emit view_changed();
+        return;
     }
+    if (active_ != nullptr && active_->busy())
+        active_->move(at);
+    else
+        tools_[tool_]->hover(at);
+    viewport()->update(before + tool_marks());
 }
 
 void MapCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
     if (panning_ && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
         panning_ = false;
-        viewport()->setCursor(space_held_ ? Qt::OpenHandCursor : resting_cursor());
+        viewport()->setCursor(space_held_ ? Qt::OpenHandCursor : tools_[tool_]->cursor());
         return;
     }
     if (event->button() != Qt::LeftButton || active_ == nullptr || !active_->busy())
         return;
-    const MapTool::Point at = point_at(event->position());
-    work([&](MapTool& tool) { tool.release(at); });
+    const MapTool::Point at = point_at(event->position(), event->modifiers());
+    work(*active_, [&](MapTool& tool) { tool.release(at); });
 }
 
 void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event)
@@ -458,8 +730,12 @@ void MapCanvas::wheelEvent(QWheelEvent* event)
         move = QPoint(pixels(delta.y() != 0 ? delta.y() : delta.x()), 0);
     else
         move = QPoint(pixels(delta.x()), pixels(delta.y()));
-    view_.set_offset(view_.offset() + move);
-    moved();
+    const QPoint before = view_.offset();
+    view_.set_offset(before + move);
+    if (view_.offset() != before) {
+        fitted_ = false;
+        moved();
+    }
     event->accept();
 }
 
@@ -473,8 +749,8 @@ void MapCanvas::keyPressEvent(QKeyEvent* event)
         }
         return;
     }
-    if (event->key() == Qt::Key_Escape && active_ != nullptr && active_->busy()) {
-        work([](MapTool& tool) { tool.cancel(); });
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        escape();
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -485,7 +761,7 @@ void MapCanvas::keyReleaseEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
         space_held_ = false;
         if (!panning_)
-            viewport()->setCursor(resting_cursor());
+            viewport()->setCursor(tools_[tool_]->cursor());
         return;
     }
     QAbstractScrollArea::keyReleaseEvent(event);
@@ -494,6 +770,7 @@ void MapCanvas::keyReleaseEvent(QKeyEvent* event)
 bool MapCanvas::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Leave) {
+        work(*tools_[tool_], [](MapTool& tool) { tool.hover(std::nullopt); });
         pointer_.reset();
         emit pointer_off_map();
     }
