@@ -284,7 +284,7 @@ void MapCanvas::fit()
 {
     // Without scroll bars, which the whole map needs none of.
     set_scroll_bars(Qt::ScrollBarAlwaysOff);
-    view_.set_view_size(maximumViewportSize());
+    view_.set_view_size(area_without_bars());
     view_.fit();
     fitted_ = true;
     moved();
@@ -316,7 +316,7 @@ void MapCanvas::moved()
 void MapCanvas::sync_scroll_bars()
 {
     // Scroll bars while the whole map does not fit without them, none while it does.
-    const QSize full = maximumViewportSize();
+    const QSize full = area_without_bars();
     const QSize map = view_.map_pixels();
     set_scroll_bars(map.width() <= full.width() && map.height() <= full.height() ? Qt::ScrollBarAlwaysOff
                                                                                  : Qt::ScrollBarAlwaysOn);

@@ -156,6 +156,8 @@ private:
     void draw_size_label(QPainter& painter) const;
     void draw_legend(QPainter& painter) const;
     void moved();
+    // The view's size when it shows no scroll bars.
+    QSize area_without_bars() const { return contentsRect().size(); }
     void set_scroll_bars(Qt::ScrollBarPolicy policy);
     void sync_scroll_bars();
     void show_cells(const QRect& cells);

@@ -33,16 +33,8 @@ QRect MapViewport::map_rect() const { return QRect(-offset_, map_pixels()); }
 QRect MapViewport::offset_range() const
 {
     const QSize map = map_pixels();
-    const auto range = [](int map_length, int view_length) {
-        if (map_length <= view_length) {
-            const int centred = static_cast<int>(floor_div(map_length - view_length, 2));
-            return std::pair{centred, centred};
-        }
-        return std::pair{-view_length / 2, map_length - view_length / 2};
-    };
-    const auto [left, right] = range(map.width(), view_.width());
-    const auto [top, bottom] = range(map.height(), view_.height());
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    return QRect(QPoint(-view_.width() / 2, -view_.height() / 2),
+                 QPoint(map.width() - view_.width() / 2, map.height() - view_.height() / 2));
 }
 
 QPointF MapViewport::map_point(QPointF view_position) const

@@ -13,9 +13,9 @@ namespace quarnel {
 // The zoom is one of a fixed ladder from a pixel for every four cells each way to two tiles' size
 // a cell, or the one that fits the whole map into the view, which may be any fraction of a pixel
 // a cell. Map pixels run from 0 at the map's left and top edges; cell x starts at map pixel
-// (x - 1) times the pixels a cell, rounded up. While the whole map fits into the view it stands in
-// the middle; otherwise it may be moved until any of its points, its corners included, stands in
-// the middle of the view, so that zooming about any point keeps that point where it is.
+// (x - 1) times the pixels a cell, rounded up. The map may be moved until any of its points, its
+// corners included, stands in the middle of the view, so that zooming about any point keeps that
+// point where it is.
 class MapViewport {
 public:
     // A zoom: `pixels` pixels for every `cells` cells.
@@ -47,11 +47,7 @@ public:
     QSize map_pixels() const;
     // The map's rectangle in view pixels.
     QRect map_rect() const;
-    // Whether the whole map lies in the view, each way.
-    bool fits_across() const { return map_pixels().width() <= view_.width(); }
-    bool fits_down() const { return map_pixels().height() <= view_.height(); }
-    // The offsets the map may take: centred where it fits, else any map point as far as the
-    // view's middle.
+    // The offsets the map may take: any map point as far as the view's middle.
     QRect offset_range() const;
 
     // The point of the map, in cells (cell x spans x to x + 1), under a view position; and the
