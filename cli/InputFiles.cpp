@@ -10,10 +10,24 @@
 
 namespace quarnel::cli {
 
+namespace {
+
+// A file that a save did not finish writing in place may hold part old, part new contents.
+void tell_of_a_kept_copy(const QString& path, Console& console)
+{
+    if (const std::optional<KeptCopy> copy = kept_copy_of(path))
+        console.error(QStringLiteral("\"%1\" may hold part old, part new contents: a save of it was interrupted, and "
+                                     "a copy of what it held before stands beside it as \"%2\"")
+                          .arg(shown(path), shown(copy->path)));
+}
+
+}  // namespace
+
 bool read_map(const QString& path, EditorState& state, Console& console)
 {
     NullProgressSink progress;
     ConsoleReporter messages(console);
+    tell_of_a_kept_copy(path, console);
     return read_map_file(path, state, progress, messages);
 }
 
@@ -21,7 +35,25 @@ bool read_heights(const QString& path, EditorState& state, Console& console)
 {
     NullProgressSink progress;
     ConsoleReporter messages(console);
+    tell_of_a_kept_copy(path, console);
     return read_elevation_file(path, state, progress, messages);
+}
+
+QString tell_apart(const QStringList& files, GameFiles& told)
+{
+    told = {};
+    for (const QString& file : files) {
+        const GameFileGuess guess = game_file_kind(file);
+        if (guess.kind == GameFileKind::unknown)
+            return guess.reason;
+        QString& slot = guess.kind == GameFileKind::map ? told.map : told.heights;
+        if (!slot.isEmpty())
+            return QStringLiteral("\"%1\" and \"%2\" are both %3; give one map file and one height file")
+                .arg(shown(slot), shown(file),
+                     guess.kind == GameFileKind::map ? QStringLiteral("map files") : QStringLiteral("height files"));
+        slot = file;
+    }
+    return {};
 }
 
 qint64 size_of(const QString& path)

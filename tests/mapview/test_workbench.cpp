@@ -6,6 +6,7 @@
 // both ways to the panel; the mini-map moving the view; the menus holding the main window's own
 // actions; and the keys working from the main window while a text box keeps its own.
 
+#include "files/SettingsFile.h"
 #include "tests/support/MapViewSession.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/Tooltips.h"
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -164,7 +164,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(settings_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+        SettingsFile::use_for_program(settings_.filePath(QStringLiteral("quarnel.conf")));
     }
 
     void selecting_data();

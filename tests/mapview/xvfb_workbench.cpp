@@ -2,6 +2,7 @@
 // them at 64 and at 2 pixels a cell, and cells copied in one editor process pasted in another
 // through the system clipboard.
 
+#include "files/SettingsFile.h"
 #include "tests/support/Windows.h"
 #include "ui/main/RectanglePanel.h"
 #include "ui/mapview/MapCanvas.h"
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -91,7 +91,7 @@ void look_at(MapView& view, int pixels, int x, int y)
 int paste_in_second_editor(const QString& folder, const QString& at)
 {
     QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    SettingsFile::use_for_program(settings.filePath(QStringLiteral("quarnel.conf")));
     auto w = started_window();
     MapView& view = open_map_view(*w);
     const QStringList xy = at.split(u',');
@@ -143,7 +143,7 @@ void XvfbWorkbench::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QVERIFY(settings_.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+    SettingsFile::use_for_program(settings_.filePath(QStringLiteral("quarnel.conf")));
 }
 
 void XvfbWorkbench::selection_and_stamp_on_screen_data()

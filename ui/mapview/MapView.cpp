@@ -8,6 +8,7 @@
 #include "ui/widgets/EditorSession.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
+#include "ui/widgets/WindowSettings.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -25,7 +26,6 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -38,6 +38,8 @@ namespace quarnel {
 namespace {
 
 constexpr QSize kDefaultSize(1240, 760);
+// Room for the tool bar's first tools and a few hundred cells, whatever size was saved.
+constexpr QSize kSmallestSize(480, 360);
 constexpr QSize kChosenTileSize(32, 32);
 const QString kGeometryKey = QStringLiteral("MapView/geometry");
 // How long a note of what was done stays in the status bar.
@@ -132,8 +134,7 @@ MapView::MapView(EditorSession& session, QWidget* parent)
     // Keys typed into a text box of any window stay there (eventFilter).
     qApp->installEventFilter(this);
 
-    if (!restoreGeometry(QSettings().value(kGeometryKey).toByteArray()))
-        resize(kDefaultSize);
+    restore_window_geometry(*this, SettingsFile::program(), kGeometryKey, kDefaultSize, kSmallestSize);
     show_chosen_tile();
     show_zoom();
     show_selection();
@@ -306,7 +307,14 @@ void MapView::build_choice_bar()
 
 void MapView::build_menus(EditorSession& session)
 {
+    // The main window's actions, which a view made on its own (in a test of the view alone) is
+    // without.
     const SharedActions& shared = session.actions();
+    const auto add_shared = [&](QMenu* to, std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            if (QAction* action = shared.find(QString::fromLatin1(name)))
+                to->addAction(action);
+    };
     const auto menu = [&](const char* name, const QString& title) {
         QMenu* m = menuBar()->addMenu(title);
         m->setObjectName(QString::fromLatin1(name));
@@ -315,18 +323,16 @@ void MapView::build_menus(EditorSession& session)
     const auto own = [this](const char* name) { return own_actions_.value(QString::fromLatin1(name)); };
 
     QMenu* file = menu("mapFileMenu", QStringLiteral("File"));
-    for (const char* name : {"newmap", "open", "open_el", "Save_m", "save_el"})
-        file->addAction(&shared.get(QString::fromLatin1(name)));
+    add_shared(file, {"newmap", "open", "open_el", "Save_m", "save_el"});
     if (QMenu* recent = shared.recent_files()) {
         file->addSeparator();
         file->addMenu(recent);
     }
     file->addSeparator();
-    file->addAction(&shared.get(QStringLiteral("exportpicture")));
+    add_shared(file, {"exportpicture"});
 
     QMenu* edit = menu("mapEditMenu", QStringLiteral("Edit"));
-    edit->addAction(&shared.get(QStringLiteral("undo")));
-    edit->addAction(&shared.get(QStringLiteral("redo")));
+    add_shared(edit, {"undo", "redo"});
     edit->addSeparator();
     const auto edit_action = [&](const char* name, const QString& text, QList<QKeySequence> keys, const QString& tip,
                                  void (MapView::*command)()) {
@@ -357,11 +363,10 @@ void MapView::build_menus(EditorSession& session)
                 QStringLiteral("every cell of one element becomes another, in the selection or on the whole map"),
                 &MapView::replace);
     edit->addSeparator();
-    edit->addAction(&shared.get(QStringLiteral("heightsfrompicture")));
+    add_shared(edit, {"heightsfrompicture"});
 
     QMenu* view = view_menu_ = menu("mapViewMenu", QStringLiteral("View"));
-    for (const char* name : {"grid", "heights", "unknowncodes"})
-        view->addAction(&shared.get(QString::fromLatin1(name)));
+    add_shared(view, {"grid", "heights", "unknowncodes"});
     view->addSeparator();
     for (const char* name : {"zoomIn", "zoomOut", "fitMap", "goToAction"})
         view->addAction(own(name));
@@ -648,7 +653,7 @@ bool MapView::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MapView::save_settings() const { QSettings().setValue(kGeometryKey, saveGeometry()); }
+void MapView::save_settings() const { save_window_geometry(*this, SettingsFile::program(), kGeometryKey); }
 
 void MapView::closeEvent(QCloseEvent* event)
 {

@@ -15,8 +15,8 @@ class SharedActions {
 public:
     // Adds an action under its object name; a second one of the same name stops the program.
     void add(QAction& action);
-    // The action of that name; a name never added is a fault of the program and stops it.
-    QAction& get(const QString& name) const;
+    // The action of that name, or none when no window has added one.
+    QAction* find(const QString& name) const { return actions_.value(name); }
 
     // The recent files' menu, for the File menus that show it; none while no window has made one.
     QMenu* recent_files() const { return recent_files_; }
