@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace quarnel {
@@ -154,18 +155,25 @@ CellClip CellClip::turned(int quarter_turns, const ElementCatalogue& catalogue) 
     const int q = ((quarter_turns % 4) + 4) % 4;
     if (q == 0 || empty())
         return *this;
-    // Each distinct word turned once: a clip holds few of them.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> turns;
+    // Each distinct word turned once: a clip holds a few hundred of them at most.
+    std::unordered_map<std::uint32_t, std::uint32_t> turns;
     const auto turn_word = [&](std::uint32_t word) {
-        for (const auto& [from, to] : turns)
-            if (from == word)
-                return to;
-        std::uint32_t to = word;
-        if (const std::optional<CodeMatch> held = element_held(catalogue, cell_of(word)); held && held->element != 0)
-            to = CellWord(catalogue.entry((held->direction - 1 + q) % 4 + 1, held->element)).value();
-        turns.emplace_back(word, to);
-        return to;
+        const auto [at, added] = turns.try_emplace(word, word);
+        if (added)
+            if (const std::optional<CodeMatch> held = element_held(catalogue, cell_of(word)))
+                at->second = CellWord(catalogue.entry((held->direction - 1 + q) % 4 + 1, held->element)).value();
+        return at->second;
     };
+    // Where each cell of the rectangle keeps its values, -1 for one the clip does not hold: the
+    // turned clip reads them in another order than they are kept.
+    std::vector<std::int32_t> place(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), -1);
+    for (int j = 0; j < height_; ++j) {
+        std::size_t k = row_start(j);
+        for (int i = 0; i < width_; ++i)
+            if (holds(i, j))
+                place[static_cast<std::size_t>(j) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(i)]
+                    = static_cast<std::int32_t>(k++);
+    }
     const bool across = q % 2 == 1;
     CellClip out;
     out.start(across ? height_ : width_, across ? width_ : height_);
@@ -174,10 +182,10 @@ CellClip CellClip::turned(int quarter_turns, const ElementCatalogue& catalogue) 
             // The cell that comes here: clockwise, the old left column becomes the top row.
             const int i = q == 1 ? nj : q == 2 ? width_ - 1 - ni : width_ - 1 - nj;
             const int j = q == 1 ? height_ - 1 - ni : q == 2 ? height_ - 1 - nj : ni;
-            if (!holds(i, j))
-                continue;
-            const std::size_t k = index_of(i, j);
-            out.add(ni, nj, turn_word(words_[k]), heights_[k]);
+            const std::int32_t k
+                = place[static_cast<std::size_t>(j) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(i)];
+            if (k >= 0)
+                out.add(ni, nj, turn_word(words_[static_cast<std::size_t>(k)]), heights_[static_cast<std::size_t>(k)]);
         }
         out.end_row(nj);
     }

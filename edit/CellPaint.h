@@ -28,7 +28,13 @@ public:
     bool differs(const EditorState& state, std::uint32_t index) const;
     void write(EditorState& state, std::uint32_t index) const;
     // Every cell of the set, a run at a time.
-    void write(EditorState& state, const CellSet& cells) const;
+    void write(EditorState& state, const CellSet& cells) const { write(state, cells.runs()); }
+    void write(EditorState& state, std::span<const CellSet::Run> runs) const;
+    // The cell word it lays, none for a paint of heights.
+    std::optional<std::uint32_t> terrain_word() const
+    {
+        return heights_ ? std::nullopt : std::optional<std::uint32_t>(word_);
+    }
 
 private:
     CellPaint(bool heights, std::uint32_t word, std::uint8_t height) : heights_(heights), word_(word), height_(height)

@@ -257,8 +257,7 @@ template <typename Write> QRect MapDocument::make_changes(const QString& caption
     clear_saved(parts);
     CellSet cells = CellSet::from_runs(changes.runs);
     const QRect bounds = cells.bounds();
-    const CellSet written = cells;
-    history_.paint_cells(caption, std::move(cells), parts, [&] { write(written, changes.places); });
+    history_.paint_cells(caption, std::move(cells), parts, [&] { write(changes.runs, changes.places); });
     emit cells_changed(bounds, told);
     return bounds;
 }
@@ -271,8 +270,7 @@ QRect MapDocument::paint_cells(const QString& caption, const CellSet& cells, con
             if (may_paint(i) && paint.differs(state_, i))
                 note_change(changes.runs, i);
     changes.parts = changed_parts(paint.parts());
-    return make_changes(caption, std::move(changes),
-                        [&](const CellSet& set, const auto&) { paint.write(state_, set); });
+    return make_changes(caption, std::move(changes), [&](const auto& runs, const auto&) { paint.write(state_, runs); });
 }
 
 QRect MapDocument::paste(const QString& caption, const CellClip& clip, QPoint corner)
@@ -304,11 +302,11 @@ QRect MapDocument::paste(const QString& caption, const CellClip& clip, QPoint co
             changes.parts.second_heights = changes.parts.second_heights || second;
         }
     }
-    return make_changes(caption, std::move(changes), [&](const CellSet& set, const std::vector<std::uint32_t>& places) {
+    return make_changes(caption, std::move(changes), [&](const auto& runs, const std::vector<std::uint32_t>& places) {
         TerrainCell* cells = state_.terrain.cells().data();
         std::uint8_t* bytes = state_.elevation.bytes().data();
         std::size_t n = 0;
-        for (const CellSet::Run& run : set.runs())
+        for (const CellSet::Run& run : runs)
             for (std::uint32_t i = run.begin; i < run.end; ++i, ++n) {
                 const std::uint16_t pair = clip.heights(places[n]);
                 CellWord::store(clip.word(places[n]), cells[i]);
@@ -327,23 +325,28 @@ QRect MapDocument::lay_sea(const QString& caption, const CellSet& cells)
             if (sea.differs(state_, i))
                 note_change(changes.runs, i);
     changes.parts.terrain = true;
-    return make_changes(caption, std::move(changes), [&](const CellSet& set, const auto&) { sea.write(state_, set); });
+    return make_changes(caption, std::move(changes), [&](const auto& runs, const auto&) { sea.write(state_, runs); });
 }
 
 std::size_t MapDocument::replace(const QString& caption, const CellSet& cells, const std::array<bool, 256>& codes,
                                  const CellPaint& paint)
 {
+    // One pass over the codes, the cell word compared only where the code is one of them.
+    const std::optional<std::uint32_t> word = paint.terrain_word();
+    if (!word)
+        return 0;
     Changes changes;
+    changes.runs.reserve(1024);
     const TerrainCell* map = state_.terrain.cells().data();
     std::size_t count = 0;
     for (const CellSet::Run& run : cells.runs())
         for (std::uint32_t i = run.begin; i < run.end; ++i)
-            if (codes[map[i].code] && paint.differs(state_, i)) {
+            if (codes[map[i].code] && word_of(map[i]) != *word) {
                 note_change(changes.runs, i);
                 ++count;
             }
     changes.parts = changed_parts(paint.parts());
-    make_changes(caption, std::move(changes), [&](const CellSet& set, const auto&) { paint.write(state_, set); });
+    make_changes(caption, std::move(changes), [&](const auto& runs, const auto&) { paint.write(state_, runs); });
     return count;
 }
 

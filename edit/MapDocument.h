@@ -130,8 +130,8 @@ public:
     QRect paste(const QString& caption, const CellClip& clip, QPoint corner);
     // New map's sea on the cells, their heights kept. Returns the bounds of the cells changed.
     QRect lay_sea(const QString& caption, const CellSet& cells);
-    // Every cell of `cells` whose code is one marked in `codes` takes the paint. Returns how
-    // many cells changed.
+    // Every cell of `cells` whose code is one marked in `codes` takes the paint, which lays an
+    // element. Returns how many cells changed.
     std::size_t replace(const QString& caption, const CellSet& cells, const std::array<bool, 256>& codes,
                         const CellPaint& paint);
 
@@ -176,8 +176,8 @@ private:
         std::vector<std::uint32_t> places;
         ChangedParts parts;
     };
-    // One step for the changes: `write` writes them (given their set and their places), and they
-    // are told once.
+    // One step for the changes: `write` writes them (given their runs and their places), and
+    // they are told once.
     template <typename Write> QRect make_changes(const QString& caption, Changes changes, Write write);
     bool may_paint(std::uint32_t index) const { return selection_.empty() || selection_.contains_index(index); }
     void selection_after(const QRect& before);

@@ -343,11 +343,12 @@ void MapRenderer::render_between(QImage& target, QPoint at, const TerrainMap& ma
     }
 
     // Tiles kept at the larger of the two sizes; a cell of the smaller takes all but one of its
-    // rows and columns, the edges where the marks are kept.
+    // rows and columns, both edges, where the marks are, among them.
     const int kept = kept_size(up(pixels, cells));
+    const auto source = [kept](const Place& place) { return source_pixel(place.offset, place.length, kept); };
     std::vector<int> source_columns(columns.size());
     for (std::size_t c = 0; c < columns.size(); ++c)
-        source_columns[c] = columns[c].offset * kept / columns[c].length;
+        source_columns[c] = source(columns[c]);
     const std::array<bool, 256>* unknown = overlays.unknown_codes ? &unknown_codes() : nullptr;
     const int frame = std::max(1, kept / 16);
     std::vector<const uchar*> row_tiles(count);
@@ -371,7 +372,7 @@ void MapRenderer::render_between(QImage& target, QPoint at, const TerrainMap& ma
                 row_unknown[i] = unknown != nullptr && (*unknown)[cell.code];
             }
         }
-        const int source_row = row.offset * kept / row.length;
+        const int source_row = source(row);
         const bool frame_row = row.offset < frame || row.offset >= row.length - frame;
         auto* line = reinterpret_cast<QRgb*>(target.scanLine(area.top() + static_cast<int>(r))) + area.left();
         for (std::size_t c = 0; c < columns.size(); ++c) {

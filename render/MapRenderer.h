@@ -73,6 +73,12 @@ public:
     // The size a tile is kept at for a cell of `pixels_per_cell` pixels (rounded up), and the tile
     // of the picture at that size, for drawing cells that are not the map's in the same look.
     static int kept_size(int pixels_per_cell);
+    // The pixel of a kept tile that pixel `offset` of a cell `length` pixels long shows: both
+    // edges of the tile at the cell's edges, evenly between them.
+    static int source_pixel(int offset, int length, int kept)
+    {
+        return length < 2 ? 0 : (offset * (kept - 1) + (length - 1) / 2) / (length - 1);
+    }
     const QImage& kept_tile(PictureRef picture, int pixels_per_cell)
     {
         return scaled_tile(picture, kept_size(pixels_per_cell));

@@ -126,31 +126,6 @@ QString selection_text(const Cells& cells)
 
 using Operation = std::function<void(MapSession&)>;
 
-// Answers the Replace dialog: from element `from` (direction 0 for any), to `to` facing
-// `to_direction`, in the selection or on the whole map; Cancel for `cancel`.
-class ReplaceAnswer {
-public:
-    ReplaceAnswer(ElementId from, Direction from_direction, ElementId to, Direction to_direction, bool in_selection,
-                  bool cancel = false)
-        : watch_([=, this](QDialog& dialog) {
-              seen_selection_enabled = child<QRadioButton>(dialog, "inSelection").isEnabled();
-              child<QSpinBox>(dialog, "replaceFrom").setValue(from);
-              child<QComboBox>(dialog, "replaceFromDirection").setCurrentIndex(from_direction);
-              child<QSpinBox>(dialog, "replaceTo").setValue(to);
-              child<QComboBox>(dialog, "replaceToDirection").setCurrentIndex(to_direction - 1);
-              child<QRadioButton>(dialog, in_selection ? "inSelection" : "wholeMap").setChecked(true);
-              if (cancel)
-                  dialog.reject();
-              else
-                  child<QPushButton>(dialog, "replaceButton").click();
-          })
-    {}
-    bool seen_selection_enabled = false;
-
-private:
-    ModalWatch<QDialog> watch_;
-};
-
 }  // namespace
 
 Q_DECLARE_METATYPE(Operation)

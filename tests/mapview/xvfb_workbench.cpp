@@ -59,7 +59,11 @@ QString differences(const QImage& got, const QImage& want)
     return {};
 }
 
-QRgb half_and_half(QRgb a, QRgb b) { return (((a >> 1) & 0x7F7F7Fu) + ((b >> 1) & 0x7F7F7Fu)) | 0xFF000000u; }
+// Half one colour and half the other, each channel's half rounded up.
+QRgb half_and_half(QRgb a, QRgb b)
+{
+    return qRgb((qRed(a) + qRed(b) + 1) / 2, (qGreen(a) + qGreen(b) + 1) / 2, (qBlue(a) + qBlue(b) + 1) / 2);
+}
 
 // The map view of a started editor after "New map", shown on the screen.
 MapView& open_map_view(MainWindow& w)

@@ -2,7 +2,8 @@
 
 // The map view of a started editor, for the tests that drive it: the window after "New map" with
 // the map view open at a zoom and cell of the test's choosing, mouse and wheel events at view
-// positions that need not be whole, what the view paints, and where two maps first differ.
+// positions that need not be whole, what the view paints, where two maps first differ, and the
+// answer to its Replace dialog.
 
 #include "tests/support/Fixtures.h"
 #include "tests/support/Windows.h"
@@ -11,9 +12,13 @@
 #include "ui/mapview/MapView.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -149,6 +154,31 @@ public:
     std::unique_ptr<MainWindow> window;
     MapView* view = nullptr;
     int centre_x = 0, centre_y = 0, scale = 1;
+};
+
+// Answers the Replace dialog: from element `from` (direction 0 for any), to `to` facing
+// `to_direction`, in the selection or on the whole map; Cancel for `cancel`.
+class ReplaceAnswer {
+public:
+    ReplaceAnswer(ElementId from, Direction from_direction, ElementId to, Direction to_direction, bool in_selection,
+                  bool cancel = false)
+        : watch_([=, this](QDialog& dialog) {
+              seen_selection_enabled = child<QRadioButton>(dialog, "inSelection").isEnabled();
+              child<QSpinBox>(dialog, "replaceFrom").setValue(from);
+              child<QComboBox>(dialog, "replaceFromDirection").setCurrentIndex(from_direction);
+              child<QSpinBox>(dialog, "replaceTo").setValue(to);
+              child<QComboBox>(dialog, "replaceToDirection").setCurrentIndex(to_direction - 1);
+              child<QRadioButton>(dialog, in_selection ? "inSelection" : "wholeMap").setChecked(true);
+              if (cancel)
+                  dialog.reject();
+              else
+                  child<QPushButton>(dialog, "replaceButton").click();
+          })
+    {}
+    bool seen_selection_enabled = false;
+
+private:
+    ModalWatch<QDialog> watch_;
 };
 
 }  // namespace quarnel::test

@@ -15,9 +15,14 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quarnel {
 
@@ -49,10 +54,42 @@ QImage* direct_image(QPainter& painter, QPoint& shift)
     return image;
 }
 
-// Half a pixel's colour and half another's, opaque.
-inline QRgb half_and_half(QRgb a, QRgb b)
+// Calls f(c) for every set bit of columns first..last (0-based) of the row, in order.
+template <typename F> void for_each_bit(const RowBits& row, int first, int last, F f)
 {
-    return (((a >> 1) & 0x7F7F7F7Fu) + ((b >> 1) & 0x7F7F7F7Fu)) | 0xFF000000u;
+    for (int w = first / 64; w <= last / 64; ++w) {
+        std::uint64_t bits = row[static_cast<std::size_t>(w)];
+        if (w == first / 64)
+            bits &= ~std::uint64_t{0} << (first % 64);
+        if (w == last / 64 && last % 64 != 63)
+            bits &= (std::uint64_t{1} << (last % 64 + 1)) - 1;
+        for (; bits != 0; bits &= bits - 1)
+            f(w * 64 + std::countr_zero(bits));
+    }
+}
+
+// A pixel's colour and another's half and half, each channel rounded up, opaque as both are.
+QRgb blend(QRgb a, QRgb b) { return (a | b) - (((a ^ b) >> 1) & 0x7F7F7F7Fu); }
+
+// The same for rows of pixels: a stamp over a whole view is two million of them, so four at a time
+// where the processor has SSE2 (every x86-64 one), as blend() does each.
+void blend_rows(QRgb* out, const QRgb* a, const QRgb* b, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+#endif
+    for (; i < count; ++i)
+        out[i] = blend(a[i], b[i]);
+}
+void blend_row(QRgb* out, const QRgb* in, int count) { blend_rows(out, out, in, count); }
+void blend_colour(QRgb* out, QRgb colour, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = blend(out[i], colour);
 }
 
 }  // namespace
@@ -96,17 +133,6 @@ struct MapCanvas::Pixels {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (const int x : inside)
                 line[x] = darker(line[x]);
-        }
-    }
-    // A line of the rectangle in dashes of two colours, taken by where each pixel lies in the view,
-    // so that neighbouring lines' dashes run on.
-    void dashes(const QRect& r, QRgb light, QRgb dark, int dash)
-    {
-        const QRect v = r & area;
-        for (int y = v.top(); y <= v.bottom(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y + origin.y())) + origin.x();
-            for (int x = v.left(); x <= v.right(); ++x)
-                line[x] = ((x + y) / dash) % 2 == 0 ? light : dark;
         }
     }
 };
@@ -394,8 +420,22 @@ void MapCanvas::paint_view(QPainter& painter, const QRect& area)
     const QRect map_area = view_.map_rect() & area;
     for (const QRect& part : QRegion(area).subtracted(QRegion(map_area)))
         pixels.fill(part, outside_colour);
-    if (!map_area.isEmpty())
+    // The stamp, where it can be, is drawn in one pass with the map under it: at a whole number
+    // of pixels a cell up to the tiles' own size, without the overlays, which it would hide.
+    const MapTool& tool = shown_tool();
+    const std::optional<MapTool::Preview> preview = tool.preview();
+    const MapViewport::Scale scale = view_.scale();
+    QRect stamped;
+    if (preview && scale.cells == 1 && scale.pixels <= MapRenderer::kept_size(scale.pixels) && !overlays_.heights
+        && !overlays_.unknown_codes)
+        stamped = view_.cell_pixels(preview->clip->placed(preview->corner)) & map_area;
+    if (!stamped.isEmpty()) {
+        for (const QRect& part : QRegion(map_area).subtracted(QRegion(stamped)))
+            draw_cells(pixels, part);
+        draw_cells_stamped(pixels, *preview, stamped);
+    } else if (!map_area.isEmpty()) {
         draw_cells(pixels, map_area);
+    }
     if (overlays_.grid && view_.scale().at_least(grid_from))
         draw_grid(pixels, map_area);
     if (!document_.selection().empty())
@@ -404,9 +444,8 @@ void MapCanvas::paint_view(QPainter& painter, const QRect& area)
         draw_outline(pixels, corners_ & kWholeMap, corners_colour);
     if (zoom_view_)
         draw_outline(pixels, *zoom_view_ & kWholeMap, zoom_view_colour);
-    const MapTool& tool = shown_tool();
-    if (const std::optional<MapTool::Preview> p = tool.preview())
-        draw_preview(pixels, *p);
+    if (preview && stamped.isEmpty())
+        draw_preview(pixels, *preview);
     draw_outline(pixels, tool.outline(), dragged_colour);
     if (direct == nullptr)
         painter.drawImage(area.topLeft(), band);
@@ -430,6 +469,76 @@ void MapCanvas::draw_cells(Pixels& pixels, const QRect& area)
     const MapViewport::Scale scale = view_.scale();
     renderer_.render_scaled(pixels.image, pixels.origin + view_.map_rect().topLeft(), state_.terrain, scale.pixels,
                             scale.cells, area.translated(pixels.origin), overlays);
+}
+
+void MapCanvas::draw_cells_stamped(Pixels& pixels, const MapTool::Preview& preview, const QRect& area)
+{
+    const CellClip& clip = *preview.clip;
+    const int size = view_.scale().pixels;
+    const bool tiles = size >= tiles_from;
+    const QPoint first = view_.cell_at(area.topLeft());
+    const QPoint last = view_.cell_at(area.bottomRight());
+    const auto count = static_cast<std::size_t>(last.x() - first.x() + 1);
+    // For the row of cells at hand: the map's tile (or colour) of each, and the stamp's where it
+    // has a cell.
+    std::vector<const QRgb*> map_tiles(count), stamp_tiles(count);
+    std::vector<qsizetype> map_strides(count), stamp_strides(count);
+    std::vector<QRgb> colours(count);
+    // Each cell's columns within the area, and how far into its tile the first of them lies.
+    std::vector<QRect> spans(count);
+    std::vector<int> offsets(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const QRect r = view_.cell_pixels(QRect(first.x() + static_cast<int>(i), 1, 1, 1));
+        spans[i] = QRect(QPoint(std::max(r.left(), area.left()), 0), QPoint(std::min(r.right(), area.right()), 0));
+        offsets[i] = spans[i].left() - r.left();
+    }
+    const auto tile_of = [&](PictureRef picture, const QRgb*& bits, qsizetype& stride) {
+        const QImage& tile = renderer_.kept_tile(picture, size);
+        bits = reinterpret_cast<const QRgb*>(tile.constBits());
+        stride = tile.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    };
+    for (int y = first.y(); y <= last.y(); ++y) {
+        const int j = y - preview.corner.y();
+        for (std::size_t i = 0; i < count; ++i) {
+            const int x = first.x() + static_cast<int>(i);
+            const TerrainCell& under = state_.terrain.cell(x, y);
+            const int column = x - preview.corner.x();
+            TerrainCell laid;
+            const bool held = clip.holds(column, j);
+            if (held)
+                CellWord::store(clip.word(clip.index_of(column, j)), laid);
+            if (tiles) {
+                tile_of(under.picture, map_tiles[i], map_strides[i]);
+                stamp_tiles[i] = nullptr;
+                if (held)
+                    tile_of(laid.picture, stamp_tiles[i], stamp_strides[i]);
+            } else {
+                const QRgb colour = MapRenderer::rgb_of(under.colour());
+                colours[i] = held ? blend(colour, MapRenderer::rgb_of(laid.colour())) : colour;
+            }
+        }
+        const QRect rows = view_.cell_pixels(QRect(1, y, 1, 1));
+        for (int py = std::max(rows.top(), area.top()); py <= std::min(rows.bottom(), area.bottom()); ++py) {
+            auto* line = reinterpret_cast<QRgb*>(pixels.image.scanLine(py + pixels.origin.y())) + pixels.origin.x();
+            const int tile_row = py - rows.top();
+            for (std::size_t i = 0; i < count; ++i) {
+                const QRect& span = spans[i];
+                const int n = span.width();
+                if (n <= 0)
+                    continue;
+                QRgb* out = line + span.left();
+                if (!tiles) {
+                    std::fill(out, out + n, colours[i]);
+                    continue;
+                }
+                const QRgb* map_row = map_tiles[i] + tile_row * map_strides[i] + offsets[i];
+                if (stamp_tiles[i] == nullptr)
+                    std::memcpy(out, map_row, static_cast<std::size_t>(n) * sizeof(QRgb));
+                else
+                    blend_rows(out, map_row, stamp_tiles[i] + tile_row * stamp_strides[i] + offsets[i], n);
+            }
+        }
+    }
 }
 
 void MapCanvas::draw_grid(Pixels& pixels, const QRect& area) const
@@ -472,10 +581,36 @@ void MapCanvas::draw_selection(Pixels& pixels) const
     const QRect cells = selection.bounds() & view_.visible_cells();
     if (cells.isEmpty())
         return;
-    const auto line = [&](const QRect& r) {
-        pixels.dashes(QRect(r.topLeft(), r.size().expandedTo(QSize(1, 1))), selection_light, selection_dark,
-                      selection_dash);
+    // Where each column of cells and the one after it begin in the view.
+    std::vector<int> column_at;
+    for (int x = cells.left(); x <= cells.right() + 1; ++x)
+        column_at.push_back(view_.cell_pixels(QRect(x, 1, 1, 1)).left());
+    const QRect area = pixels.area;
+    const auto tone = [](int x, int y) {
+        return ((x + y) & (2 * selection_dash - 1)) < selection_dash ? selection_light : selection_dark;
     };
+    // The view's pixel (x, y), once the image is found: thousands of pixels are written one by one.
+    uchar* const image_bits = pixels.image.bits();
+    const qsizetype stride = pixels.image.bytesPerLine();
+    const auto at = [&](int x, int y) {
+        return reinterpret_cast<QRgb*>(image_bits + (y + pixels.origin.y()) * stride) + x + pixels.origin.x();
+    };
+    // A row of the line from view column `from` to `to`, within the area.
+    // The dashes of a row, which repeat every two dashes: row y's from x is dashes[(y & 7) + x].
+    static_assert(2 * selection_dash == 8, "the dashes' row repeats every eight pixels");
+    std::vector<QRgb> dashes(static_cast<std::size_t>(std::max(area.right(), 0)) + 1 + 2 * selection_dash);
+    for (std::size_t k = 0; k < dashes.size(); ++k)
+        dashes[k] = tone(static_cast<int>(k), 0);
+    const auto across = [&](int y, int from, int to) {
+        from = std::max(from, area.left());
+        to = std::min(to, area.right());
+        if (y < area.top() || y > area.bottom() || to < from)
+            return;
+        std::memcpy(at(from, y), dashes.data() + (y & 7) + from,
+                    static_cast<std::size_t>(to - from + 1) * sizeof(QRgb));
+    };
+    // Below two pixels a cell, every edge of a cell lies on its one pixel (or on none).
+    const bool one_pixel = !view_.scale().at_least(2);
     const RowBits none{};
     for (int y = cells.top(); y <= cells.bottom(); ++y) {
         const RowBits& row = selection.row(y);
@@ -492,22 +627,40 @@ void MapCanvas::draw_selection(Pixels& pixels) const
             right[w] = row[w] & ~east;
         }
         const QRect r = view_.cell_pixels(QRect(1, y, 1, 1));
+        // A cell that no pixel shows, below a pixel a cell, is drawn on the pixel after it.
+        const int first_row = r.top(), last_row = std::max(r.top(), r.bottom());
         const int first = cells.left() - 1, last = cells.right() - 1;
-        const auto span = [&](const RowBits& bits, int pixel_row) {
-            for (int c = first_set(bits, first); c <= last; c = first_set(bits, c)) {
-                const int end = std::min(first_clear(bits, c), last + 1);
-                const QRect from = view_.cell_pixels(QRect(c + 1, y, end - c, 1));
-                line(QRect(from.left(), pixel_row, from.width(), 1));
+        const auto left_of = [&](int c) { return column_at[static_cast<std::size_t>(c - first)]; };
+        const auto right_of = [&](int c) { return std::max(left_of(c), left_of(c + 1) - 1); };
+        if (one_pixel) {
+            RowBits any;
+            for (std::size_t w = 0; w < any.size(); ++w)
+                any[w] = top[w] | bottom[w] | left[w] | right[w];
+            if (first_row < area.top() || first_row > area.bottom())
+                continue;
+            QRgb* line = at(0, first_row);
+            for_each_bit(any, first, last, [&](int c) {
+                const int x = left_of(c);
+                if (x >= area.left() && x <= area.right())
+                    line[x] = tone(x, first_row);
+            });
+            continue;
+        }
+        for (const auto& [bits, pixel_row] : {std::pair{&top, first_row}, std::pair{&bottom, last_row}})
+            for (int c = first_set(*bits, first); c <= last; c = first_set(*bits, c)) {
+                const int end = std::min(first_clear(*bits, c), last + 1);
+                across(pixel_row, left_of(c), right_of(end - 1));
                 c = end;
             }
-        };
-        span(top, r.top());
-        span(bottom, std::max(r.top(), r.bottom()));
+        const int from_row = std::max(first_row, area.top()), to_row = std::min(last_row, area.bottom());
         for (const auto& [bits, west_side] : {std::pair{&left, true}, std::pair{&right, false}})
-            for (int c = first_set(*bits, first); c <= last; c = first_set(*bits, c + 1)) {
-                const QRect cell = view_.cell_pixels(QRect(c + 1, y, 1, 1));
-                line(QRect(west_side ? cell.left() : std::max(cell.left(), cell.right()), r.top(), 1, r.height()));
-            }
+            for_each_bit(*bits, first, last, [&](int c) {
+                const int x = west_side ? left_of(c) : right_of(c);
+                if (x < area.left() || x > area.right())
+                    return;
+                for (int py = from_row; py <= to_row; ++py)
+                    *at(x, py) = tone(x, py);
+            });
     }
 }
 
@@ -534,7 +687,8 @@ void MapCanvas::draw_preview(Pixels& pixels, const MapTool::Preview& preview)
             const QRect r = view_.cell_pixels(QRect(c, c, 1, 1));
             const int start = across ? r.left() : r.top();
             const int length = std::max(1, across ? r.width() : r.height());
-            out.push_back({c - (across ? preview.corner.x() : preview.corner.y()), (p - start) * kept / length});
+            out.push_back({c - (across ? preview.corner.x() : preview.corner.y()),
+                           MapRenderer::source_pixel(p - start, length, kept)});
         }
         return out;
     };
@@ -542,6 +696,23 @@ void MapCanvas::draw_preview(Pixels& pixels, const MapTool::Preview& preview)
     const std::vector<Place> rows = places(area.top(), area.bottom(), false);
     const int first_column = columns.front().cell;
     const std::size_t count = static_cast<std::size_t>(columns.back().cell - first_column + 1);
+    // The pixels of a row in stretches of one cell whose tile's pixels follow each other, so that
+    // each stretch is blended in one loop.
+    struct Stretch {
+        int first;  // the first pixel, from the area's left
+        int length;
+        std::size_t cell;  // from first_column
+        int source;        // the first tile pixel
+    };
+    std::vector<Stretch> stretches;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const auto i = static_cast<std::size_t>(columns[c].cell - first_column);
+        Stretch* last = stretches.empty() ? nullptr : &stretches.back();
+        if (last != nullptr && last->cell == i && (!tiles || last->source + last->length == columns[c].source))
+            ++last->length;
+        else
+            stretches.push_back({static_cast<int>(c), 1, i, columns[c].source});
+    }
     // For the row of cells at hand: each cell's tile (or colour), none where the clip has no cell.
     std::vector<const QRgb*> row_tiles(count);
     std::vector<qsizetype> row_strides(count);
@@ -571,13 +742,14 @@ void MapCanvas::draw_preview(Pixels& pixels, const MapTool::Preview& preview)
         auto* line
             = reinterpret_cast<QRgb*>(pixels.image.scanLine(area.top() + static_cast<int>(r) + pixels.origin.y()))
               + pixels.origin.x() + area.left();
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const auto i = static_cast<std::size_t>(columns[c].cell - first_column);
-            if (!held[i])
+        for (const Stretch& st : stretches) {
+            if (!held[st.cell])
                 continue;
-            const QRgb shown
-                = tiles ? row_tiles[i][rows[r].source * row_strides[i] + columns[c].source] : row_colours[i];
-            line[c] = half_and_half(line[c], shown);
+            if (tiles)
+                blend_row(line + st.first, row_tiles[st.cell] + rows[r].source * row_strides[st.cell] + st.source,
+                          st.length);
+            else
+                blend_colour(line + st.first, row_colours[st.cell], st.length);
         }
     }
 }

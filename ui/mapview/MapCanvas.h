@@ -149,6 +149,8 @@ protected:
 private:
     struct Pixels;
     void draw_cells(Pixels& pixels, const QRect& area);
+    // The cells of `area` with the preview's cells half over them, in one pass.
+    void draw_cells_stamped(Pixels& pixels, const MapTool::Preview& preview, const QRect& area);
     void draw_grid(Pixels& pixels, const QRect& area) const;
     void draw_outline(Pixels& pixels, const QRect& cells, QRgb colour) const;
     void draw_selection(Pixels& pixels) const;

@@ -523,7 +523,11 @@ void MapView::replace()
     if (!asked)
         return;
     replace_request_ = *asked;
-    const ReplaceDialog::Request& r = *asked;
+    replace_cells(*asked);
+}
+
+std::size_t MapView::replace_cells(const ReplaceDialog::Request& r)
+{
     // Cells are told apart by their codes, as the game reads them: an element's codes in the
     // direction asked for, or in all four.
     std::array<bool, 256> codes{};
@@ -533,7 +537,7 @@ void MapView::replace()
     const ElementId to = ElementCatalogue::laid_for(r.to);
     const std::optional<CellPaint> paint = CellPaint::element(state_.catalogue, to, r.to_direction);
     if (!paint)
-        return;
+        return 0;
     const CellSet cells = r.in_selection ? document_.selection().cells() : CellSet::rectangle(MapDocument::whole_map);
     const std::size_t count = document_.replace(QStringLiteral("Replace"), cells, codes, *paint);
     const QString where = r.in_selection ? QStringLiteral("in the selection") : QStringLiteral("on the whole map");
@@ -546,6 +550,7 @@ void MapView::replace()
                  .arg(what, where)
                  .arg(to)
                  .arg(direction_text(r.to_direction)));
+    return count;
 }
 
 void MapView::turn(int quarter_turns)

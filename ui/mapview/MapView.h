@@ -64,7 +64,10 @@ public:
     void cut();
     void paste();
     void delete_cells();
+    // "Replace…": asks, then replaces as asked.
     void replace();
+    // Replaces as asked, one step, the count told in the status bar and returned.
+    std::size_t replace_cells(const ReplaceDialog::Request& request);
 
 signals:
     // The palette, the tool bar's boxes, the picker, and Z and X, for the panel.
