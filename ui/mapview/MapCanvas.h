@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPointF>
 #include <QRect>
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -107,8 +109,8 @@ public:
     void centre_on(QPointF map_point);
     // Paints the whole view again: the map was set up behind the document (a test, a benchmark).
     void map_changed();
-    // Tile pictures may have changed on disk: fetch them again at the next paint.
-    void forget_tiles();
+    // These tile pictures changed on disk: fetch them again at the next paint, which is asked for.
+    void forget_tiles(std::span<const PictureRef> pictures);
 
     // Paints `area` of the view (view pixels) with `painter`, whose origin is the view's top-left:
     // what a paint event of the view does, for any device.
@@ -151,11 +153,12 @@ private:
     void draw_cells(Pixels& pixels, const QRect& area);
     // The cells of `area` with the preview's cells half over them, in one pass.
     void draw_cells_stamped(Pixels& pixels, const MapTool::Preview& preview, const QRect& area);
-    void draw_grid(Pixels& pixels, const QRect& area) const;
     void draw_outline(Pixels& pixels, const QRect& cells, QRgb colour) const;
     void draw_selection(Pixels& pixels) const;
     void draw_preview(Pixels& pixels, const MapTool::Preview& preview);
     void draw_size_label(QPainter& painter) const;
+    QRect legend_box() const;
+    const QImage& legend_picture(QImage::Format format);
     void draw_legend(QPainter& painter) const;
     void moved();
     // The view's size when it shows no scroll bars.
@@ -186,7 +189,10 @@ private:
     Overlays overlays_;
     QRect corners_;
     std::optional<QRect> zoom_view_;
-    QImage legend_;
+    QImage legend_;  // the ramp, 256 x 1
+    QImage legend_picture_;
+    QSize legend_dpi_;
+    QFont legend_font_;
 
     bool shown_once_ = false;
     bool adjusting_bars_ = false;

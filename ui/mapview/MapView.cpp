@@ -125,6 +125,13 @@ MapView::MapView(EditorSession& session, QWidget* parent)
         if (row < tool_actions_.size() && tool_actions_[row] != nullptr)
             tool_actions_[row]->setChecked(true);
     });
+    // Tiles rewritten, replaced or deleted on disk show at the next paint.
+    connect(&cache_, &PictureCache::changed, this, [this](const QStringList& files) {
+        const std::vector<PictureRef> changed = tiles_.pictures_of(files);
+        if (!changed.empty())
+            canvas_->forget_tiles(changed);
+        show_chosen_tile();
+    });
     // A change under the still pointer shows at once.
     connect(&document_, &MapDocument::cells_changed, this, [this](const QRect& cells) {
         if (pointer_cell_ && cells.contains(*pointer_cell_))
@@ -664,13 +671,6 @@ void MapView::closeEvent(QCloseEvent* event)
 {
     save_settings();
     QMainWindow::closeEvent(event);
-}
-
-void MapView::showEvent(QShowEvent* event)
-{
-    // Pictures replaced on disk since the view last showed are fetched again.
-    canvas_->forget_tiles();
-    QMainWindow::showEvent(event);
 }
 
 }  // namespace quarnel
