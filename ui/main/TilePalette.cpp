@@ -2,16 +2,13 @@
 
 #include "ui/widgets/BoxHighlight.h"
 #include "ui/widgets/ControlTable.h"
-#include "ui/widgets/ElementTooltip.h"
 #include "ui/widgets/NumberRowLabel.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/PictureCache.h"
-#include "ui/widgets/TilePicture.h"
+#include "ui/widgets/Thumbnails.h"
 
 #include <QWidget>
 
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace quarnel {
@@ -107,18 +104,7 @@ void TilePalette::load_palette(const TilePictureSet& pictures, PictureCache& cac
 
 void TilePalette::show_thumbnails(const TilePictureSet& pictures, PictureCache& cache)
 {
-    const QPixmap placeholder = placeholder_picture(QSize(33, 33));
-    // The 68 names are looked up together, each folder on the way looked at once for all.
-    std::vector<std::string> texts;
-    for (int n = 1; n <= box_count; ++n)
-        texts.push_back(TilePictureSet::thumbnail_path(n));
-    const std::vector<std::filesystem::path> files = pictures.resolve_all(texts);
-    const PictureCache::Together together(cache);
-    for (int n = 1; n <= box_count; ++n) {
-        PictureBox& box = *boxes_[static_cast<std::size_t>(n - 1)];
-        box.load(cache, files[static_cast<std::size_t>(n - 1)], placeholder);
-        box.set_tooltip_source([n, &pictures, &cache] { return element_tooltip(n, pictures, cache); });
-    }
+    load_thumbnails(boxes_, pictures, cache);
 }
 
 void TilePalette::highlight_element(ElementId element)

@@ -1,15 +1,11 @@
 #include "ui/mapview/ElementPalette.h"
 
 #include "ui/widgets/BoxHighlight.h"
-#include "ui/widgets/ElementTooltip.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/PictureCache.h"
-#include "ui/widgets/TilePicture.h"
+#include "ui/widgets/Thumbnails.h"
 
 #include <QLabel>
-
-#include <filesystem>
-#include <string>
 
 namespace quarnel {
 
@@ -31,20 +27,12 @@ ElementPalette::ElementPalette(const TilePictureSet& pictures, PictureCache& cac
     setFixedSize(2 * kMargin + columns * kStep, 2 * kMargin + rows * kRow);
     highlight_ = new BoxHighlight(*this, rect());
 
-    std::vector<std::string> texts;
-    for (int n = 1; n <= box_count; ++n)
-        texts.push_back(TilePictureSet::thumbnail_path(n));
-    const std::vector<std::filesystem::path> files = pictures.resolve_all(texts);
-    const QPixmap placeholder = placeholder_picture(QSize(kBox, kBox));
-    const PictureCache::Together together(cache);
     for (int k = 0; k < box_count; ++k) {
         const int n = k + 1;
         const QPoint at(kMargin + (k % columns) * kStep + (kStep - kBox) / 2, kMargin + (k / columns) * kRow);
         auto* box = new PictureBox(PictureBox::Fit::OwnSize, PictureBox::Border::Line, k, this);
         box->setObjectName(QStringLiteral("paletteBox_%1").arg(k));
         box->setGeometry(QRect(at, QSize(kBox, kBox)));
-        box->load(cache, files[static_cast<std::size_t>(k)], placeholder);
-        box->set_tooltip_source([n, &pictures, &cache] { return element_tooltip(n, pictures, cache); });
         connect(box, &PictureBox::clicked, this,
                 [this](int index) { emit element_chosen(ElementCatalogue::laid_for(index + 1)); });
         boxes_[static_cast<std::size_t>(k)] = box;
@@ -55,6 +43,10 @@ ElementPalette::ElementPalette(const TilePictureSet& pictures, PictureCache& cac
         number->setAlignment(Qt::AlignCenter);
         number->setGeometry(at.x() - (kStep - kBox) / 2, at.y() + kBox + 1, kStep, kNumber);
     }
+    load_thumbnails(boxes_, pictures, cache);
+    // Thumbnails rewritten, replaced or deleted on disk show at once.
+    connect(&cache, &PictureCache::changed, this,
+            [this, &pictures, &cache] { load_thumbnails(boxes_, pictures, cache); });
 }
 
 void ElementPalette::highlight(ElementId element)
