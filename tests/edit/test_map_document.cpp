@@ -11,7 +11,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <deque>
 #include <set>
 #include <utility>
 #include <vector>
@@ -33,28 +32,6 @@ Cells sampled_line(QPointF a, QPointF b)
         cells.insert({static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))});
     }
     return cells;
-}
-
-// The region as a plain breadth-first walk over side neighbours finds it, through the cells that
-// `within` holds when it is given.
-Cells walked_region(const TerrainMap& terrain, int x, int y, const std::set<std::pair<int, int>>* within = nullptr)
-{
-    const std::uint8_t code = terrain.cell(x, y).code;
-    if (within != nullptr && within->count({x, y}) == 0)
-        return {};
-    Cells seen{{x, y}};
-    std::deque<std::pair<int, int>> open{{x, y}};
-    while (!open.empty()) {
-        const auto [cx, cy] = open.front();
-        open.pop_front();
-        for (const auto& [nx, ny] :
-             {std::pair{cx - 1, cy}, std::pair{cx + 1, cy}, std::pair{cx, cy - 1}, std::pair{cx, cy + 1}})
-            if (nx >= 1 && nx <= TerrainMap::width && ny >= 1 && ny <= TerrainMap::height
-                && terrain.cell(nx, ny).code == code && (within == nullptr || within->count({nx, ny}) != 0)
-                && seen.insert({nx, ny}).second)
-                open.emplace_back(nx, ny);
-    }
-    return seen;
 }
 
 Cells cells_of(const CellSet& set)

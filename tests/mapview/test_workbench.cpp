@@ -31,7 +31,6 @@
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <deque>
 #include <functional>
 #include <set>
 #include <utility>
@@ -77,24 +76,6 @@ Cells without(Cells a, const Cells& b)
     for (const auto& c : b)
         a.erase(c);
     return a;
-}
-
-// The cells of the code of (x, y) joined to it by their sides, by a plain walk.
-Cells same_code(const TerrainMap& terrain, int x, int y)
-{
-    const std::uint8_t code = terrain.cell(x, y).code;
-    Cells seen{{x, y}};
-    std::deque<std::pair<int, int>> open{{x, y}};
-    while (!open.empty()) {
-        const auto [cx, cy] = open.front();
-        open.pop_front();
-        for (const auto& [nx, ny] :
-             {std::pair{cx - 1, cy}, std::pair{cx + 1, cy}, std::pair{cx, cy - 1}, std::pair{cx, cy + 1}})
-            if (nx >= 1 && nx <= 640 && ny >= 1 && ny <= 320 && terrain.cell(nx, ny).code == code
-                && seen.insert({nx, ny}).second)
-                open.emplace_back(nx, ny);
-    }
-    return seen;
 }
 
 Cells selected(const MapDocument& document)
@@ -190,21 +171,21 @@ void TestWorkbench::selecting_data()
         s.act("selectSame");
         s.click(s.middle_of(98, 47));
     }) << std::function<Cells(const EditorState&)>([](const EditorState& state) {
-        return same_code(state.terrain, 98, 47);
+        return walked_region(state.terrain, 98, 47);
     });
     QTest::newRow("Select same, Shift adds") << Operation([](MapSession& s) {
         s.act("selectSame");
         s.click(s.middle_of(98, 47));
         s.click(s.middle_of(110, 47), Qt::ShiftModifier);
     }) << std::function<Cells(const EditorState&)>([](const EditorState& state) {
-        return joined(same_code(state.terrain, 98, 47), same_code(state.terrain, 110, 47));
+        return joined(walked_region(state.terrain, 98, 47), walked_region(state.terrain, 110, 47));
     });
     QTest::newRow("Select same, Ctrl takes away") << Operation([=](MapSession& s) {
         select_a(s);
         s.act("selectSame");
         s.click(s.middle_of(98, 47), Qt::ControlModifier);
     }) << std::function<Cells(const EditorState&)>([=](const EditorState& state) {
-        return without(rectangle(a), same_code(state.terrain, 98, 47));
+        return without(rectangle(a), walked_region(state.terrain, 98, 47));
     });
     QTest::newRow("Select all") << Operation([](MapSession& s) {
         s.act("selectAll");

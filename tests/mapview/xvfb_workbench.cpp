@@ -3,6 +3,7 @@
 // through the system clipboard.
 
 #include "files/SettingsFile.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Windows.h"
 #include "ui/main/RectanglePanel.h"
 #include "ui/mapview/MapCanvas.h"
@@ -37,26 +38,6 @@ QImage tile_picture(std::string_view name)
 {
     return QImage(QString::fromStdString(bundled_tiles().tile_file(name).string()))
         .convertToFormat(QImage::Format_RGB32);
-}
-
-// Where two pictures first differ; empty when they are the same.
-QString differences(const QImage& got, const QImage& want)
-{
-    if (got.size() != want.size())
-        return QStringLiteral("%1 x %2, not %3 x %4")
-            .arg(got.width())
-            .arg(got.height())
-            .arg(want.width())
-            .arg(want.height());
-    for (int y = 0; y < got.height(); ++y)
-        for (int x = 0; x < got.width(); ++x)
-            if (got.pixel(x, y) != want.pixel(x, y))
-                return QStringLiteral("(%1, %2): %3, not %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(got.pixel(x, y), 8, 16)
-                    .arg(want.pixel(x, y), 8, 16);
-    return {};
 }
 
 // Half one colour and half the other, each channel's half rounded up.
@@ -206,8 +187,9 @@ void XvfbWorkbench::selection_and_stamp_on_screen()
     const QImage sea = tile_picture("681.gif");
     const QImage lake = tile_picture("451.gif");
     if (pixels == 64) {
-        QVERIFY2(differences(screen.copy(cell(101, 50).adjusted(0, 1, 0, 0)), forest.copy(0, 1, 64, 63)).isEmpty(),
-                 qPrintable(differences(screen.copy(cell(101, 50).adjusted(0, 1, 0, 0)), forest.copy(0, 1, 64, 63))));
+        QVERIFY2(
+            first_difference(screen.copy(cell(101, 50).adjusted(0, 1, 0, 0)), forest.copy(0, 1, 64, 63)).isEmpty(),
+            qPrintable(first_difference(screen.copy(cell(101, 50).adjusted(0, 1, 0, 0)), forest.copy(0, 1, 64, 63))));
         // The stamp see-through over the sea: half the stamp's tile, half the sea's.
         const QRect lake_copy = cell(106, 51);
         for (const QPoint at : {QPoint(10, 10), QPoint(32, 40), QPoint(60, 20)}) {
@@ -215,8 +197,8 @@ void XvfbWorkbench::selection_and_stamp_on_screen()
             QCOMPARE(screen.pixel(cell(108, 52).topLeft() + at), half_and_half(sea.pixel(at), forest.pixel(at)));
         }
         // Beyond it, the sea as it is.
-        QVERIFY2(differences(screen.copy(cell(104, 53)), sea).isEmpty(),
-                 qPrintable(differences(screen.copy(cell(104, 53)), sea)));
+        QVERIFY2(first_difference(screen.copy(cell(104, 53)), sea).isEmpty(),
+                 qPrintable(first_difference(screen.copy(cell(104, 53)), sea)));
     } else {
         const QRgb sea_colour = qRgb(0, 0, 0xC0);
         QCOMPARE(screen.pixel(cell(106, 51).bottomRight()), half_and_half(sea_colour, qRgb(0, 0, 0xFF)));
