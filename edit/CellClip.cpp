@@ -18,13 +18,6 @@ constexpr std::array<std::uint8_t, 4> kMagic{'Q', 'R', 'N', 'C'};
 constexpr std::uint8_t kVersion = 1;
 constexpr std::uint16_t kNotHeld = 0xFFFF;
 
-std::uint32_t word_of(const TerrainCell& cell)
-{
-    std::uint32_t word = 0;
-    std::memcpy(&word, static_cast<const void*>(&cell), sizeof word);
-    return word;
-}
-
 TerrainCell cell_of(std::uint32_t word)
 {
     TerrainCell cell;
@@ -121,7 +114,7 @@ CellClip CellClip::copy(const EditorState& state, const CellSelection& cells)
                 const std::uint32_t index = CellSet::index_of(c + 1, y);
                 const std::uint16_t pair = static_cast<std::uint16_t>(bytes[2 * std::size_t{index}]
                                                                       | bytes[2 * std::size_t{index} + 1] << 8);
-                clip.add(c + 1 - r.left(), y - r.top(), word_of(state.terrain.cells()[index]), pair);
+                clip.add(c + 1 - r.left(), y - r.top(), CellWord::of(state.terrain.cells()[index]), pair);
             }
         });
         clip.end_row(y - r.top());

@@ -25,9 +25,7 @@ bool CellPaint::differs(const EditorState& state, std::uint32_t index) const
         const std::uint8_t* pair = state.elevation.bytes().data() + 2 * std::size_t{index};
         return pair[0] != height_ || pair[1] != height_;
     }
-    std::uint32_t word = 0;
-    std::memcpy(&word, static_cast<const void*>(&state.terrain.cells()[index]), sizeof word);
-    return word != word_;
+    return CellWord::of(state.terrain.cells()[index]) != word_;
 }
 
 void CellPaint::write(EditorState& state, std::uint32_t index) const

@@ -20,13 +20,6 @@ ChangedParts changed_parts(CellParts parts)
 
 constexpr ChangedParts kHeights{.first_heights = true, .second_heights = true};
 
-std::uint32_t word_of(const TerrainCell& cell)
-{
-    std::uint32_t word = 0;
-    std::memcpy(&word, static_cast<const void*>(&cell), sizeof word);
-    return word;
-}
-
 // Cell `index`, in map order, joins the runs.
 void note_change(std::vector<CellSet::Run>& runs, std::uint32_t index)
 {
@@ -290,7 +283,7 @@ QRect MapDocument::paste(const QString& caption, const CellClip& clip, QPoint co
                 continue;
             const std::uint32_t index = CellSet::index_of(x, y);
             const std::uint16_t pair = clip.heights(at);
-            const bool word = word_of(map[index]) != clip.word(at);
+            const bool word = CellWord::of(map[index]) != clip.word(at);
             const bool first = heights[2 * std::size_t{index}] != (pair & 0xFF);
             const bool second = heights[2 * std::size_t{index} + 1] != (pair >> 8);
             if (!word && !first && !second)
@@ -341,7 +334,7 @@ std::size_t MapDocument::replace(const QString& caption, const CellSet& cells, c
     std::size_t count = 0;
     for (const CellSet::Run& run : cells.runs())
         for (std::uint32_t i = run.begin; i < run.end; ++i)
-            if (codes[map[i].code] && word_of(map[i]) != *word) {
+            if (codes[map[i].code] && CellWord::of(map[i]) != *word) {
                 note_change(changes.runs, i);
                 ++count;
             }

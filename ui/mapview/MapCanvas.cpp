@@ -697,7 +697,7 @@ void MapCanvas::draw_preview(Pixels& pixels, const MapTool::Preview& preview)
         for (int p = first; p <= last; ++p) {
             const QPoint cell = view_.cell_at(across ? QPointF(p, 0) : QPointF(0, p));
             const int c = across ? cell.x() : cell.y();
-            const QRect r = view_.cell_pixels(QRect(c, c, 1, 1));
+            const QRect r = view_.cell_pixels(across ? QRect(c, 1, 1, 1) : QRect(1, c, 1, 1));
             const int start = across ? r.left() : r.top();
             const int length = std::max(1, across ? r.width() : r.height());
             out.push_back({c - (across ? preview.corner.x() : preview.corner.y()),

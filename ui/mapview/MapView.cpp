@@ -149,8 +149,7 @@ MapView::MapView(EditorSession& session, QWidget* parent)
 
 MapView::~MapView() { qApp->removeEventFilter(this); }
 
-QAction* MapView::add_action(const char* name, const QString& text, const QList<QKeySequence>& keys, const QString& tip,
-                             bool everywhere)
+QAction* MapView::add_action(const char* name, const QString& text, const QList<QKeySequence>& keys, const QString& tip)
 {
     auto* action = new QAction(text, this);
     action->setObjectName(QString::fromLatin1(name));
@@ -158,10 +157,10 @@ QAction* MapView::add_action(const char* name, const QString& text, const QList<
     const QString key = keys.isEmpty() ? QString() : keys.first().toString(QKeySequence::NativeText);
     action->setToolTip(key.isEmpty() ? QStringLiteral("%1: %2").arg(text, tip)
                                      : QStringLiteral("%1 (%2): %3").arg(text, key, tip));
-    if (everywhere) {
-        action->setShortcutContext(Qt::ApplicationShortcut);
-        everywhere_.push_back(action);
-    }
+    // From every window while this one is open: an action works only while a widget it belongs
+    // to shows.
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    everywhere_.push_back(action);
     addAction(action);
     own_actions_.insert(action->objectName(), action);
     return action;

@@ -83,9 +83,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // An action of this window; one `everywhere` works from every window while this one is open.
-    QAction* add_action(const char* name, const QString& text, const QList<QKeySequence>& keys, const QString& tip,
-                        bool everywhere = true);
+    // An action of this window, whose keys work from every window while this one is open.
+    QAction* add_action(const char* name, const QString& text, const QList<QKeySequence>& keys, const QString& tip);
     void build_tool_bars();
     void build_choice_bar();
     void build_menus(EditorSession& session);
