@@ -106,6 +106,8 @@ CellClip CellClip::copy(const EditorState& state, const CellSelection& cells)
     if (r.isEmpty())
         return clip;
     clip.start(r.width(), r.height());
+    clip.words_.reserve(cells.count());
+    clip.heights_.reserve(cells.count());
     const std::uint8_t* bytes = state.elevation.bytes().data();
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const RowBits& row = cells.row(y);
@@ -170,6 +172,8 @@ CellClip CellClip::turned(int quarter_turns, const ElementCatalogue& catalogue) 
     const bool across = q % 2 == 1;
     CellClip out;
     out.start(across ? height_ : width_, across ? width_ : height_);
+    out.words_.reserve(count());
+    out.heights_.reserve(count());
     for (int nj = 0; nj < out.height_; ++nj) {
         for (int ni = 0; ni < out.width_; ++ni) {
             // The cell that comes here: clockwise, the old left column becomes the top row.
@@ -274,6 +278,9 @@ std::optional<CellClip> CellClip::from_bytes(std::span<const std::uint8_t> bytes
     }
     if (!in.at_end() || clip.empty())
         return std::nullopt;
+    // It keeps its cells and no more.
+    clip.words_.shrink_to_fit();
+    clip.heights_.shrink_to_fit();
     return clip;
 }
 

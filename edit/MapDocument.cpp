@@ -20,13 +20,30 @@ ChangedParts changed_parts(CellParts parts)
 
 constexpr ChangedParts kHeights{.first_heights = true, .second_heights = true};
 
-// Cell `index`, in map order, joins the runs.
-void note_change(std::vector<CellSet::Run>& runs, std::uint32_t index)
+// Cells begin to end - 1, in map order, join the runs.
+void note_change(std::vector<CellSet::Run>& runs, std::uint32_t begin, std::uint32_t end)
 {
-    if (!runs.empty() && runs.back().end == index)
-        ++runs.back().end;
+    if (!runs.empty() && runs.back().end == begin)
+        runs.back().end = end;
     else
-        runs.push_back({index, index + 1});
+        runs.push_back({begin, end});
+}
+void note_change(std::vector<CellSet::Run>& runs, std::uint32_t index) { note_change(runs, index, index + 1); }
+
+// The stretches of the run where `differs` holds join the runs: a whole map's cells are looked
+// at in loops of one test each, on the path of every fill and replace.
+template <typename Differs> void note_changes(std::vector<CellSet::Run>& runs, const CellSet::Run& run, Differs differs)
+{
+    std::uint32_t i = run.begin;
+    while (i < run.end) {
+        while (i < run.end && !differs(i))
+            ++i;
+        const std::uint32_t start = i;
+        while (i < run.end && differs(i))
+            ++i;
+        if (start < i)
+            note_change(runs, start, i);
+    }
 }
 
 }  // namespace
@@ -258,10 +275,16 @@ template <typename Write> QRect MapDocument::make_changes(const QString& caption
 QRect MapDocument::paint_cells(const QString& caption, const CellSet& cells, const CellPaint& paint)
 {
     Changes changes;
-    for (const CellSet::Run& run : cells.runs())
-        for (std::uint32_t i = run.begin; i < run.end; ++i)
-            if (may_paint(i) && paint.differs(state_, i))
-                note_change(changes.runs, i);
+    const TerrainCell* map = state_.terrain.cells().data();
+    const std::optional<std::uint32_t> word = paint.terrain_word();
+    for (const CellSet::Run& run : cells.runs()) {
+        if (!selection_.empty())
+            note_changes(changes.runs, run, [&](std::uint32_t i) { return may_paint(i) && paint.differs(state_, i); });
+        else if (word)
+            note_changes(changes.runs, run, [&](std::uint32_t i) { return CellWord::of(map[i]) != *word; });
+        else
+            note_changes(changes.runs, run, [&](std::uint32_t i) { return paint.differs(state_, i); });
+    }
     changes.parts = changed_parts(paint.parts());
     return make_changes(caption, std::move(changes), [&](const auto& runs, const auto&) { paint.write(state_, runs); });
 }
@@ -311,12 +334,12 @@ QRect MapDocument::paste(const QString& caption, const CellClip& clip, QPoint co
 
 QRect MapDocument::lay_sea(const QString& caption, const CellSet& cells)
 {
+    const CellWord::Word word = state_.new_map_sea().value();
     const CellPaint sea = CellPaint::terrain(state_.new_map_sea());
+    const TerrainCell* map = state_.terrain.cells().data();
     Changes changes;
     for (const CellSet::Run& run : cells.runs())
-        for (std::uint32_t i = run.begin; i < run.end; ++i)
-            if (sea.differs(state_, i))
-                note_change(changes.runs, i);
+        note_changes(changes.runs, run, [&](std::uint32_t i) { return CellWord::of(map[i]) != word; });
     changes.parts.terrain = true;
     return make_changes(caption, std::move(changes), [&](const auto& runs, const auto&) { sea.write(state_, runs); });
 }
@@ -331,13 +354,12 @@ std::size_t MapDocument::replace(const QString& caption, const CellSet& cells, c
     Changes changes;
     changes.runs.reserve(1024);
     const TerrainCell* map = state_.terrain.cells().data();
-    std::size_t count = 0;
     for (const CellSet::Run& run : cells.runs())
-        for (std::uint32_t i = run.begin; i < run.end; ++i)
-            if (codes[map[i].code] && CellWord::of(map[i]) != *word) {
-                note_change(changes.runs, i);
-                ++count;
-            }
+        note_changes(changes.runs, run,
+                     [&](std::uint32_t i) { return codes[map[i].code] && CellWord::of(map[i]) != *word; });
+    std::size_t count = 0;
+    for (const CellSet::Run& run : changes.runs)
+        count += run.end - run.begin;
     changes.parts = changed_parts(paint.parts());
     make_changes(caption, std::move(changes), [&](const auto& runs, const auto&) { paint.write(state_, runs); });
     return count;
