@@ -1,5 +1,6 @@
 #include "ui/widgets/CachedTileSource.h"
 
+#include "files/FileSystem.h"
 #include "ui/widgets/PictureCache.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ QImage CachedTileSource::tile(std::string_view picture)
     if (picture.empty() || picture == "0")
         return {};
     // One text for the file, shared by what this source and the cache keep of it.
-    const QString file = QString::fromStdString(pictures_.tile_file(picture).string());
+    const QString file = qt_path(pictures_.tile_file(picture));
     const auto& texts = ElementCatalogue::picture_texts();
     if (const auto at = std::find(texts.begin(), texts.end(), picture); at != texts.end())
         files_[static_cast<std::size_t>(at - texts.begin())] = file;
