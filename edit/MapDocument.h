@@ -44,16 +44,13 @@ struct ChangedParts {
 // saved flags changed. A view subscribes itself when it is given the document and reads the
 // state when told; it never relies on another view having heard first.
 //
-// The saved flags are decided here, and in the file layer's save, which sets its flag once the
-// whole file is written:
-//  - "Apply element" clears map_saved at every click, before and whatever it changes, and
-//    elevation_saved too when a first height byte it writes takes a new value;
-//  - "Apply height" clears elevation_saved at every click;
-//  - a tool's stroke clears the flag of what it writes at its first change, and one that
-//    changes nothing leaves both; heights from a picture clear elevation_saved;
-//  - New map and the reads leave both as they were;
-//  - undo and redo set each flag exactly when its data is again as the file held it when last
-//    saved or read.
+// The saved flags are decided here, in measure_saved, after every change and every read or save:
+// each is 1 exactly when its data is what its file held when last read or saved, so that the
+// status line's mark and the exit's warning say "unsaved" of all work that no file holds and of
+// nothing else. A read or a save that is done makes its flag 1; an edit that changes nothing
+// leaves it as it was, and one that puts back what the file holds (undo, redo, a stroke over the
+// old values) makes it 1 again. Until a file was read or saved, and after New map, the data
+// belongs to no file: unsaved.
 //
 // Start-up's steps prepare the state before any view shows it, and tell nothing.
 class MapDocument : public QObject {
@@ -135,12 +132,11 @@ private:
         QString caption;
         CellPaint paint;
         StrokeRecorder recorder;
-        bool changed = false;
     };
 
     void values_put(const QRect& cells, CellParts parts);
-    // A tool's first change of what it writes: its data is no longer what the file holds.
-    void clear_saved(CellParts parts);
+    // The flags of the parts just written, measured against the files.
+    void measure_saved(CellParts parts);
 
     EditorState state_;
     EditHistory history_{state_};

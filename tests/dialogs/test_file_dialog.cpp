@@ -543,9 +543,9 @@ private slots:
             QCOMPARE(state_->elevation.first(1, 1), read);
             QCOMPARE(state_->elevation.second(640, 320), read);
         }
-        // Reading changes neither saved flag.
-        QCOMPARE(state_->map_saved, std::int16_t{0});
-        QCOMPARE(state_->elevation_saved, std::int16_t{0});
+        // The file read is saved work; the other kind is as it was.
+        QCOMPARE(int{state_->map_saved}, map ? 1 : 0);
+        QCOMPARE(int{state_->elevation_saved}, map ? 0 : 1);
     }
 
     // OK right after opening (Enter on the focused OK) reads the file of the initial name; where

@@ -283,7 +283,8 @@ private slots:
         row("both saved, height, undo, redo", "save-map save-heights height undo redo", 1, 0);
         row("first height bytes", "save-heights element-high undo", 0, 1);
         row("first height bytes, redo", "save-heights element-high undo redo", 0, 0);
-        row("New map", "save-map new-map undo", 1, 0);
+        // New map makes a map of no file, which its undo does not give back.
+        row("New map", "save-map new-map undo", 0, 0);
         row("open map, undo", "open-map undo", 0, 0);
         row("open map, undo, redo", "open-map undo redo", 1, 0);
         row("open heights, undo, redo", "open-heights undo redo", 0, 1);
@@ -345,8 +346,8 @@ private slots:
         QCOMPARE(w.status_files(), (QStringList{"Map: no file *", "", "Heights: no file *", ""}));
 
         w.file_dialog("open", "dialog", QStringLiteral("other.tm"));
-        // Opening leaves the flag as it was.
-        QCOMPARE(w.status_files(), (QStringList{"Map: other.tm *", w.native("other.tm"), "Heights: no file *", ""}));
+        // The file just read holds all there is.
+        QCOMPARE(w.status_files(), (QStringList{"Map: other.tm", w.native("other.tm"), "Heights: no file *", ""}));
         w.file_dialog("Save_m", "Dialog1");
         QCOMPARE(w.status_files(), (QStringList{"Map: EAW.tm", w.native("EAW.tm"), "Heights: no file *", ""}));
         w.panel_apply("apply", 10, 10, 20, 20);
@@ -357,7 +358,7 @@ private slots:
         QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: EAW.tm *"));
 
         w.file_dialog("open_el", "Dialog2", QStringLiteral("other.hm"));
-        QCOMPARE(w.status_files().mid(2), (QStringList{"Heights: other.hm *", w.native("other.hm")}));
+        QCOMPARE(w.status_files().mid(2), (QStringList{"Heights: other.hm", w.native("other.hm")}));
         w.file_dialog("save_el", "Dialog3");
         QCOMPARE(w.status_files().mid(2), (QStringList{"Heights: EAW16.hm", w.native("EAW16.hm")}));
         w.panel_apply("applyhill", 10, 10, 20, 20);

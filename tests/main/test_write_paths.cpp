@@ -443,7 +443,7 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         e.panel_apply("apply", 10, 10, 10, 10);
     };
     row("panel Apply element, the first byte as it was", nothing, panel_element, 1, 1, 0, 1);
-    row("panel Apply element, nothing changed", panel_element, panel_element, 1, 1, 0, 1);
+    row("panel Apply element, nothing changed", panel_element, panel_element, 1, 1, 1, 1);
     row(
         "panel Apply element, first bytes changed", nothing,
         [](Editor& e) {
@@ -457,14 +457,14 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         e.panel_apply("applyhill", 30, 30, 40, 35);
     };
     row("panel Apply height", nothing, panel_height, 1, 1, 1, 0);
-    row("panel Apply height, nothing changed", panel_height, panel_height, 1, 1, 1, 0);
+    row("panel Apply height, nothing changed", panel_height, panel_height, 1, 1, 1, 1);
 
     const Operation zoom_element = [](Editor& e) {
         e.set_bar(e.zoom_editor(), "VScroll2", 17);
         e.zoom_apply("app", 1, 0);
     };
     row("zoomed Apply element", nothing, zoom_element, 1, 1, 0, 1);
-    row("zoomed Apply element, nothing changed", zoom_element, zoom_element, 1, 1, 0, 1);
+    row("zoomed Apply element, nothing changed", zoom_element, zoom_element, 1, 1, 1, 1);
     row(
         "zoomed Apply element, a column that is no number", nothing,
         [](Editor& e) { e.zoom_apply("app", 1, 0, QStringLiteral("x")); }, 1, 1, 1, 1);
@@ -473,7 +473,7 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         e.zoom_apply("aphill", 0, 1);
     };
     row("zoomed Apply height", nothing, zoom_height, 1, 1, 1, 0);
-    row("zoomed Apply height, nothing changed", zoom_height, zoom_height, 1, 1, 1, 0);
+    row("zoomed Apply height, nothing changed", zoom_height, zoom_height, 1, 1, 1, 1);
     row(
         "zoomed Apply height, a column that is no number", nothing,
         [](Editor& e) { e.zoom_apply("aphill", 0, 1, QStringLiteral("12a")); }, 1, 1, 1, 1);
@@ -549,13 +549,14 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         },
         1, 1, 1, 1);
 
-    // Reading a file leaves its flag as it was, whether the read works or not.
+    // New map makes a map of no file; a read that is done is saved work, one that fails changes
+    // nothing.
     const Operation new_map = [](Editor& e) { e.action("newmap").trigger(); };
-    row("New map, saved", nothing, new_map, 1, 1, 1, 1);
+    row("New map, saved", nothing, new_map, 1, 1, 0, 1);
     row("New map, never saved", nothing, new_map, 0, 0, 0, 0);
     const Operation open_map = [](Editor& e) { e.file_dialog("open", "dialog", QStringLiteral("other.tm")); };
     row("Open map, saved", nothing, open_map, 1, 1, 1, 1);
-    row("Open map, never saved", nothing, open_map, 0, 0, 0, 0);
+    row("Open map, never saved", nothing, open_map, 0, 0, 1, 0);
     row(
         "Open map, a file too short", nothing,
         [](Editor& e) {
@@ -565,7 +566,7 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         0, 1, 0, 1);
     const Operation open_elevation = [](Editor& e) { e.file_dialog("open_el", "Dialog2", QStringLiteral("other.hm")); };
     row("Open elevation, saved", nothing, open_elevation, 1, 1, 1, 1);
-    row("Open elevation, never saved", nothing, open_elevation, 0, 0, 0, 0);
+    row("Open elevation, never saved", nothing, open_elevation, 0, 0, 0, 1);
 
     // A save sets its own flag, and only when it is done.
     row(
