@@ -346,25 +346,25 @@ private slots:
         QCOMPARE(w.status_files(), (QStringList{"Map: no file *", "", "Heights: no file *", ""}));
 
         w.file_dialog("open", "dialog", QStringLiteral("other.tm"));
-        // The file just read holds all there is.
+        // The file just read holds all there is, and is what the save dialog offers.
         QCOMPARE(w.status_files(), (QStringList{"Map: other.tm", w.native("other.tm"), "Heights: no file *", ""}));
         w.file_dialog("Save_m", "Dialog1");
-        QCOMPARE(w.status_files(), (QStringList{"Map: EAW.tm", w.native("EAW.tm"), "Heights: no file *", ""}));
+        QCOMPARE(w.status_files(), (QStringList{"Map: other.tm", w.native("other.tm"), "Heights: no file *", ""}));
         w.panel_apply("apply", 10, 10, 20, 20);
-        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: EAW.tm *"));
+        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: other.tm *"));
         w.action("undo").trigger();
-        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: EAW.tm"));
+        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: other.tm"));
         w.action("redo").trigger();
-        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: EAW.tm *"));
+        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: other.tm *"));
 
         w.file_dialog("open_el", "Dialog2", QStringLiteral("other.hm"));
         QCOMPARE(w.status_files().mid(2), (QStringList{"Heights: other.hm", w.native("other.hm")}));
         w.file_dialog("save_el", "Dialog3");
-        QCOMPARE(w.status_files().mid(2), (QStringList{"Heights: EAW16.hm", w.native("EAW16.hm")}));
+        QCOMPARE(w.status_files().mid(2), (QStringList{"Heights: other.hm", w.native("other.hm")}));
         w.panel_apply("applyhill", 10, 10, 20, 20);
-        QCOMPARE(w.status_label("heightsfile").text(), QStringLiteral("Heights: EAW16.hm *"));
+        QCOMPARE(w.status_label("heightsfile").text(), QStringLiteral("Heights: other.hm *"));
         w.action("undo").trigger();
-        QCOMPARE(w.status_label("heightsfile").text(), QStringLiteral("Heights: EAW16.hm"));
+        QCOMPARE(w.status_label("heightsfile").text(), QStringLiteral("Heights: other.hm"));
 
         // A save that fails names no file and changes no mark.
         w.action("Save_m").trigger();
@@ -378,13 +378,13 @@ private slots:
         save.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w.status_files(),
-                 (QStringList{"Map: EAW.tm *", w.native("EAW.tm"), "Heights: EAW16.hm", w.native("EAW16.hm")}));
+                 (QStringList{"Map: other.tm *", w.native("other.tm"), "Heights: other.hm", w.native("other.hm")}));
 
-        // "New map" makes a map of no file; the flag stays as it was.
+        // "New map" makes a map of no file, unsaved; the save dialog still offers the last one.
         w.action("newmap").trigger();
         QCOMPARE(w.status_files().mid(0, 2), (QStringList{"Map: new map *", ""}));
         w.file_dialog("Save_m", "Dialog1");
-        QCOMPARE(w.status_files().mid(0, 2), (QStringList{"Map: EAW.tm", w.native("EAW.tm")}));
+        QCOMPARE(w.status_files().mid(0, 2), (QStringList{"Map: other.tm", w.native("other.tm")}));
     }
 
     void edit_menu()

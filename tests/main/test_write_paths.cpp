@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -249,6 +250,7 @@ private slots:
     void every_write_path_tells_each_view_once();
     void saved_flags_after_each_write_path_data();
     void saved_flags_after_each_write_path();
+    void files_read_are_saved_until_their_last_cell_changes();
 };
 
 void TestWritePaths::every_write_path_tells_each_view_once_data()
@@ -624,6 +626,63 @@ void TestWritePaths::saved_flags_after_each_write_path()
     // The status line marks exactly what is unsaved.
     QCOMPARE(e.status_label("mapfile").text().endsWith(QStringLiteral(" *")), map_after == 0);
     QCOMPARE(e.status_label("heightsfile").text().endsWith(QStringLiteral(" *")), elevation_after == 0);
+}
+
+// Both files opened from a folder of their own read as saved: no mark, and Exit asks nothing. The
+// last cell of both changed, they are unsaved; saved through the dialogs' offered names, the files
+// differ from what was read in exactly that cell's bytes, and undo and redo move the marks with it.
+void TestWritePaths::files_read_are_saved_until_their_last_cell_changes()
+{
+    Editor e;
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const QString map_path = files.filePath("EAW.tm"), heights_path = files.filePath("EAW16.hm");
+    QByteArray map(map_file_size, char(130));
+    map[0] = char(2);
+    const QByteArray heights = random_bytes(7, 409600);
+    QVERIFY(write_file(map_path, map));
+    QVERIFY(write_file(heights_path, heights));
+    const auto marks = [&e] {
+        return QStringList{e.status_label("mapfile").text(), e.status_label("heightsfile").text()};
+    };
+    const auto exit_asks = [&e] {
+        MessageBoxAnswer answer(QMessageBox::No);
+        e.action("Exit").trigger();
+        return answer.seen.seen;
+    };
+
+    e.file_dialog("open", "dialog", {}, QDir::toNativeSeparators(map_path));
+    e.file_dialog("open_el", "Dialog2", {}, QDir::toNativeSeparators(heights_path));
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm", "Heights: EAW16.hm"}));
+    QCOMPARE(e.state().map_saved, 1);
+    QCOMPARE(e.state().elevation_saved, 1);
+
+    // Element 39 facing E, height 7 into the first height byte of cell (640, 320).
+    e.choose(39, 2, 7);
+    e.panel_apply("apply", 640, 320, 640, 320);
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm *", "Heights: EAW16.hm *"}));
+    QVERIFY(exit_asks());
+    QVERIFY(e.window->isVisible());
+
+    e.file_dialog("Save_m", "Dialog1");
+    e.file_dialog("save_el", "Dialog3");
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm", "Heights: EAW16.hm"}));
+    const std::uint8_t code = e.state().terrain.cell(640, 320).code;
+    QVERIFY(code != 130);
+    QByteArray map_expected = map;
+    map_expected[map_file_size - 1] = static_cast<char>(code);
+    QByteArray heights_expected = heights;
+    heights_expected[409600 - 2] = char(7);
+    QCOMPARE(read_file(map_path), map_expected);
+    QCOMPARE(read_file(heights_path), heights_expected);
+    QCOMPARE(QDir(files.path()).entryList(QDir::Files), (QStringList{"EAW.tm", "EAW16.hm"}));
+
+    e.action("undo").trigger();
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm *", "Heights: EAW16.hm *"}));
+    e.action("redo").trigger();
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm", "Heights: EAW16.hm"}));
+    QVERIFY(!exit_asks());
+    QVERIFY(!e.window->isVisible());
 }
 
 QTEST_MAIN(TestWritePaths)

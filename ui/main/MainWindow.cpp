@@ -254,9 +254,9 @@ void MainWindow::read_files(const QString& map_path, const QString& heights_path
 {
     ErrorBoxReporter messages(this);
     if (!map_path.isEmpty())
-        document().open_map(map_path, *bar_, messages);
+        session_.files().open(FileKind::Map, map_path, *bar_, messages);
     if (!heights_path.isEmpty())
-        document().open_elevation(heights_path, *bar_, messages);
+        session_.files().open(FileKind::Heights, heights_path, *bar_, messages);
 }
 
 ProgressSink& MainWindow::progress() { return *bar_; }
@@ -292,7 +292,7 @@ void MainWindow::show_file_dialog(FileDialogKind kind)
 {
     QPointer<FileDialog>& dialog = dialogs_[static_cast<std::size_t>(kind)];
     if (!dialog)
-        dialog = new FileDialog(kind, document(), *bar_, start_folder(), this);
+        dialog = new FileDialog(kind, session_.files(), *bar_, this);
     show_raised(*dialog);
 }
 

@@ -56,7 +56,8 @@ public:
     EditHistory& history() { return session_.document().history(); }
     const TilePictureSet& pictures() const { return session_.pictures(); }
     PictureCache& picture_cache() { return session_.cache(); }
-    // The folder the file dialogs start in: the working folder when the window was made.
+    // The working folder when the window was made, where the file dialogs start while no file was
+    // read or saved.
     const QString& start_folder() const { return session_.start_folder(); }
     ProgressSink& progress();
 
