@@ -97,6 +97,9 @@ void FileDialog::build_controls()
                          .flags = ControlSpec::Middle});
     const ControlLookup controls = quarnel::build_controls(*this, table);
     name_box_ = controls.get<QLineEdit>(QString::fromLatin1(layout_.name_box_name));
+    // Called by its prompt; "Open map" has none.
+    name_box_->setAccessibleName(layout_.prompt != nullptr ? QString::fromLatin1(layout_.prompt)
+                                                           : QStringLiteral("File name"));
     // Neither button is a default: Enter presses one only while it has the focus (keyPressEvent).
     ok_button_ = controls.get<QPushButton>("OKButton");
     cancel_button_ = controls.get<QPushButton>("CancelButton");
@@ -109,15 +112,18 @@ void FileDialog::build_controls()
     file_list_->setObjectName(QStringLiteral("File1"));
     file_list_->setGeometry(layout_.file_list.pixels());
     file_list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    file_list_->setAccessibleName(QStringLiteral("Files"));
 
     dir_list_ = new QListWidget(this);
     dir_list_->setObjectName(QStringLiteral("Dir1"));
     dir_list_->setGeometry(layout_.dir_list.pixels());
     dir_list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    dir_list_->setAccessibleName(QStringLiteral("Folders"));
 
     drive_list_ = new QComboBox(this);
     drive_list_->setObjectName(QStringLiteral("Drive1"));
     drive_list_->setGeometry(layout_.drive_list.pixels());
+    drive_list_->setAccessibleName(QStringLiteral("Drives"));
 
     QWidget* previous = cancel_button_;
     setTabOrder(ok_button_, cancel_button_);

@@ -194,10 +194,13 @@ void MainWindow::build_layout()
 
     canvas_ = new OverviewCanvas(form_);
     canvas_->setGeometry(overview_canvas_place.pixels());
+    // Called by the captions beside them, as a screen reader tells them.
+    canvas_->setAccessibleName(QStringLiteral("Working area"));
     canvas_->follow(document());
 
     bar_ = new ProgressBar(form_);
     bar_->setGeometry(progress_bar_place.pixels());
+    bar_->setAccessibleName(QStringLiteral("Progress bar"));
 
     panel_ = new RectanglePanel(document(), form_);
     palette_ = new TilePalette(*form_, this);

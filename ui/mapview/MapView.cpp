@@ -122,6 +122,7 @@ void MapView::build_tool_bar()
     connect(back, &QAction::triggered, this, [this] { turn(-1); });
     chosen_tile_ = new QLabel(this);
     chosen_tile_->setObjectName(QStringLiteral("chosenTile"));
+    chosen_tile_->setAccessibleName(QStringLiteral("Chosen tile"));
     chosen_tile_->setFixedSize(kChosenTileSize);
     chosen_tile_->setToolTip(QStringLiteral("The element and direction the tools lay, chosen in the main window"));
     bar->addWidget(chosen_tile_);
@@ -157,6 +158,7 @@ void MapView::build_tool_bar()
     view_menu->addAction(go_to_action);
     go_to_box_ = new QLineEdit(this);
     go_to_box_->setObjectName(QStringLiteral("goTo"));
+    go_to_box_->setAccessibleName(QStringLiteral("Go to"));
     go_to_box_->setPlaceholderText(QStringLiteral("x, y"));
     go_to_box_->setMaximumWidth(110);
     go_to_box_->setToolTip(go_to_action->toolTip());

@@ -167,6 +167,8 @@ ControlLookup build_controls(QWidget& window, std::span<const ControlSpec> table
         QWidget* parent = row.parent.isEmpty() ? &window : controls.get<QGroupBox>(row.parent);
         QWidget* control = make_control(row, parent);
         control->setObjectName(row.name);
+        if (!row.accessible_name.isEmpty())
+            control->setAccessibleName(row.accessible_name);
         control->setGeometry(row.rect.pixels());
         apply_font(*control, row.font);
         if (has(row, ControlSpec::LargeFont))
