@@ -6,13 +6,16 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libpng-dev libbenchmark-dev xvfb xauth xfonts-base
-          fonts-dejavu-core fonts-liberation clang-format git help2man desktop-file-utils appstream dpkg-dev
-          fiu-utils)
+# What building and running the editor needs, and what the tests, the benchmarks and the package
+# need besides.
+run_packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libpng-dev librsvg2-bin fonts-dejavu-core
+              fonts-liberation)
+test_packages=(libbenchmark-dev xvfb xauth xfonts-base clang-format git help2man desktop-file-utils appstream
+               dpkg-dev fiu-utils lintian shared-mime-info libglib2.0-bin)
 
-install_missing() {
+install_missing() {  # install_missing PACKAGE...
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     if [ ${#missing[@]} -gt 0 ]; then
@@ -45,16 +48,16 @@ check_format() {
 
 case "${1:-}" in
 run)
-    install_missing
+    install_missing "${run_packages[@]}"
     # The editor and its tile set only; the tests and benchmarks wait for "test".
-    configure build
+    configure build -DQUARNEL_BENCH=OFF
     cmake --build build --parallel "$jobs" --target quarnel
     exec build/bin/quarnel
     ;;
 test)
-    install_missing
+    install_missing "${run_packages[@]}" "${test_packages[@]}"
     check_format
-    build build -DQUARNEL_WERROR=ON
+    build build -DQUARNEL_WERROR=ON -DQUARNEL_BENCH=ON
     QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$jobs"
     echo "== again under AddressSanitizer and UndefinedBehaviorSanitizer"
     build build-sanitize -DQUARNEL_WERROR=ON -DQUARNEL_SANITIZE=ON -DQUARNEL_BENCH=OFF

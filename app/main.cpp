@@ -1,3 +1,4 @@
+#include "app/ProgramIdentity.h"
 #include "cli/CommandLine.h"
 #include "files/FileSystem.h"
 #include "model/TilePictureSet.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
         return *status;
 
     QApplication app(argc, argv);
+    quarnel::set_program_identity();
     if (const std::optional<int> status = quarnel::cli::CommandLine::run_with_application(app.arguments(), request))
         return *status;
     const std::filesystem::path exe_dir(QCoreApplication::applicationDirPath().toStdString());

@@ -10,6 +10,7 @@
 // Floor and operation alternate within every iteration. The lines at the end give the ratios.
 
 #include "bench/BaselineComparison.h"
+#include "files/SettingsFile.h"
 #include "render/MapRenderer.h"
 #include "tests/support/Fixtures.h"
 #include "ui/main/MainWindow.h"
@@ -23,7 +24,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -386,7 +386,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The view's place is kept in a folder of this run's own.
     QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    SettingsFile::use_for_program(settings.filePath(QStringLiteral("quarnel.conf")));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

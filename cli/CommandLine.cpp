@@ -1,14 +1,17 @@
 #include "cli/CommandLine.h"
 
 #include "cli/Commands.h"
+#include "cli/InputFiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace quarnel::cli {
@@ -32,6 +35,8 @@ struct CommandRow {
     QString description;
     std::vector<OptionRow> options;
     Run run;
+    // The status when the results cannot be written to standard output.
+    int write_failure = exit_failure;
 };
 
 constexpr int kTextWidth = 79;
@@ -39,6 +44,11 @@ constexpr int kOptionColumn = 24;
 
 OptionRow help_option() { return {{"h", "help"}, {}, "Show this help and exit."}; }
 OptionRow version_option() { return {{"v", "version"}, {}, "Show the version and exit."}; }
+OptionRow quiet_option()
+{
+    return {
+        {"q", "quiet"}, {}, "Show no progress. Without it, progress shows on standard error while that is a terminal."};
+}
 OptionRow tiles_option()
 {
     return {{"tiles"},
@@ -50,51 +60,64 @@ const std::vector<CommandRow>& commands()
 {
     static const std::vector<CommandRow> rows{
         {"info",
-         "[--json] [--tiles DIR] MAP [HEIGHTS]",
-         "MAP [HEIGHTS]",
+         "[--json] [--tiles DIR] FILE [FILE]",
+         "FILE [FILE]",
          1,
          2,
-         "Show what MAP holds: its size, the cells of each element in each direction, the cells whose code "
-         "no element has and where they are, and whether the tile set can show every picture the map needs; "
-         "with HEIGHTS, the lowest and highest height bytes and the number of cells at each height.",
-         {{{"json"}, {}, "Write the same as JSON, every cell of an unknown code listed."}, tiles_option()},
+         "Show what a map file and a height file hold, one of them or both, in either order. For the map: "
+         "its size, the cells of each element in each direction, the cells whose code no element has and "
+         "where they are, and whether the tile set can show every picture the map needs; for the heights: "
+         "the lowest and highest height bytes and the number of cells at each height.",
+         {{{"json"},
+           {},
+           "Write the same as JSON, every cell of an unknown code listed; its shape is given in the manual "
+           "page."},
+          tiles_option()},
          run_info},
         {"diff",
-         "[--heights] [--png OUT.png] A B",
+         "[--map | --heights] [--png OUT.png] A B",
          "A B",
          2,
          2,
          "List the cells of map files A and B whose codes differ, or the bytes of height files A and B that "
-         "differ. The exit status is 0 when they are the same, 1 when they differ and 2 on trouble, as "
-         "cmp(1) gives it.",
-         {{{"heights"}, {}, "Compare A and B as height files; the default when both names end in .hm."},
-          {{"png"}, "OUT.png", "Also write a picture of A, one pixel a cell, with the cells that differ in red."}},
-         run_diff},
+         "differ; a map file and a height file are not compared. The exit status is 0 when they are the "
+         "same, 1 when they differ and 2 on trouble, as cmp(1) gives it.",
+         {{{"map"}, {}, "Compare A and B as map files, whatever their sizes and names."},
+          {{"heights"}, {}, "Compare A and B as height files, whatever their sizes and names."},
+          {{"png"},
+           "OUT.png",
+           "Also write a picture of A, one pixel a cell, with the cells that differ in red; with - it goes to "
+           "standard output in place of the list."}},
+         run_diff,
+         2},
         {"export",
-         "[--scale N] [--heights] [--tiles DIR] -o OUT.png MAP [HEIGHTS]",
-         "MAP [HEIGHTS]",
+         "[--scale N] [--heights] [--quiet] [--tiles DIR] -o OUT.png FILE [FILE]",
+         "FILE [FILE]",
          1,
          2,
-         "Write a PNG picture of MAP, one pixel a cell in the overview's colours or N pixels a cell in tiles "
-         "(40,960 x 20,480 pixels at 64), drawn and written a band of rows at a time.",
-         {{{"o", "output"}, "OUT.png", "The picture to write."},
+         "Write a PNG picture of the map file, one pixel a cell in the overview's colours or N pixels a cell "
+         "in tiles (40,960 x 20,480 pixels at 64), drawn and written a band of rows at a time. A height file "
+         "given beside it, in either order, is read too.",
+         {{{"o", "output"}, "OUT.png", "The picture to write; - writes it to standard output."},
           {{"scale"}, "N", "Pixels a cell, 1 to 64: 1 draws overview colours, 2 and more the tiles. 1 by default."},
           {{"heights"},
            {},
-           "Write the first height bytes of HEIGHTS as an 8-bit grey picture of 640 x 320 instead; HEIGHTS may "
-           "then stand alone."},
+           "Write the first height bytes of the height file as an 8-bit grey picture of 640 x 320 instead; "
+           "the height file may then stand alone."},
+          quiet_option(),
           tiles_option()},
          run_export},
         {"import-heights",
-         "PICTURE HEIGHTS",
+         "[--force] [--quiet] PICTURE HEIGHTS",
          "PICTURE HEIGHTS",
          2,
          2,
          "Write the height file HEIGHTS from a grey picture of any size stretched over the 640 x 320 cells: "
          "each cell takes the mean brightness of its part of the picture (a colour picture counts by its "
-         "luma, 0.299 R + 0.587 G + 0.114 B) in both of its height bytes. HEIGHTS is saved as the editor "
-         "saves: the new file replaces the old one only once it is whole.",
-         {},
+         "luma, 0.299 R + 0.587 G + 0.114 B) in both of its height bytes. PICTURE - reads the picture from "
+         "standard input. HEIGHTS is saved as the editor saves: the new file replaces the old one only once "
+         "it is whole. A file there that is no height file, such as a map, is written over only with --force.",
+         {{{"force"}, {}, "Write HEIGHTS even where a file of another kind stands."}, quiet_option()},
          run_import_heights},
     };
     return rows;
@@ -211,11 +234,44 @@ QString command_help(const CommandRow& row)
            + QStringLiteral("\nOptions:\n") + option_lines(options);
 }
 
-void print(FILE* to, const QString& text)
+// False when the stream did not take all of it.
+bool print(FILE* to, const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
-    std::fflush(to);
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, to) == size;
+    return std::fflush(to) == 0 && written;
+}
+
+QString cannot_write_output(const QString& reason)
+{
+    return QStringLiteral("cannot write to standard output: %1").arg(reason);
+}
+
+// The status of a command once its results are flushed: results that never reached their reader
+// (a full disk, a closed pipe) are no success.
+int finished(Console& console, const CommandRow& row, int status)
+{
+    console.out.flush();
+    if (console.out.status() == QTextStream::Ok)
+        return status;
+    const QIODevice* device = console.out.device();
+    console.error(
+        cannot_write_output(device != nullptr ? device->errorString() : QStringLiteral("the system gave no reason")));
+    return row.write_failure;
+}
+
+// --help and --version: a text that could not be written is a failure, told on standard error.
+int print_result(const QString& text)
+{
+    errno = 0;
+    if (print(stdout, text))
+        return exit_success;
+    const int error = errno;
+    print(stderr, QStringLiteral("quarnel: %1\n")
+                      .arg(cannot_write_output(error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                                          : QStringLiteral("the system gave no reason"))));
+    return exit_failure;
 }
 
 void usage_error(const QString& text, const QString& help_command)
@@ -259,9 +315,61 @@ std::optional<int> editor_request(const QStringList& arguments, EditorRequest& r
         usage_error(wrong, QStringLiteral("quarnel"));
         return exit_usage;
     }
-    request.map = files.value(0);
-    request.heights = files.value(1);
+    // A word that is neither a command nor a file is a mistyped command ("exprot"), not a map.
+    if (!files.isEmpty() && !QFileInfo::exists(files.first())) {
+        print(stderr, QStringLiteral("quarnel: '%1' is not a command (see quarnel --help)\n").arg(files.first()));
+        return exit_usage;
+    }
+    GameFiles told;
+    if (const QString wrong = tell_apart(files, told); !wrong.isEmpty()) {
+        print(stderr, QStringLiteral("quarnel: %1\n").arg(wrong));
+        return exit_usage;
+    }
+    request.map = told.map;
+    request.heights = told.heights;
     return std::nullopt;
+}
+
+// Whether the editor finds a display to open. On X11 and Wayland systems that is a server named
+// in the environment, unless Qt is told to use a platform that needs none (offscreen, vnc, ...);
+// elsewhere there always is one.
+bool display_available(const QStringList& arguments)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("-platform"))
+            platform = arguments[i + 1];
+        else if (arguments[i] == QLatin1String("-display"))
+            x11 = true;
+    }
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (platform.isEmpty())
+        return x11 || wayland;
+    // A list of platforms is tried in order; each may carry options after a colon.
+    for (const QString& entry : platform.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0);
+        if (name == QLatin1String("xcb") ? x11 : name.startsWith(QLatin1String("wayland")) ? wayland : true)
+            return true;
+    }
+    return false;
+#else
+    (void)arguments;
+    return true;
+#endif
+}
+
+int no_display()
+{
+    QStringList names;
+    for (const CommandRow& row : commands())
+        names << row.name;
+    const QString last = names.takeLast();
+    print(stderr, QStringLiteral("quarnel: the editor needs a display, and there is none to open; the commands %1 "
+                                 "and %2 need none\n")
+                      .arg(names.join(QStringLiteral(", ")), last));
+    return exit_usage;
 }
 
 QStringList arguments_of(int argc, char** argv)
@@ -296,17 +404,22 @@ QString CommandLine::version_text() { return QStringLiteral("quarnel " QUARNEL_V
 
 QString CommandLine::help_text()
 {
-    QString text = QStringLiteral("Usage: quarnel [--tiles DIR] [MAP [HEIGHTS]]\n");
+    QString text = QStringLiteral("Usage: quarnel [--tiles DIR] [FILE [FILE]]\n");
     for (const CommandRow& row : commands())
         text += QStringLiteral("  or:  quarnel %1 %2\n").arg(row.name, row.synopsis);
     text += wrapped(QStringLiteral("Edit the terrain of European Air War: the tile map (EAW.tm, 640 x 320 tiles of "
                                    "one code byte) and the height map (EAW16.hm, two height bytes a tile)."),
                     0, 0);
     text += QLatin1Char('\n');
-    text += wrapped(QStringLiteral("Without a command the editor starts and reads MAP and HEIGHTS as its \"Open "
+    text += wrapped(QStringLiteral("Without a command the editor starts, on a display, and reads the map file and "
+                                   "the height file given (one of them or both, in either order) as its \"Open "
                                    "map\" and \"Open elevaton\" dialogs would, telling what went wrong in the same "
                                    "boxes. The commands need no display; they report errors on standard error "
                                    "with the file and the reason, and never change a file they read."),
+                    0, 0);
+    text += QLatin1Char('\n');
+    text += wrapped(QStringLiteral("A map file and a height file are told apart by their sizes, 204,800 and "
+                                   "409,600 bytes; a file of another size by its name's ending, .tm or .hm."),
                     0, 0);
     text += QStringLiteral("\nOptions:\n") + option_lines({help_option(), version_option(), tiles_option()});
     text += QStringLiteral("\nCommands:\n");
@@ -358,8 +471,7 @@ int CommandLine::run_command(const QStringList& arguments, QTextStream& out, QTe
     }
     if (parser.isSet(QStringLiteral("help"))) {
         out << command_help(*row);
-        out.flush();
-        return exit_success;
+        return finished(console, *row, exit_success);
     }
     if (const QString wrong = tile_folder_error(parser); !wrong.isEmpty()) {
         console.error(wrong);
@@ -373,7 +485,7 @@ int CommandLine::run_command(const QStringList& arguments, QTextStream& out, QTe
         err.flush();
         return exit_usage;
     }
-    return row->run(parser, files, console);
+    return finished(console, *row, row->run(parser, files, console));
 }
 
 std::optional<int> CommandLine::run_without_display(int& argc, char** argv, EditorRequest& request)
@@ -387,21 +499,23 @@ std::optional<int> CommandLine::run_without_display(int& argc, char** argv, Edit
         QCoreApplication app(argc, argv);
         return run_here(arguments);
     }
-    if (all.isSet(QStringLiteral("help"))) {
-        print(stdout, help_text());
-        return exit_success;
-    }
-    if (all.isSet(QStringLiteral("version"))) {
-        print(stdout, version_text());
-        return exit_success;
-    }
+    if (all.isSet(QStringLiteral("help")))
+        return print_result(help_text());
+    if (all.isSet(QStringLiteral("version")))
+        return print_result(version_text());
     if (!parsed) {
-        if (only_qt_options(all.unknownOptionNames()))
-            return std::nullopt;  // checked again once QApplication has taken its own
-        usage_error(all.errorText(), QStringLiteral("quarnel"));
-        return exit_usage;
+        if (!only_qt_options(all.unknownOptionNames())) {
+            usage_error(all.errorText(), QStringLiteral("quarnel"));
+            return exit_usage;
+        }
+        // The rest is checked once QApplication has taken its own options.
+    } else if (const std::optional<int> status = editor_request(arguments, request)) {
+        return status;
     }
-    return editor_request(arguments, request);
+    // Told before Qt would abort for want of one.
+    if (!display_available(arguments))
+        return no_display();
+    return std::nullopt;
 }
 
 std::optional<int> CommandLine::run_with_application(const QStringList& arguments, EditorRequest& request)

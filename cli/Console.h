@@ -11,9 +11,21 @@ namespace quarnel::cli {
 struct Console {
     QTextStream& out;
     QTextStream& err;
+    // A progress line standing unfinished on err, which anything said there ends first.
+    bool progress_line_open = false;
+
+    void end_progress_line()
+    {
+        if (!progress_line_open)
+            return;
+        progress_line_open = false;
+        err << '\n';
+        err.flush();
+    }
 
     void error(const QString& text)
     {
+        end_progress_line();
         err << "quarnel: " << text << '\n';
         err.flush();
     }

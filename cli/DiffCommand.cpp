@@ -1,9 +1,11 @@
 #include "cli/Commands.h"
 #include "cli/InputFiles.h"
+#include "cli/StandardStreams.h"
 #include "files/FileBytes.h"
 #include "render/MapRenderer.h"
 #include "render/PictureExport.h"
 
+#include <optional>
 #include <vector>
 
 namespace quarnel::cli {
@@ -18,8 +20,33 @@ constexpr int kTrouble = 2;
 // The mark of a cell that differs: pure red, which no element's overview colour is.
 constexpr QRgb kMark = 0xFFFF0000;
 
-bool is_height_file(const QString& path) { return path.endsWith(QStringLiteral(".hm"), Qt::CaseInsensitive); }
-bool is_map_file(const QString& path) { return path.endsWith(QStringLiteral(".tm"), Qt::CaseInsensitive); }
+// What the two files are: as --map or --heights says, else as their sizes or names tell, which
+// must agree. Gives nothing, with the reason told, when they cannot be compared.
+std::optional<GameFileKind> kind_of_pair(const QCommandLineParser& options, const QString& a, const QString& b,
+                                         Console& console)
+{
+    const bool as_maps = options.isSet(QStringLiteral("map"));
+    const bool as_heights = options.isSet(QStringLiteral("heights"));
+    if (as_maps && as_heights) {
+        console.error(QStringLiteral("--map and --heights cannot both be given"));
+        return std::nullopt;
+    }
+    if (as_maps || as_heights)
+        return as_maps ? GameFileKind::map : GameFileKind::heights;
+    const GameFileGuess first = game_file_kind(a);
+    const GameFileGuess second = game_file_kind(b);
+    for (const GameFileGuess& guess : {first, second})
+        if (guess.kind == GameFileKind::unknown) {
+            console.error(guess.reason + QStringLiteral("; --map or --heights says which"));
+            return std::nullopt;
+        }
+    if (first.kind != second.kind) {
+        console.error(QStringLiteral("\"%1\" is %2 and \"%3\" %4; diff compares two of one kind")
+                          .arg(shown(a), kind_name(first.kind), shown(b), kind_name(second.kind)));
+        return std::nullopt;
+    }
+    return first.kind;
+}
 
 struct Difference {
     int x;
@@ -47,20 +74,35 @@ QImage heights_in_grey(const ElevationMap& heights)
     return heights_picture(heights).convertToFormat(QImage::Format_RGB32);
 }
 
+void print_list(Console& console, const std::vector<Difference>& differences, bool heights)
+{
+    const auto count = static_cast<qint64>(differences.size());
+    if (heights)
+        console.out << grouped_count(count) << (count == 1 ? " height byte differs\n" : " height bytes differ\n");
+    else
+        console.out << grouped_count(count) << (count == 1 ? " cell differs\n" : " cells differ\n");
+    for (const Difference& d : differences) {
+        console.out << '(' << d.x << ", " << d.y << ')';
+        if (d.byte != 0)
+            console.out << (d.byte == 1 ? " first" : " second");
+        console.out << ": " << d.from << " -> " << d.to << '\n';
+    }
+    console.out.flush();
+}
+
 }  // namespace
 
 int run_diff(const QCommandLineParser& options, const QStringList& files, Console& console)
 {
     const QString& a = files.at(0);
     const QString& b = files.at(1);
-    const bool heights = options.isSet(QStringLiteral("heights")) || (is_height_file(a) && is_height_file(b));
-    if (!heights && (is_height_file(a) || is_height_file(b)) && (is_map_file(a) || is_map_file(b))) {
-        console.error(QStringLiteral("\"%1\" and \"%2\" are a map and a height file; diff compares two of one kind")
-                          .arg(shown(a), shown(b)));
+    const std::optional<GameFileKind> kind = kind_of_pair(options, a, b, console);
+    if (!kind)
         return kTrouble;
-    }
+    const bool heights = *kind == GameFileKind::heights;
     const QString png = options.value(QStringLiteral("png"));
-    if (!png.isEmpty() && refuse_overwriting_input(png, files, console))
+    const bool png_out = is_standard_stream(png);
+    if (!png.isEmpty() && !png_out && refuse_overwriting_input(png, files, console))
         return kTrouble;
 
     EditorState first;
@@ -90,26 +132,21 @@ int run_diff(const QCommandLineParser& options, const QStringList& files, Consol
             picture = overview_of(first.terrain);
     }
 
-    const auto count = static_cast<qint64>(differences.size());
-    if (heights)
-        console.out << grouped_count(count) << (count == 1 ? " height byte differs\n" : " height bytes differ\n");
-    else
-        console.out << grouped_count(count) << (count == 1 ? " cell differs\n" : " cells differ\n");
-    for (const Difference& d : differences) {
-        console.out << '(' << d.x << ", " << d.y << ')';
-        if (d.byte != 0)
-            console.out << (d.byte == 1 ? " first" : " second");
-        console.out << ": " << d.from << " -> " << d.to << '\n';
-    }
-    console.out.flush();
-
+    // The picture first, so that a failed one leaves no list that reads as a result.
     if (!png.isEmpty()) {
         for (const Difference& d : differences)
             picture.setPixel(d.x - 1, d.y - 1, kMark);
         ConsoleReporter messages(console);
-        if (!export_picture(png, picture, messages))
+        QFile out;
+        const bool written
+            = png_out ? open_standard_output(out) && write_picture(out, standard_output_name(), picture, messages)
+                      : export_picture(png, picture, messages);
+        if (!written)
             return kTrouble;
     }
+    // With the picture on standard output, the list stays off it; the status still tells.
+    if (!png_out)
+        print_list(console, differences, heights);
     return differences.empty() ? kSame : kDifferent;
 }
 

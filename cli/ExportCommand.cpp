@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/InputFiles.h"
+#include "cli/ProgressLine.h"
+#include "cli/StandardStreams.h"
 #include "render/MapRenderer.h"
 #include "render/PictureExport.h"
 #include "render/TileSetSource.h"
@@ -29,26 +31,44 @@ int run_export(const QCommandLineParser& options, const QStringList& files, Cons
         console.error(QStringLiteral("--heights writes one pixel a cell; it takes no --scale"));
         return exit_usage;
     }
-    // With --heights a single file is the height file; a map given before it is read too, so that
-    // a broken one is not passed over in silence.
-    const QString map_path = heights && files.size() == 1 ? QString() : files.at(0);
-    const QString heights_path = files.size() > 1 ? files.at(1) : (heights ? files.at(0) : QString());
-    if (refuse_overwriting_input(output, files, console))
+    // A file beside the one drawn is read too, so that a broken one is not passed over in silence.
+    GameFiles told;
+    if (const QString wrong = tell_apart(files, told); !wrong.isEmpty()) {
+        console.error(wrong);
+        return exit_usage;
+    }
+    if (heights ? told.heights.isEmpty() : told.map.isEmpty()) {
+        console.error(heights ? QStringLiteral("export --heights draws a height file, and none was given")
+                              : QStringLiteral("export draws a map file, and none was given; --heights draws the "
+                                               "height file"));
+        return exit_usage;
+    }
+    const bool to_output = is_standard_stream(output);
+    if (!to_output && refuse_overwriting_input(output, files, console))
         return exit_failure;
 
     EditorState state;
-    if (!map_path.isEmpty() && !read_map(map_path, state, console))
+    if (!told.map.isEmpty() && !read_map(told.map, state, console))
         return exit_failure;
-    if (!heights_path.isEmpty() && !read_heights(heights_path, state, console))
+    if (!told.heights.isEmpty() && !read_heights(told.heights, state, console))
         return exit_failure;
 
-    NullProgressSink progress;
+    const QString name = to_output ? standard_output_name() : output;
+    ProgressLine progress(console, QStringLiteral("writing \"%1\"").arg(shown(name)), options);
     ConsoleReporter messages(console);
-    if (heights)
-        return export_heights_picture(output, state.elevation, progress, messages) ? exit_success : exit_failure;
     TileSetSource tiles(tile_set(options.value(QStringLiteral("tiles"))));
     MapRenderer renderer(tiles);
-    return export_map_picture(output, state.terrain, renderer, scale, progress, messages) ? exit_success : exit_failure;
+    bool written = false;
+    if (to_output) {
+        QFile out;
+        written = open_standard_output(out)
+                  && (heights ? write_heights_picture(out, name, state.elevation, progress, messages)
+                              : write_map_picture(out, name, state.terrain, renderer, scale, progress, messages));
+    } else {
+        written = heights ? export_heights_picture(output, state.elevation, progress, messages)
+                          : export_map_picture(output, state.terrain, renderer, scale, progress, messages);
+    }
+    return written ? exit_success : exit_failure;
 }
 
 }  // namespace quarnel::cli

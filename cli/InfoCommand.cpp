@@ -237,31 +237,36 @@ QJsonObject json_heights(const QString& path, const HeightSummary& s)
 
 int run_info(const QCommandLineParser& options, const QStringList& files, Console& console)
 {
-    const QString map_path = files.at(0);
-    const QString heights_path = files.size() > 1 ? files.at(1) : QString();
+    GameFiles told;
+    if (const QString wrong = tell_apart(files, told); !wrong.isEmpty()) {
+        console.error(wrong);
+        return exit_usage;
+    }
     EditorState state;
-    if (!read_map(map_path, state, console))
+    if (!told.map.isEmpty() && !read_map(told.map, state, console))
         return exit_failure;
-    if (!heights_path.isEmpty() && !read_heights(heights_path, state, console))
+    if (!told.heights.isEmpty() && !read_heights(told.heights, state, console))
         return exit_failure;
 
     const TilePictureSet tiles = tile_set(options.value(QStringLiteral("tiles")));
     TileSetSource source(tiles);
-    const MapSummary map = summarise(state, source);
     const HeightSummary heights = summarise(state.elevation);
 
     if (options.isSet(QStringLiteral("json"))) {
-        QJsonObject report{{QStringLiteral("map"), json_map(map_path, state, map)},
+        // "format" counts changes of the shape that a reader written for an older one would misread.
+        QJsonObject report{{QStringLiteral("format"), 1},
                            {QStringLiteral("tiles"), QString::fromStdString(tiles.root().string())}};
-        if (!heights_path.isEmpty())
-            report.insert(QStringLiteral("heights"), json_heights(heights_path, heights));
+        if (!told.map.isEmpty())
+            report.insert(QStringLiteral("map"), json_map(told.map, state, summarise(state, source)));
+        if (!told.heights.isEmpty())
+            report.insert(QStringLiteral("heights"), json_heights(told.heights, heights));
         console.out << QJsonDocument(report).toJson(QJsonDocument::Indented);
     } else {
-        print_map(console, map_path, state, map, tiles);
-        if (!heights_path.isEmpty())
-            print_heights(console, heights_path, heights);
+        if (!told.map.isEmpty())
+            print_map(console, told.map, state, summarise(state, source), tiles);
+        if (!told.heights.isEmpty())
+            print_heights(console, told.heights, heights);
     }
-    console.out.flush();
     return exit_success;
 }
 

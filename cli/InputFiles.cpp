@@ -24,6 +24,23 @@ bool read_heights(const QString& path, EditorState& state, Console& console)
     return read_elevation_file(path, state, progress, messages);
 }
 
+QString tell_apart(const QStringList& files, GameFiles& told)
+{
+    told = {};
+    for (const QString& file : files) {
+        const GameFileGuess guess = game_file_kind(file);
+        if (guess.kind == GameFileKind::unknown)
+            return guess.reason;
+        QString& slot = guess.kind == GameFileKind::map ? told.map : told.heights;
+        if (!slot.isEmpty())
+            return QStringLiteral("\"%1\" and \"%2\" are both %3; give one map file and one height file")
+                .arg(shown(slot), shown(file),
+                     guess.kind == GameFileKind::map ? QStringLiteral("map files") : QStringLiteral("height files"));
+        slot = file;
+    }
+    return {};
+}
+
 qint64 size_of(const QString& path)
 {
     const std::optional<FileStamp> stamp = file_stamp(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/Console.h"
+#include "files/GameFileKind.h"
 #include "model/EditorState.h"
 #include "model/TilePictureSet.h"
 
@@ -13,6 +14,16 @@ namespace quarnel::cli {
 // it are ignored, and a FIFO or a device is refused without blocking.
 bool read_map(const QString& path, EditorState& state, Console& console);
 bool read_heights(const QString& path, EditorState& state, Console& console);
+
+// A map file and a height file named together, each of them or both, in either order.
+struct GameFiles {
+    QString map;
+    QString heights;
+};
+
+// Tells the files apart by their kind (game_file_kind): at most one of each. Gives what is wrong
+// (a file of no kind that can be told, two of one kind), or an empty text.
+QString tell_apart(const QStringList& files, GameFiles& told);
 
 // The size of the file as it is now, or -1.
 qint64 size_of(const QString& path);

@@ -675,4 +675,36 @@ QString kind_of_special_file(const QString& path)
 #endif
 }
 
+QString refuse_unless_regular_or_absent(const QString& path)
+{
+#ifndef _WIN32
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0)
+        return errno == ENOENT ? QString() : system_reason(errno);
+    if (S_ISREG(info.st_mode))
+        return {};
+    if (!S_ISLNK(info.st_mode))
+        return not_regular(info.st_mode);
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return QStringLiteral("it is a link that leads nowhere");
+        return errno == ELOOP ? QStringLiteral("its links lead round in a circle") : system_reason(errno);
+    }
+    return S_ISREG(info.st_mode) ? QString() : QStringLiteral("it is a link to %1").arg(kind_of(info.st_mode));
+#else
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QFileInfo target(info.symLinkTarget());
+        if (!target.exists())
+            return QStringLiteral("it is a link that leads nowhere");
+        return target.isFile() ? QString() : QStringLiteral("it is a link to something that is not a regular file");
+    }
+    if (!info.exists() || info.isFile())
+        return {};
+    return info.isDir() ? QStringLiteral("it is not a regular file but a folder")
+                        : QStringLiteral("it is not a regular file");
+#endif
+}
+
 }  // namespace quarnel

@@ -57,6 +57,12 @@ bool same_file(const QString& a, const QString& b);
 // "a FIFO", "a folder", "a character device", ... for a file that is not regular.
 QString kind_of_special_file(const QString& path);
 
+// Why what stands at the path is neither a regular file, nor a link that leads to one, nor
+// nothing at all: "it is not a regular file but a FIFO", "it is a link to a character device",
+// "it is a link that leads nowhere"; empty when it is one of those. Only looked at, never opened,
+// so that nothing blocks and no device is touched.
+QString refuse_unless_regular_or_absent(const QString& path);
+
 // Saves `leading` over the first bytes of the file at `path` (links followed to the file they name),
 // keeping whatever the file holds past them; a missing file is made. Anything but a regular file
 // is refused before it is opened. Where it keeps everything (one link, owner and group and mode

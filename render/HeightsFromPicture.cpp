@@ -105,15 +105,30 @@ bool heights_from_image(const QImage& picture, ElevationMap& heights, ProgressSi
     return true;
 }
 
-bool heights_from_picture(const QString& path, ElevationMap& heights, ProgressSink& progress, MessageReporter& messages)
+namespace {
+
+bool heights_from_read(const PictureRead& read, const QString& name, ElevationMap& heights, ProgressSink& progress,
+                       MessageReporter& messages)
 {
-    const PictureRead read = read_picture(path, height_picture_limits);
     if (read.image.isNull()) {
         messages.show_error(
-            QStringLiteral("Cannot read the picture \"%1\": %2").arg(QDir::toNativeSeparators(path), read.reason));
+            QStringLiteral("Cannot read the picture \"%1\": %2").arg(QDir::toNativeSeparators(name), read.reason));
         return false;
     }
     return heights_from_image(read.image, heights, progress);
+}
+
+}  // namespace
+
+bool heights_from_picture(const QString& path, ElevationMap& heights, ProgressSink& progress, MessageReporter& messages)
+{
+    return heights_from_read(read_picture(path, height_picture_limits), path, heights, progress, messages);
+}
+
+bool heights_from_picture_data(const QByteArray& bytes, const QString& name, ElevationMap& heights,
+                               ProgressSink& progress, MessageReporter& messages)
+{
+    return heights_from_read(read_picture_data(bytes, height_picture_limits), name, heights, progress, messages);
 }
 
 }  // namespace quarnel

@@ -26,6 +26,10 @@ inline constexpr PictureLimits height_picture_limits{256 * 1024 * 1024, 32 * 102
 // bands of rows: false without a message, heights left alone.
 bool heights_from_picture(const QString& path, ElevationMap& heights, ProgressSink& progress,
                           MessageReporter& messages);
+// The same for the bytes of a picture file already read (from standard input), `name` naming
+// them in the message.
+bool heights_from_picture_data(const QByteArray& bytes, const QString& name, ElevationMap& heights,
+                               ProgressSink& progress, MessageReporter& messages);
 
 // The same from a picture already decoded; false only when cancelled.
 bool heights_from_image(const QImage& picture, ElevationMap& heights, ProgressSink& progress);

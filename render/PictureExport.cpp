@@ -137,4 +137,9 @@ bool export_picture(const QString& path, const QImage& picture, MessageReporter&
     return save_with(path, messages, [&](QIODevice& out) { return write_whole_picture(out, path, picture, messages); });
 }
 
+bool write_picture(QIODevice& device, const QString& name, const QImage& picture, MessageReporter& messages)
+{
+    return write_whole_picture(device, name, picture, messages);
+}
+
 }  // namespace quarnel

@@ -38,6 +38,7 @@ bool write_heights_picture(QIODevice& device, const QString& name, const Elevati
 
 // A picture already drawn whole (Format_RGB32 or Format_Grayscale8).
 bool export_picture(const QString& path, const QImage& picture, MessageReporter& messages);
+bool write_picture(QIODevice& device, const QString& name, const QImage& picture, MessageReporter& messages);
 
 // The height picture itself: row y of the picture is row y + 1 of the map.
 QImage heights_picture(const ElevationMap& heights);

@@ -28,7 +28,20 @@ PictureRead read_picture(const QString& path, const PictureLimits& limits)
         result.reason = file.reason;
         return result;
     }
-    QBuffer buffer(&file.bytes);
+    return read_picture_data(file.bytes, limits);
+}
+
+PictureRead read_picture_data(const QByteArray& bytes, const PictureLimits& limits)
+{
+    PictureRead result;
+    if (bytes.size() > limits.file_bytes) {
+        result.reason = QStringLiteral("it is %1 bytes long, more than the %2 it may be")
+                            .arg(bytes.size())
+                            .arg(limits.file_bytes);
+        return result;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     set_allocation_limit_once();
     QImageReader reader(&buffer);

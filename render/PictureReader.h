@@ -22,5 +22,7 @@ struct PictureRead {
 // Reads a picture from a regular file (a FIFO or a device is refused without blocking), within
 // the limits. The format comes from the content, not from the name.
 PictureRead read_picture(const QString& path, const PictureLimits& limits);
+// The same for the bytes of a picture file already read (from standard input).
+PictureRead read_picture_data(const QByteArray& bytes, const PictureLimits& limits);
 
 }  // namespace quarnel

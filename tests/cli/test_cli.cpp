@@ -1,6 +1,6 @@
 // The command line as its users meet it: the built program run on files made here, what it prints,
 // its exit status, the pictures and height files it writes, and the inputs it leaves alone; and the
-// editor's start with files named on the command line.
+// editor's start with files named on the command line. (POSIX only: FIFOs, links, a terminal.)
 
 #include "cli/CommandLine.h"
 #include "files/ElevationFile.h"
@@ -26,9 +26,13 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quarnel;
 using namespace quarnel::test;
@@ -164,24 +168,30 @@ FileState state_of(const QString& path)
 
 struct Result {
     int status = -1;
+    QByteArray bytes;  // standard output as it came
     QString out;
     QString err;
     QStringList changed;  // inputs that are not as they were
 };
 
+// Where a run's standard streams go, when not to the test; and the environment it has, when not
+// the test's usual one.
+struct Streams {
+    QString input{};
+    QString output{};
+    QString error{};
+    std::optional<QProcessEnvironment> environment{};
+};
+
 QString absolute(const QTemporaryDir& dir, const QString& name) { return dir.filePath(name); }
 
-// What the file layer itself says about a file it cannot read, as the editor's boxes show it.
-QString reader_message(const QString& path, bool map)
+QString no_such_file() { return QString::fromLocal8Bit(std::strerror(ENOENT)); }
+
+// /dev/full, where every write fails with "No space left on device", if this system has it.
+bool full_device_exists()
 {
-    EditorState state;
-    NullProgressSink progress;
-    RecordingReporter messages;
-    if (map)
-        read_map_file(path, state, progress, messages);
-    else
-        read_elevation_file(path, state, progress, messages);
-    return messages.messages.value(0);
+    struct stat info {};
+    return ::stat("/dev/full", &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 QByteArray first_bytes_expected(const std::function<int(int, int)>& height_of)
@@ -209,14 +219,20 @@ private:
 
     // Runs the program in the test folder with no display to open: a command that opened one would
     // fail. HOME is an empty folder, so that no tile set of the machine's is found.
-    Result run(const QStringList& arguments, const QStringList& inputs = {})
+    Result run(const QStringList& arguments, const QStringList& inputs = {}, const Streams& streams = {})
     {
         std::vector<FileState> before;
         for (const QString& f : inputs)
             before.push_back(state_of(path(f)));
         QProcess process;
         process.setWorkingDirectory(dir_.path());
-        process.setProcessEnvironment(environment_);
+        process.setProcessEnvironment(streams.environment.value_or(environment_));
+        if (!streams.input.isEmpty())
+            process.setStandardInputFile(streams.input);
+        if (!streams.output.isEmpty())
+            process.setStandardOutputFile(streams.output);
+        if (!streams.error.isEmpty())
+            process.setStandardErrorFile(streams.error);
         process.start(QStringLiteral(QUARNEL_EXECUTABLE), arguments);
         Result r;
         if (!process.waitForFinished(240000)) {
@@ -226,7 +242,8 @@ private:
             return r;
         }
         r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        r.out = QString::fromUtf8(process.readAllStandardOutput());
+        r.bytes = process.readAllStandardOutput();
+        r.out = QString::fromUtf8(r.bytes);
         r.err = QString::fromUtf8(process.readAllStandardError());
         for (std::size_t i = 0; i < before.size(); ++i)
             if (!(state_of(path(inputs[static_cast<int>(i)])) == before[i]))
@@ -257,6 +274,15 @@ private slots:
         QVERIFY(picture.save(path("whole.png"), "PNG"));
         QVERIFY(write_file(path("cut.png"), read_file(path("whole.png")).left(100)));
         QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+        // Files whose names lie about what they hold, and files of no kind.
+        QVERIFY(write_file(path("heights.tm"), known_heights().left(elevation_file_size)));
+        QVERIFY(write_file(path("map.hm"), known_map()));
+        QVERIFY(write_file(path("odd.bin"), QByteArray(1000, 1)));
+        // The input reached through other names.
+        QVERIFY(QFile::link(path("known.tm"), path("link.png")));
+        QCOMPARE(
+            ::link(QFile::encodeName(path("known.tm")).constData(), QFile::encodeName(path("hard.png")).constData()),
+            0);
         // GIF files, read by the same decoder as the windows' tiles.
         for (const auto& [name, colours] : test_tiles())
             QVERIFY(write_file(path("tiles/gif64/" + name), gif_bytes(quarter_tile(colours, 64))));
@@ -269,19 +295,23 @@ private slots:
         QCOMPARE(version.out, QStringLiteral("quarnel 1.4\n"));
         QCOMPARE(version.err, QString());
 
+        // --help says that -v is --version.
+        QCOMPARE(run({"-v"}).out, QStringLiteral("quarnel 1.4\n"));
+
         const Result help = run({"--help"});
         QCOMPARE(help.status, 0);
-        QVERIFY(help.out.startsWith("Usage: quarnel [--tiles DIR] [MAP [HEIGHTS]]\n"));
+        QVERIFY(help.out.startsWith("Usage: quarnel [--tiles DIR] [FILE [FILE]]\n"));
         for (const char* usage :
-             {"  or:  quarnel info [--json] [--tiles DIR] MAP [HEIGHTS]\n",
-              "  or:  quarnel diff [--heights] [--png OUT.png] A B\n",
-              "  or:  quarnel export [--scale N] [--heights] [--tiles DIR] -o OUT.png MAP [HEIGHTS]\n",
-              "  or:  quarnel import-heights PICTURE HEIGHTS\n"})
+             {"  or:  quarnel info [--json] [--tiles DIR] FILE [FILE]\n",
+              "  or:  quarnel diff [--map | --heights] [--png OUT.png] A B\n",
+              "  or:  quarnel export [--scale N] [--heights] [--quiet] [--tiles DIR] -o OUT.png FILE [FILE]\n",
+              "  or:  quarnel import-heights [--force] [--quiet] PICTURE HEIGHTS\n",
+              "  -v, --version         Show the version and exit.\n"})
             QVERIFY2(help.out.contains(QLatin1String(usage)), usage);
 
         const Result info_help = run({"info", "--help"});
         QCOMPARE(info_help.status, 0);
-        QVERIFY(info_help.out.startsWith("Usage: quarnel info [--json] [--tiles DIR] MAP [HEIGHTS]\n"));
+        QVERIFY(info_help.out.startsWith("Usage: quarnel info [--json] [--tiles DIR] FILE [FILE]\n"));
         QVERIFY(info_help.out.contains("  --json "));
     }
 
@@ -343,6 +373,7 @@ private slots:
         for (int h = 0; h < 256; ++h)
             histogram.append(h == 0 ? 204699 : h == 7 ? 100 : h == 255 ? 1 : 0);
         const QJsonObject expected{
+            {"format", 1},
             {"map",
              QJsonObject{
                  {"path", "known.tm"},
@@ -565,41 +596,98 @@ private slots:
         const QString missing = absolute(dir_, "missing.tm");
         const QString short_map = absolute(dir_, "short.tm");
         const QString short_heights = absolute(dir_, "short.hm");
-        const QString said_missing = "quarnel: " + reader_message(missing, true) + "\n";
-        const QString said_short = "quarnel: " + reader_message(short_map, true) + "\n";
-        const QString said_short_heights = "quarnel: " + reader_message(short_heights, false) + "\n";
+        const QString said_missing = "quarnel: Cannot open \"" + missing + "\": " + no_such_file() + "\n";
+        const QString said_short
+            = "quarnel: The file \"" + short_map + "\" holds 100 bytes where 204,800 are needed.\n";
+        const QString said_short_heights
+            = "quarnel: The file \"" + short_heights + "\" holds 409,599 bytes where 409,600 are needed.\n";
+        const QString odd = "cannot tell whether \"odd.bin\" is a map or a height file: it is 1,000 bytes, where a map "
+                            "has 204,800 and a height file 409,600, and its name ends in neither .tm nor .hm";
 
         QTest::newRow("info, missing map") << QStringList{"info", missing} << 1 << said_missing << "" << QStringList{};
         QTest::newRow("info, short map") << QStringList{"info", short_map} << 1 << said_short << ""
                                          << QStringList{"short.tm"};
         QTest::newRow("info, short heights") << QStringList{"info", "known.tm", short_heights} << 1
                                              << said_short_heights << "" << QStringList{"known.tm", "short.hm"};
+        QTest::newRow("info, three files")
+            << QStringList{"info", "known.tm", "known.hm", "known.tm"} << 2
+            << "quarnel: info takes [--json] [--tiles DIR] FILE [FILE], not 3 file names\n"
+               "Try \"quarnel info --help\".\n"
+            << "" << QStringList{"known.tm", "known.hm"};
+        QTest::newRow("info, two maps")
+            << QStringList{"info", "known.tm", "map.hm"} << 2
+            << "quarnel: \"known.tm\" and \"map.hm\" are both map files; give one map file and one height file\n"
+            << "" << QStringList{"known.tm", "map.hm"};
+        QTest::newRow("info, a file of no kind") << QStringList{"info", "odd.bin"} << 2 << "quarnel: " + odd + "\n"
+                                                 << "" << QStringList{"odd.bin"};
+        QTest::newRow("info, --tiles naming a file") << QStringList{"info", "--tiles", "known.hm", "known.tm"} << 2
+                                                     << "quarnel: the tile folder \"known.hm\" is not a folder\n"
+                                                     << "" << QStringList{"known.tm", "known.hm"};
         QTest::newRow("diff, missing map")
             << QStringList{"diff", "known.tm", missing} << 2 << said_missing << "" << QStringList{"known.tm"};
         QTest::newRow("diff, short map") << QStringList{"diff", short_map, "known.tm", "--png", "d.png"} << 2
                                          << said_short << "d.png" << QStringList{"known.tm", "short.tm"};
+        QTest::newRow("diff, short heights") << QStringList{"diff", short_heights, "known.hm"} << 2
+                                             << said_short_heights << "" << QStringList{"known.hm", "short.hm"};
         QTest::newRow("diff, a map and a height file")
             << QStringList{"diff", "known.tm", "known.hm"} << 2
-            << "quarnel: \"known.tm\" and \"known.hm\" are a map and a height file; diff compares two of one kind\n"
+            << "quarnel: \"known.tm\" is a map file and \"known.hm\" a height file; diff compares two of one kind\n"
             << "" << QStringList{"known.tm", "known.hm"};
+        QTest::newRow("diff, names that lie")
+            << QStringList{"diff", "heights.tm", "map.hm"} << 2
+            << "quarnel: \"heights.tm\" is a height file and \"map.hm\" a map file; diff compares two of one kind\n"
+            << "" << QStringList{"heights.tm", "map.hm"};
+        QTest::newRow("diff, a file of no kind") << QStringList{"diff", "odd.bin", "known.tm"} << 2
+                                                 << "quarnel: " + odd + "; --map or --heights says which\n"
+                                                 << "" << QStringList{"odd.bin", "known.tm"};
+        QTest::newRow("diff, a second file of no kind") << QStringList{"diff", "known.tm", "odd.bin"} << 2
+                                                        << "quarnel: " + odd + "; --map or --heights says which\n"
+                                                        << "" << QStringList{"odd.bin", "known.tm"};
+        QTest::newRow("diff, both kinds asked for") << QStringList{"diff", "--map", "--heights", "known.tm", "known.tm"}
+                                                    << 2 << "quarnel: --map and --heights cannot both be given\n"
+                                                    << "" << QStringList{"known.tm"};
+        QTest::newRow("diff, picture into a missing folder")
+            << QStringList{"diff", "--png", "nowhere/d.png", "known.tm", "map.hm"} << 2
+            << "quarnel: Cannot save \"nowhere/d.png\": " + no_such_file() + "\n"
+            << "nowhere" << QStringList{"known.tm", "map.hm"};
+        QTest::newRow("diff, picture over an input by another name")
+            << QStringList{"diff", "--png", "./known.tm", "known.tm", "map.hm"} << 2
+            << "quarnel: Cannot save \"./known.tm\": it is the input file \"known.tm\", which is only read\n"
+            << "" << QStringList{"known.tm", "map.hm"};
         QTest::newRow("export, missing map")
             << QStringList{"export", missing, "-o", "out.png"} << 1 << said_missing << "out.png" << QStringList{};
         QTest::newRow("export over its input")
             << QStringList{"export", "known.tm", "-o", "known.tm"} << 1
             << "quarnel: Cannot save \"known.tm\": it is the input file \"known.tm\", which is only read\n"
             << "" << QStringList{"known.tm"};
+        QTest::newRow("export over a link to its input")
+            << QStringList{"export", "known.tm", "-o", "link.png"} << 1
+            << "quarnel: Cannot save \"link.png\": it is the input file \"known.tm\", which is only read\n"
+            << "" << QStringList{"known.tm", "link.png"};
+        QTest::newRow("export over a hard link to its input")
+            << QStringList{"export", "known.tm", "known.hm", "-o", "hard.png"} << 1
+            << "quarnel: Cannot save \"hard.png\": it is the input file \"known.tm\", which is only read\n"
+            << "" << QStringList{"known.tm", "known.hm", "hard.png"};
         QTest::newRow("export into a missing folder")
             << QStringList{"export", "known.tm", "-o", "nowhere/out.png"} << 1
-            << "quarnel: Cannot save \"nowhere/out.png\": " + QString::fromLocal8Bit(std::strerror(ENOENT)) + "\n"
+            << "quarnel: Cannot save \"nowhere/out.png\": " + no_such_file() + "\n"
             << "nowhere" << QStringList{"known.tm"};
+        QTest::newRow("export, a height file as the map")
+            << QStringList{"export", "heights.tm", "-o", "h.png"} << 2
+            << "quarnel: export draws a map file, and none was given; --heights draws the height file\n"
+            << "h.png" << QStringList{"heights.tm"};
+        QTest::newRow("export --heights, a map as the heights")
+            << QStringList{"export", "--heights", "map.hm", "-o", "h.png"} << 2
+            << "quarnel: export --heights draws a height file, and none was given\n"
+            << "h.png" << QStringList{"map.hm"};
         QTest::newRow("import, unreadable picture")
             << QStringList{"import-heights", "bad.png", "known.hm"} << 1
             << "quarnel: Cannot read the picture \"bad.png\": Unsupported image format\n"
             << "" << QStringList{"bad.png", "known.hm"};
-        QTest::newRow("import, missing picture") << QStringList{"import-heights", "missing.png", "new.hm"} << 1
-                                                 << "quarnel: Cannot read the picture \"missing.png\": "
-                                                        + QString::fromLocal8Bit(std::strerror(ENOENT)) + "\n"
-                                                 << "new.hm" << QStringList{};
+        QTest::newRow("import, missing picture")
+            << QStringList{"import-heights", "missing.png", "new.hm"} << 1
+            << "quarnel: Cannot read the picture \"missing.png\": " + no_such_file() + "\n"
+            << "new.hm" << QStringList{};
         QTest::newRow("import, picture bomb")
             << QStringList{"import-heights", "bomb.png", "new.hm"} << 1
             << "quarnel: Cannot read the picture \"bomb.png\": it is 100000 x 100000 pixels, more than the "
@@ -624,17 +712,42 @@ private slots:
             << QStringList{"import-heights", "bad.png", "bad.png"} << 1
             << "quarnel: Cannot save \"bad.png\": it is the input file \"bad.png\", which is only read\n"
             << "" << QStringList{"bad.png"};
+        QTest::newRow("import over a map")
+            << QStringList{"import-heights", "whole.png", "known.tm"} << 1
+            << "quarnel: \"known.tm\" is a map file of 204,800 bytes, not a height file; import-heights writes "
+               "409,600 bytes of heights over it only with --force\n"
+            << "" << QStringList{"whole.png", "known.tm"};
+        QTest::newRow("import over a map named as heights")
+            << QStringList{"import-heights", "whole.png", "map.hm"} << 1
+            << "quarnel: \"map.hm\" is a map file of 204,800 bytes, not a height file; import-heights writes "
+               "409,600 bytes of heights over it only with --force\n"
+            << "" << QStringList{"whole.png", "map.hm"};
+        QTest::newRow("import over a file of no kind")
+            << QStringList{"import-heights", "whole.png", "odd.bin"} << 1
+            << "quarnel: \"odd.bin\" is a file of 1,000 bytes, not a height file; import-heights writes 409,600 "
+               "bytes of heights over it only with --force\n"
+            << "" << QStringList{"whole.png", "odd.bin"};
         QTest::newRow("a command without its files")
             << QStringList{"info"} << 2
-            << "quarnel: info takes [--json] [--tiles DIR] MAP [HEIGHTS], not 0 file names\n"
+            << "quarnel: info takes [--json] [--tiles DIR] FILE [FILE], not 0 file names\n"
                "Try \"quarnel info --help\".\n"
             << "" << QStringList{};
         QTest::newRow("an unknown option")
             << QStringList{"--bogus"} << 2 << "quarnel: Unknown option 'bogus'.\nTry \"quarnel --help\".\n"
             << "" << QStringList{};
+        QTest::newRow("an unknown command")
+            << QStringList{"frobnicate"} << 2 << "quarnel: 'frobnicate' is not a command (see quarnel --help)\n"
+            << "" << QStringList{};
+        QTest::newRow("a mistyped command")
+            << QStringList{"exprot", "known.tm"} << 2 << "quarnel: 'exprot' is not a command (see quarnel --help)\n"
+            << "" << QStringList{"known.tm"};
         QTest::newRow("export without its picture")
             << QStringList{"export", "known.tm"} << 2 << "quarnel: export needs the picture to write: -o OUT.png\n"
             << "" << QStringList{"known.tm"};
+        QTest::newRow("export at 0 pixels a cell")
+            << QStringList{"export", "known.tm", "-o", "big.png", "--scale", "0"} << 2
+            << "quarnel: --scale takes a whole number of pixels a cell from 1 to 64, not \"0\"\n"
+            << "big.png" << QStringList{"known.tm"};
         QTest::newRow("export at 65 pixels a cell")
             << QStringList{"export", "known.tm", "-o", "big.png", "--scale", "65"} << 2
             << "quarnel: --scale takes a whole number of pixels a cell from 1 to 64, not \"65\"\n"
@@ -655,6 +768,17 @@ private slots:
             << QStringList{"--tiles", "nowhere", "known.tm"} << 2
             << "quarnel: the tile folder \"nowhere\" does not exist\nTry \"quarnel --help\".\n"
             << "" << QStringList{"known.tm"};
+        QTest::newRow("the editor, a missing first file")
+            << QStringList{"missing.tm"} << 2 << "quarnel: 'missing.tm' is not a command (see quarnel --help)\n"
+            << "" << QStringList{};
+        QTest::newRow("the editor, two height files")
+            << QStringList{"known.hm", "heights.tm"} << 2
+            << "quarnel: \"known.hm\" and \"heights.tm\" are both height files; give one map file and one height "
+               "file\n"
+            << "" << QStringList{"known.hm", "heights.tm"};
+        QTest::newRow("the editor, a file of no kind")
+            << QStringList{"known.tm", "odd.bin"} << 2 << "quarnel: " + odd + "\n"
+            << "" << QStringList{"known.tm", "odd.bin"};
     }
     void errors()
     {
@@ -675,31 +799,278 @@ private slots:
             QVERIFY2(!QFileInfo::exists(path(not_written)), qPrintable(not_written));
     }
 
-    // quarnel [--tiles DIR] [MAP [HEIGHTS]]: what the editor is asked to start with.
+    // A file tells its kind by its size, whatever its name says, or by its name at another size.
+    void files_are_told_by_their_size()
+    {
+        const Result heights = run({"info", "heights.tm"}, {"heights.tm"});
+        QCOMPARE(heights.err, QString());
+        QCOMPARE(heights.status, 0);
+        QCOMPARE(heights.out, QStringLiteral("Heights \"heights.tm\": 409,600 bytes.\n"
+                                             "First height bytes: lowest 0, highest 255.\n"
+                                             "Second height bytes: lowest 0, highest 9.\n"
+                                             "Cells by height (first byte):\n"
+                                             "   Height    Cells\n"
+                                             "        0  204,699\n"
+                                             "        7      100\n"
+                                             "      255        1\n"));
+        // The map and the heights in either order, the map's name lying too.
+        const Result both = run({"info", "heights.tm", "map.hm"});
+        QCOMPARE(both.status, 0);
+        QVERIFY(both.out.startsWith("Map \"map.hm\": 204,800 bytes.\n"));
+        QVERIFY(both.out.contains("\nHeights \"heights.tm\": 409,600 bytes.\n"));
+
+        // Height files compared as height files, whatever their names.
+        QByteArray other = known_heights().left(elevation_file_size);
+        other[1280 * 9 + 2 * 10 - 2] = 50;  // cell (10, 10), first byte: 0 before
+        QVERIFY(write_file(path("other.tm.orig"), other));
+        const Result diff = run({"diff", "heights.tm", "other.tm.orig"}, {"heights.tm", "other.tm.orig"});
+        QCOMPARE(diff.err, QString());
+        QCOMPARE(diff.status, 1);
+        QCOMPARE(diff.out, QStringLiteral("1 height byte differs\n(10, 10) first: 0 -> 50\n"));
+        QCOMPARE(diff.changed, QStringList());
+
+        // At another size the name tells: a longer map is a map.
+        QVERIFY(write_file(path("long.tm"), known_map() + QByteArray(10, 1)));
+        const Result map = run({"diff", "long.tm", "known.tm"});
+        QCOMPARE(map.err, QString());
+        QCOMPARE(map.out, QStringLiteral("0 cells differ\n"));
+        // --map and --heights say what names and sizes cannot.
+        QVERIFY(write_file(path("long.bin"), known_map() + QByteArray(10, 1)));
+        QCOMPARE(run({"diff", "--map", "long.bin", "map.hm"}).out, QStringLiteral("0 cells differ\n"));
+
+        // import-heights writes over a map only when told to.
+        QVERIFY(write_file(path("forced.tm"), known_map()));
+        const Result forced = run({"import-heights", "--force", "whole.png", "forced.tm"});
+        QCOMPARE(forced.err, QString());
+        QCOMPARE(forced.status, 0);
+        QCOMPARE(read_file(path("forced.tm")).size(), elevation_file_size);
+    }
+
+    // What --json says of sizes and height bytes that the fixture's files do not show.
+    void info_json_fields_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("keys");  // the path to the value, key by key
+        QTest::addColumn<QJsonValue>("value");
+
+        const QByteArray long_map = known_map() + QByteArray(10, 1);
+        QByteArray fives(elevation_file_size, 0);
+        for (int i = 1; i < elevation_file_size; i += 2)
+            fives[i] = 5;
+        QTest::newRow("the shape's number") << long_map << "long.tm" << QStringList{"format"} << QJsonValue(1);
+        QTest::newRow("a map 10 bytes long: its size")
+            << long_map << "long.tm" << QStringList{"map", "size"} << QJsonValue(204810);
+        QTest::newRow("a map 10 bytes long: the bytes ignored")
+            << long_map << "long.tm" << QStringList{"map", "ignored_bytes"} << QJsonValue(10);
+        QTest::newRow("second bytes all 5: the lowest")
+            << fives << "fives.hm" << QStringList{"heights", "second", "lowest"} << QJsonValue(5);
+        QTest::newRow("second bytes all 5: the highest")
+            << fives << "fives.hm" << QStringList{"heights", "second", "highest"} << QJsonValue(5);
+        QTest::newRow("first bytes all 0: the highest")
+            << fives << "fives.hm" << QStringList{"heights", "first", "highest"} << QJsonValue(0);
+        QTest::newRow("heights alone: no map") << fives << "fives.hm" << QStringList{"map"} << QJsonValue();
+    }
+    void info_json_fields()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(QStringList, keys);
+        QFETCH(QJsonValue, value);
+        QVERIFY(write_file(path(name), bytes));
+        const Result r = run({"info", "--json", name});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.status, 0);
+        QJsonValue got = QJsonDocument::fromJson(r.bytes).object();
+        for (const QString& key : keys)
+            got = got.toObject().value(key);
+        QCOMPARE(got, value.isNull() ? QJsonValue(QJsonValue::Undefined) : value);
+    }
+
+    // "-": the picture on standard output, or read from standard input.
+    void standard_streams()
+    {
+        const Result to_file = run({"export", "known.tm", "-o", "overview2.png"});
+        QCOMPARE(to_file.status, 0);
+        const Result out = run({"export", "known.tm", "-o", "-"});
+        QCOMPARE(out.err, QString());
+        QCOMPARE(out.status, 0);
+        QCOMPARE(out.bytes, read_file(path("overview2.png")));
+
+        // diff's picture on standard output stands in for its list; the status still tells.
+        const Result marks = run({"diff", "--png", "-", "known.tm", "map.hm"});
+        QCOMPARE(marks.err, QString());
+        QCOMPARE(marks.status, 0);
+        QImage picture;
+        QVERIFY(picture.loadFromData(marks.bytes, "PNG"));
+        const QString difference
+            = first_difference(picture.convertToFormat(QImage::Format_RGB32), expected_overview(known_map()));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+        QFile::remove(path("from-input.hm"));
+        const Result in = run({"import-heights", "-", "from-input.hm"}, {}, {.input = path("whole.png")});
+        QCOMPARE(in.err, QString());
+        QCOMPARE(in.status, 0);
+        QFile::remove(path("from-file.hm"));
+        QCOMPARE(run({"import-heights", "whole.png", "from-file.hm"}).status, 0);
+        QCOMPARE(read_file(path("from-input.hm")), read_file(path("from-file.hm")));
+        const Result broken
+            = run({"import-heights", "-", "from-input.hm"}, {"from-input.hm"}, {.input = path("bad.png")});
+        QCOMPARE(broken.status, 1);
+        QCOMPARE(broken.err, QStringLiteral("quarnel: Cannot read the picture \"standard input\": Unsupported image "
+                                            "format\n"));
+        QCOMPARE(broken.changed, QStringList());
+    }
+
+    // Results that cannot be written are a failure, told on standard error.
+    void a_full_standard_output_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QString full = "quarnel: cannot write to standard output: No space left on device\n";
+        QTest::newRow("info") << QStringList{"info", "known.tm", "known.hm"} << 1 << full;
+        QTest::newRow("info --json") << QStringList{"info", "--json", "known.tm"} << 1 << full;
+        QTest::newRow("--help") << QStringList{"--help"} << 1 << full;
+        QTest::newRow("--version") << QStringList{"--version"} << 1 << full;
+        QTest::newRow("a command's --help") << QStringList{"export", "--help"} << 1 << full;
+        QTest::newRow("diff") << QStringList{"diff", "known.tm", "map.hm"} << 2 << full;
+        QTest::newRow("diff's --help") << QStringList{"diff", "--help"} << 2 << full;
+        QTest::newRow("export -o -") << QStringList{"export", "known.tm", "-o", "-"} << 1
+                                     << "quarnel: Cannot save \"standard output\": No space left on device\n";
+        QTest::newRow("diff --png -") << QStringList{"diff", "--png", "-", "known.tm", "map.hm"} << 2
+                                      << "quarnel: Cannot save \"standard output\": No space left on device\n";
+    }
+    void a_full_standard_output()
+    {
+        if (!full_device_exists())
+            QSKIP("/dev/full is not a character device here");
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        const Result r = run(arguments, {}, {.output = QStringLiteral("/dev/full")});
+        QCOMPARE(r.err, message);
+        QCOMPARE(r.status, status);
+    }
+
+    // Progress shows on standard error while it is a terminal, and never with --quiet.
+    void progress_on_a_terminal_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("export") << QStringList{"export", "--scale", "8", "known.tm", "-o", "p.png"}
+                                << "\rquarnel: writing \"p.png\": 100%\r\n";
+        QTest::newRow("import-heights") << QStringList{"import-heights", "whole.png", "p.hm"}
+                                        << "\rquarnel: reading \"whole.png\": 100%\r\n";
+        QTest::newRow("export, quiet") << QStringList{"export", "--quiet", "known.tm", "-o", "p.png"} << "";
+        QTest::newRow("import-heights, quiet") << QStringList{"import-heights", "-q", "whole.png", "p.hm"} << "";
+    }
+    void progress_on_a_terminal()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, shown);
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(terminal >= 0);
+        QVERIFY(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
+        const QString side = QString::fromLocal8Bit(::ptsname(terminal));
+        const Result r = run(arguments, {}, {.error = side});
+        QCOMPARE(r.status, 0);
+        // What the program wrote is waiting on the terminal's other side.
+        QByteArray seen;
+        ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+            seen.append(buffer, n);
+        ::close(terminal);
+        const QString text = QString::fromUtf8(seen);
+        if (shown.isEmpty())
+            QCOMPARE(text, QString());
+        else
+            QVERIFY2(text.endsWith(shown), qPrintable(text));
+    }
+
+    // With no display the editor says what it needs and which commands need none, before any
+    // window is made.
+    void the_editor_needs_a_display_data()
+    {
+        QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM; empty: not set
+        QTest::newRow("no platform named") << "";
+        QTest::newRow("X11 named") << "xcb";
+        QTest::newRow("Wayland named") << "wayland";
+    }
+    void the_editor_needs_a_display()
+    {
+        QFETCH(QString, platform);
+        QProcessEnvironment environment = environment_;
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!platform.isEmpty())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        const Result r = run({"known.tm", "known.hm"}, {"known.tm", "known.hm"}, {.environment = environment});
+        QCOMPARE(r.err, QStringLiteral("quarnel: the editor needs a display, and there is none to open; the commands "
+                                       "info, diff, export and import-heights need none\n"));
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.changed, QStringList());
+    }
+
+    // quarnel [--tiles DIR] [FILE [FILE]]: what the editor is asked to start with.
+    void the_editor_is_given_its_files_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<QString>("heights");
+        QTest::newRow("map and heights") << QStringList{"known.tm", "known.hm"} << "known.tm"
+                                         << "known.hm";
+        QTest::newRow("heights and map") << QStringList{"known.hm", "known.tm"} << "known.tm"
+                                         << "known.hm";
+        QTest::newRow("names that lie") << QStringList{"map.hm", "heights.tm"} << "map.hm"
+                                        << "heights.tm";
+        QTest::newRow("heights alone") << QStringList{"heights.tm"} << ""
+                                       << "heights.tm";
+        QTest::newRow("a missing second file, by its name") << QStringList{"known.tm", "gone.hm"} << "known.tm"
+                                                            << "gone.hm";
+    }
     void the_editor_is_given_its_files()
     {
-        QByteArrayList words{"quarnel", "--tiles", QFile::encodeName(path("tiles")), "a.tm", "b.hm"};
+        QFETCH(QStringList, files);
+        QFETCH(QString, map);
+        QFETCH(QString, heights);
+        // The in-process command line sees the files as the program would in the test folder.
+        const QString here = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir_.path()));
+        QByteArrayList words{"quarnel", "--tiles", QFile::encodeName(path("tiles"))};
+        for (const QString& f : files)
+            words << QFile::encodeName(f);
         std::vector<char*> argv;
         for (QByteArray& w : words)
             argv.push_back(w.data());
         int argc = static_cast<int>(argv.size());
         cli::EditorRequest request;
-        QCOMPARE(cli::CommandLine::run_without_display(argc, argv.data(), request), std::nullopt);
+        const std::optional<int> status = cli::CommandLine::run_without_display(argc, argv.data(), request);
+        QVERIFY(QDir::setCurrent(here));
+        QCOMPARE(status, std::nullopt);
         QCOMPARE(request.tiles, path("tiles"));
-        QCOMPARE(request.map, QStringLiteral("a.tm"));
-        QCOMPARE(request.heights, QStringLiteral("b.hm"));
+        QCOMPARE(request.map, map);
+        QCOMPARE(request.heights, heights);
+    }
 
-        // Qt's own options are left for QApplication, which takes them out before the editor reads
-        // its arguments.
-        QByteArrayList qt_words{"quarnel", "-platform", "offscreen", "a.tm"};
+    // Qt's own options are left for QApplication, which takes them out before the editor reads its
+    // arguments.
+    void qt_options_are_left_to_qt()
+    {
+        const QString here = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir_.path()));
+        QByteArrayList qt_words{"quarnel", "-platform", "offscreen", "known.tm"};
         std::vector<char*> qt_argv;
         for (QByteArray& w : qt_words)
             qt_argv.push_back(w.data());
-        argc = static_cast<int>(qt_argv.size());
+        int argc = static_cast<int>(qt_argv.size());
         cli::EditorRequest later;
-        QCOMPARE(cli::CommandLine::run_without_display(argc, qt_argv.data(), later), std::nullopt);
-        QCOMPARE(cli::CommandLine::run_with_application({"quarnel", "a.tm"}, later), std::nullopt);
-        QCOMPARE(later.map, QStringLiteral("a.tm"));
+        const std::optional<int> first = cli::CommandLine::run_without_display(argc, qt_argv.data(), later);
+        const std::optional<int> second = cli::CommandLine::run_with_application({"quarnel", "known.tm"}, later);
+        QVERIFY(QDir::setCurrent(here));
+        QCOMPARE(first, std::nullopt);
+        QCOMPARE(second, std::nullopt);
+        QCOMPARE(later.map, QStringLiteral("known.tm"));
         QCOMPARE(later.heights, QString());
     }
 
@@ -726,8 +1097,9 @@ private slots:
         window->read_files(path("short.tm"), missing);
         QTRY_COMPARE(boxes.count(), 2);
         QVERIFY(boxes.only_error_boxes());
-        QCOMPARE(boxes.seen().at(0).text, reader_message(path("short.tm"), true));
-        QCOMPARE(boxes.seen().at(1).text, reader_message(missing, false));
+        QCOMPARE(boxes.seen().at(0).text,
+                 "The file \"" + path("short.tm") + "\" holds 100 bytes where 204,800 are needed.");
+        QCOMPARE(boxes.seen().at(1).text, "Cannot open \"" + missing + "\": " + no_such_file());
         // A refused file changes nothing.
         QCOMPARE(window->state().terrain.cell(2, 2).code, 1);
         QCOMPARE(window->state().elevation.first(640, 320), 255);

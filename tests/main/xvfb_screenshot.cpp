@@ -5,6 +5,7 @@
 // showing its tiles, with the element zoom beside it. The map view over a small painted island
 // shows the real tiles at 64 pixels a cell and the overview colours at 2.
 
+#include "files/SettingsFile.h"
 #include "tests/support/ProgressRecorder.h"
 #include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
@@ -23,7 +24,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTemporaryDir>
 
 using namespace quarnel;
@@ -44,7 +44,7 @@ void XvfbScreenshot::initTestCase()
 {
     // The map view's place goes to this run's own folder.
     QVERIFY(settings_.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+    SettingsFile::use_for_program(settings_.filePath(QStringLiteral("quarnel.conf")));
 }
 
 void XvfbScreenshot::window_on_screen()

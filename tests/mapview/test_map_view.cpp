@@ -3,6 +3,7 @@
 // cells, the outlines of the panel's corners and of the zoomed editor's view, the overlays, Go to,
 // the View menu and the window's place kept between runs.
 
+#include "files/SettingsFile.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -193,7 +193,7 @@ private slots:
     {
         // The window's place goes to a folder of this run's own, never the user's settings.
         QVERIFY(settings_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+        SettingsFile::use_for_program(settings_.filePath(QStringLiteral("quarnel.conf")));
     }
 
     void tools_change_the_map_and_undo_in_one_step_data();
@@ -708,7 +708,8 @@ void TestMapView::view_menu_opens_one_window_that_keeps_its_place()
         QCOMPARE(first->objectName(), QStringLiteral("MapView"));
         QCOMPARE(first->windowTitle(), QStringLiteral("Map view"));
         QVERIFY(!first->isModal());
-        first->setGeometry(QRect(140, 90, 720, 480));
+        // Wholly on the offscreen platform's screen of 800 x 800, so that it comes back as it was.
+        first->setGeometry(QRect(60, 90, 720, 480));
         QCoreApplication::processEvents();
         kept = first->geometry();
         first->close();

@@ -4,6 +4,7 @@
 #include "ui/mapview/CellReadout.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
+#include "ui/widgets/WindowSettings.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -23,6 +23,8 @@ namespace quarnel {
 namespace {
 
 constexpr QSize kDefaultSize(960, 640);
+// Room for the tool bar's first tools and a few hundred cells, whatever size was saved.
+constexpr QSize kSmallestSize(480, 360);
 constexpr QSize kChosenTileSize(32, 32);
 const QString kGeometryKey = QStringLiteral("MapView/geometry");
 
@@ -64,8 +66,7 @@ MapView::MapView(MapDocument& document, const TilePictureSet& pictures, PictureC
             show_readout();
     });
 
-    if (!restoreGeometry(QSettings().value(kGeometryKey).toByteArray()))
-        resize(kDefaultSize);
+    restore_window_geometry(*this, SettingsFile::program(), kGeometryKey, kDefaultSize, kSmallestSize);
     show_chosen_tile();
     show_zoom();
 }
@@ -265,7 +266,7 @@ void MapView::show_zoom()
                                      : QStringLiteral("%1 pixels a cell").arg(s.pixels));
 }
 
-void MapView::save_settings() const { QSettings().setValue(kGeometryKey, saveGeometry()); }
+void MapView::save_settings() const { save_window_geometry(*this, SettingsFile::program(), kGeometryKey); }
 
 void MapView::closeEvent(QCloseEvent* event)
 {

@@ -23,6 +23,13 @@ QRect inside_screen(QRect rect, const QRect& screen)
     return rect;
 }
 
+QRect fitted_to_screen(QRect rect, const QRect& screen, QSize smallest)
+{
+    const QSize floor = smallest.boundedTo(screen.size());
+    rect.setSize(rect.size().expandedTo(floor).boundedTo(screen.size()));
+    return inside_screen(rect, screen);
+}
+
 QRect place_beside(const QRect& anchor, QSize size, const QRect& screen, Side first, int gap)
 {
     const int right_x = anchor.right() + 1 + gap;

@@ -15,6 +15,10 @@ enum class Side { Right, Left };
 // screen when it is larger than the screen).
 QRect inside_screen(QRect rect, const QRect& screen);
 
+// A rectangle no larger than `screen` and no smaller than `smallest` (or the screen, if that is
+// smaller still), then moved inside it: a window's saved place made fit for the screen it opens on.
+QRect fitted_to_screen(QRect rect, const QRect& screen, QSize smallest);
+
 // The frame for a window of `size` beside `anchor`, tops aligned, `gap` pixels apart: on the
 // `first` side when the screen has room there, else on the other side when it has room there,
 // else against the side with more room; always moved inside `screen`.
