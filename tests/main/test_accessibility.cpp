@@ -46,14 +46,18 @@ QString name_of(QWidget& widget)
 }
 
 // The controls a user works with, as a screen reader walks them: not the labels and frames, and
-// not the parts that Qt's own controls are built of (a list's scroll bars).
+// not the parts that Qt's own controls are built of (a list's scroll bars, a tool bar's button for
+// the tools it has no room for).
 QList<QWidget*> controls_of(QWidget& window)
 {
     QList<QWidget*> found;
     for (QWidget* w : window.findChildren<QWidget*>()) {
         if (!w->isVisibleTo(&window) || w->window() != &window)
             continue;
-        if (w->parentWidget() != nullptr && w->parentWidget()->objectName().startsWith(QLatin1String("qt_")))
+        const auto qt_own = [](const QWidget* part) {
+            return part != nullptr && part->objectName().startsWith(QLatin1String("qt_"));
+        };
+        if (qt_own(w) || qt_own(w->parentWidget()))
             continue;
         const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)
                              || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QAbstractItemView*>(w)
