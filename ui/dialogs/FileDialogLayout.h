@@ -25,7 +25,7 @@ struct FileDialogLayout {
     const char* prompt = nullptr;  // Label1's text; nullptr when the dialog has no Label1
     const char* pattern = nullptr;
     // What OK does with the composed path: reads or saves a file of this kind.
-    FileKind file_kind = FileKind::Map;
+    GameFileKind file_kind = GameFileKind::map;
     bool saves = false;
     bool closes_after_no_name = false;
     bool closes_after_failure = false;

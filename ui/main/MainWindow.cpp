@@ -16,6 +16,8 @@
 #include "ui/widgets/CachedTileSource.h"
 #include "ui/widgets/ControlTable.h"
 #include "ui/widgets/ErrorBox.h"
+#include "ui/widgets/FileDrops.h"
+#include "ui/widgets/RecentFilesMenu.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
@@ -100,6 +102,8 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quarnel v. 1.4"));
     build_layout();
+    drops_ = new FileDrops(session_.files(), *bar_, this);
+    drops_->accept_on(*this);
     build_menus();
     zoom_windows_ = std::make_unique<ZoomWindows>(
         session_, *this,
@@ -109,7 +113,8 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
                                 [this](ZoomEditor& editor) {
                                     if (map_view_)
                                         connect_zoom_editor_to_map_view(editor, *map_view_);
-                                }});
+                                },
+                            .window_made = [this](QWidget& window) { drops_->accept_on(window); }});
     // The status line adds to the client area, below it.
     resize(twips_to_pixels(main_client_width),
            twips_to_pixels(main_client_height) + menuBar()->sizeHint().height() + status_->sizeHint().height());
@@ -241,6 +246,8 @@ void MainWindow::build_menus()
             connect(action, &QAction::triggered, this, [this, command = row.command] { command(*this); });
         }
     }
+    // After Exit, the File menu's last item.
+    new RecentFilesMenu(*menus[0], session_.files(), *bar_, *this);
 }
 
 void MainWindow::start()
@@ -257,9 +264,9 @@ void MainWindow::read_files(const QString& map_path, const QString& heights_path
 {
     ErrorBoxReporter messages(this);
     if (!map_path.isEmpty())
-        session_.files().open(FileKind::Map, map_path, *bar_, messages);
+        session_.files().open(GameFileKind::map, map_path, *bar_, messages);
     if (!heights_path.isEmpty())
-        session_.files().open(FileKind::Heights, heights_path, *bar_, messages);
+        session_.files().open(GameFileKind::heights, heights_path, *bar_, messages);
 }
 
 ProgressSink& MainWindow::progress() { return *bar_; }
@@ -273,6 +280,7 @@ void MainWindow::show_map_view()
 {
     if (!map_view_) {
         map_view_ = new MapView(document(), pictures(), picture_cache(), this);
+        drops_->accept_on(*map_view_);
         connect_map_view(*map_view_);
     }
     show_raised(*map_view_);
@@ -294,8 +302,10 @@ FileDialog* MainWindow::file_dialog(FileDialogKind kind) const { return dialogs_
 void MainWindow::show_file_dialog(FileDialogKind kind)
 {
     QPointer<FileDialog>& dialog = dialogs_[static_cast<std::size_t>(kind)];
-    if (!dialog)
+    if (!dialog) {
         dialog = new FileDialog(kind, session_.files(), *bar_, this);
+        drops_->accept_on(*dialog);
+    }
     show_raised(*dialog);
 }
 

@@ -23,6 +23,7 @@ class QLabel;
 namespace quarnel {
 
 class ExportPictureAction;
+class FileDrops;
 class HeightsFromPictureAction;
 class OverviewCanvas;
 class ProgressBar;
@@ -129,6 +130,7 @@ private:
     QLabel* pointer_column_label_ = nullptr;  // xmouse
     QLabel* pointer_row_label_ = nullptr;     // ymouse
     std::unique_ptr<ZoomWindows> zoom_windows_;
+    FileDrops* drops_ = nullptr;
     QPointer<MapView> map_view_;
     std::vector<QAction*> overlay_toggles_;  // Grid, Heights, Unknown codes
     std::array<QPointer<FileDialog>, 4> dialogs_;
