@@ -65,6 +65,7 @@ FileDialog::FileDialog(FileDialogKind kind, FileCommands& files, ProgressSink& p
     setFixedSize(client);
     setGeometry(QRect(QPoint(screen_left, screen_top), client));
     apply_window_font(*this);
+    apply_window_colours(*this);
 
     build_controls();
     if (layout_.saves) {

@@ -101,6 +101,7 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quarnel v. 1.4"));
+    apply_window_colours(*this);
     build_layout();
     drops_ = new FileDrops(session_.files(), *bar_, this);
     drops_->accept_on(*this);

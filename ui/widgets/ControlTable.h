@@ -63,6 +63,12 @@ void apply_font(QWidget& widget, const FontSpec& font);
 // The font of the windows' controls, "MS Sans Serif" 8 points, which their sizes were made for.
 void apply_window_font(QWidget& window);
 
+// The colours the windows were drawn in, kept whatever the desktop's are (a dark one too): black
+// text on grey in every state, the disabled boxes' numbers as black as the rest, white boxes to
+// type in. Set before the window's controls are made. The windows added to the program's own (the
+// map view, the picture dialogs) and the message boxes follow the desktop instead.
+void apply_window_colours(QWidget& window);
+
 // Creates the controls of a layout table in the window, in table order (a frame before the
 // controls it holds), and returns them by name. Labels show plain text; buttons are never
 // pressed by Enter unless they have the focus; scroll bars report changes only on arrow, page

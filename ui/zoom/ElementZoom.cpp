@@ -78,6 +78,7 @@ ElementZoom::ElementZoom(const EditorState& state, const TilePictureSet& picture
     setAttribute(Qt::WA_DeleteOnClose);
     resize(TwipsRect{0, 0, kClientWidth, kClientHeight}.pixels().size());
     apply_window_font(*this);
+    apply_window_colours(*this);
 
     const ControlLookup controls = build_controls(*this, element_zoom_layout());
     image_ = controls.get<PictureBox>("Image1");

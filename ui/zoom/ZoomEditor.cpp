@@ -218,6 +218,7 @@ ZoomEditor::ZoomEditor(MapDocument& document, const TilePictureSet& pictures, Pi
     setAttribute(Qt::WA_DeleteOnClose);
     resize(TwipsRect{0, 0, kClientWidth, kClientHeight}.pixels().size());
     apply_window_font(*this);
+    apply_window_colours(*this);
 
     const ControlLookup controls = build_controls(*this, zoom_editor_layout());
     for (int k = 0; k < box_count; ++k) {
