@@ -8,6 +8,7 @@
 #include "model/TilePictureSet.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/OverviewRule.h"
 #include "tests/support/Windows.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OverviewCanvas.h"
@@ -102,12 +103,12 @@ public:
         use_file_dialog(*window, item, dialog, file);
     }
 
-    // The overview shows the map: a repaint from the map at quality 1 changes no pixel.
+    // The overview shows the map: every pixel in the colour of its cell, as the canvas's rule
+    // written in the test paints the whole map.
     bool overview_shows_map()
     {
-        const QImage shown = window->overview().image().copy();
-        window->refresh(1);
-        return shown == window->overview().image();
+        const QImage& shown = window->overview().image();
+        return shown == paint_cells_in_turn(shown, state().terrain, 1);
     }
 
     // The zoomed editor's 25 boxes show the tiles of the cells they stand for.
@@ -240,11 +241,13 @@ private slots:
         Session& w = *session_;
         w.window->refresh(1);
         const QImage before = w.window->overview().image().copy();
+        QVERIFY(w.overview_shows_map());
         w.panel_apply("apply", 200, 100, 300, 200);
         QVERIFY(w.window->overview().image() != before);
         w.action("undo").trigger();
-        // The cells are back in their colours exactly as a refresh with 1 paints them, and
-        // nothing beyond them changed: the picture is the one from before the apply, to the pixel.
+        // The cells are back in their colours as the canvas's rule paints them, and nothing beyond
+        // them changed: the picture is the one from before the apply, to the pixel.
+        QVERIFY(w.overview_shows_map());
         QVERIFY(w.window->overview().image() == before);
     }
 
