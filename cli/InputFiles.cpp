@@ -10,10 +10,24 @@
 
 namespace quarnel::cli {
 
+namespace {
+
+// A file that a save did not finish writing in place may hold part old, part new contents.
+void tell_of_a_kept_copy(const QString& path, Console& console)
+{
+    if (const std::optional<KeptCopy> copy = kept_copy_of(path))
+        console.error(QStringLiteral("\"%1\" may hold part old, part new contents: a save of it was interrupted, and "
+                                     "a copy of what it held before stands beside it as \"%2\"")
+                          .arg(shown(path), shown(copy->path)));
+}
+
+}  // namespace
+
 bool read_map(const QString& path, EditorState& state, Console& console)
 {
     NullProgressSink progress;
     ConsoleReporter messages(console);
+    tell_of_a_kept_copy(path, console);
     return read_map_file(path, state, progress, messages);
 }
 
@@ -21,6 +35,7 @@ bool read_heights(const QString& path, EditorState& state, Console& console)
 {
     NullProgressSink progress;
     ConsoleReporter messages(console);
+    tell_of_a_kept_copy(path, console);
     return read_elevation_file(path, state, progress, messages);
 }
 

@@ -11,7 +11,8 @@ namespace quarnel::cli {
 
 // The game files a command reads, through the editor's own readers, so that a file reads the same
 // here as in the editor: a map or height file shorter than the game's size is refused, bytes past
-// it are ignored, and a FIFO or a device is refused without blocking.
+// it are ignored, and a FIFO or a device is refused without blocking. A file with the copy of an
+// interrupted save beside it is told of on the error stream, and read.
 bool read_map(const QString& path, EditorState& state, Console& console);
 bool read_heights(const QString& path, EditorState& state, Console& console);
 

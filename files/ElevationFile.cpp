@@ -38,23 +38,41 @@ bool read_elevation(QByteArrayView file_start, const QString& name, EditorState&
 }
 
 bool write_elevation(const ByteSave& save, const QString& name, EditorState& state, ProgressSink& progress,
-                     MessageReporter& messages)
+                     MessageReporter& messages, FileStamp* stamp)
 {
     return finish_save(save(encode_heights(state.elevation)), name, cell_positions, state.elevation_saved, progress,
-                       messages);
+                       messages, stamp);
+}
+
+bool read_elevation_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages,
+                         FileStamp& stamp)
+{
+    progress.set_maximum(elevation_maximum);
+    FileStamp read_stamp;
+    const std::optional<QByteArray> bytes = read_game_file(path, elevation_file_size, messages, &read_stamp);
+    if (!bytes || !read_elevation(*bytes, path, state, progress, messages))
+        return false;
+    stamp = read_stamp;
+    return true;
+}
+
+bool write_elevation_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages,
+                          FileStamp& stamp)
+{
+    progress.set_maximum(elevation_maximum);
+    return write_elevation(save_to_path(path), path, state, progress, messages, &stamp);
 }
 
 bool read_elevation_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages)
 {
-    progress.set_maximum(elevation_maximum);
-    const std::optional<QByteArray> bytes = read_game_file(path, elevation_file_size, messages);
-    return bytes && read_elevation(*bytes, path, state, progress, messages);
+    FileStamp unused;
+    return read_elevation_file(path, state, progress, messages, unused);
 }
 
 bool write_elevation_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages)
 {
-    progress.set_maximum(elevation_maximum);
-    return write_elevation(save_to_path(path), path, state, progress, messages);
+    FileStamp unused;
+    return write_elevation_file(path, state, progress, messages, unused);
 }
 
 }  // namespace quarnel

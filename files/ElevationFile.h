@@ -20,13 +20,18 @@ inline constexpr qint64 elevation_file_size = 409600;
 bool decode_heights(QByteArrayView bytes, ElevationMap& heights);
 QByteArrayView encode_heights(const ElevationMap& heights);
 
+// As read_map_file and write_map_file, with the stamp of the file read or saved.
 bool read_elevation_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages);
 bool write_elevation_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages);
+bool read_elevation_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages,
+                         FileStamp& stamp);
+bool write_elevation_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages,
+                          FileStamp& stamp);
 
 // What the two do once the maximum is set and the disk is reached, as read_map and write_map.
 bool read_elevation(QByteArrayView file_start, const QString& name, EditorState& state, ProgressSink& progress,
                     MessageReporter& messages);
 bool write_elevation(const ByteSave& save, const QString& name, EditorState& state, ProgressSink& progress,
-                     MessageReporter& messages);
+                     MessageReporter& messages, FileStamp* stamp = nullptr);
 
 }  // namespace quarnel

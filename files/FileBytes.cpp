@@ -37,13 +37,15 @@ QString failure_reason(const QIODevice& device)
                                                                         : reason;
 }
 
-std::optional<QByteArray> read_game_file(const QString& path, qint64 size, MessageReporter& messages)
+std::optional<QByteArray> read_game_file(const QString& path, qint64 size, MessageReporter& messages, FileStamp* stamp)
 {
     FileRead read = read_regular_file(path, {.leading = size});
     if (!read.ok) {
         messages.show_error(QStringLiteral("Cannot open \"%1\": %2").arg(shown(path), read.reason));
         return std::nullopt;
     }
+    if (stamp != nullptr)
+        *stamp = read.stamp;
     return std::move(read.bytes);
 }
 
@@ -65,7 +67,7 @@ bool finish_read(bool decoded, qint64 held, qint64 needed, const QString& name, 
 }
 
 bool finish_save(const FileSave& save, const QString& name, ProgressRun run, std::int16_t& saved_flag,
-                 ProgressSink& progress, MessageReporter& messages)
+                 ProgressSink& progress, MessageReporter& messages, FileStamp* stamp)
 {
     if (!save.ok) {
         report_save_failure(messages, name, save.reason);
@@ -73,6 +75,8 @@ bool finish_save(const FileSave& save, const QString& name, ProgressRun run, std
     }
     progress.set_values(run.first, run.step, run.count);
     saved_flag = 1;
+    if (stamp != nullptr)
+        *stamp = save.stamp;
     return true;
 }
 

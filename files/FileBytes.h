@@ -30,8 +30,9 @@ struct ProgressRun {
 };
 
 // The first `size` bytes of the file at `path`, or all of a shorter one; nullopt, with the reason
-// told, when it cannot be opened or read.
-std::optional<QByteArray> read_game_file(const QString& path, qint64 size, MessageReporter& messages);
+// told, when it cannot be opened or read. `stamp`, when given, takes the stamp of the file read.
+std::optional<QByteArray> read_game_file(const QString& path, qint64 size, MessageReporter& messages,
+                                         FileStamp* stamp = nullptr);
 
 // The save of the file at `path`, for write_map and write_elevation.
 ByteSave save_to_path(const QString& path);
@@ -49,9 +50,10 @@ QString failure_reason(const QIODevice& device);
 bool finish_read(bool decoded, qint64 held, qint64 needed, const QString& name, ProgressRun run, ProgressSink& progress,
                  MessageReporter& messages);
 
-// The ending of a save: a done one reports its progress and sets the saved flag; a failed one is
-// told to the user with the reason and leaves the flag as it was. Gives whether it was done.
+// The ending of a save: a done one reports its progress, sets the saved flag and gives the saved
+// file's stamp to `stamp` when one is asked for; a failed one is told to the user with the reason
+// and leaves the flag as it was. Gives whether it was done.
 bool finish_save(const FileSave& save, const QString& name, ProgressRun run, std::int16_t& saved_flag,
-                 ProgressSink& progress, MessageReporter& messages);
+                 ProgressSink& progress, MessageReporter& messages, FileStamp* stamp = nullptr);
 
 }  // namespace quarnel

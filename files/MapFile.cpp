@@ -126,24 +126,43 @@ bool read_map(QByteArrayView file_start, const QString& name, EditorState& state
 }
 
 bool write_map(const ByteSave& save, const QString& name, EditorState& state, ProgressSink& progress,
-               MessageReporter& messages)
+               MessageReporter& messages, FileStamp* stamp)
 {
     if (refuse_empty_map(state, messages))
         return false;
-    return finish_save(save(encode_map(state.terrain)), name, cell_positions, state.map_saved, progress, messages);
+    return finish_save(save(encode_map(state.terrain)), name, cell_positions, state.map_saved, progress, messages,
+                       stamp);
+}
+
+bool read_map_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages,
+                   FileStamp& stamp)
+{
+    progress.set_maximum(read_maximum);
+    FileStamp read_stamp;
+    const std::optional<QByteArray> bytes = read_game_file(path, map_file_size, messages, &read_stamp);
+    if (!bytes || !read_map(*bytes, path, state, progress, messages))
+        return false;
+    stamp = read_stamp;
+    return true;
+}
+
+bool write_map_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages,
+                    FileStamp& stamp)
+{
+    progress.set_maximum(write_maximum);
+    return write_map(save_to_path(path), path, state, progress, messages, &stamp);
 }
 
 bool read_map_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages)
 {
-    progress.set_maximum(read_maximum);
-    const std::optional<QByteArray> bytes = read_game_file(path, map_file_size, messages);
-    return bytes && read_map(*bytes, path, state, progress, messages);
+    FileStamp unused;
+    return read_map_file(path, state, progress, messages, unused);
 }
 
 bool write_map_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages)
 {
-    progress.set_maximum(write_maximum);
-    return write_map(save_to_path(path), path, state, progress, messages);
+    FileStamp unused;
+    return write_map_file(path, state, progress, messages, unused);
 }
 
 }  // namespace quarnel

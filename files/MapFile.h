@@ -24,10 +24,16 @@ QByteArray encode_map(const TerrainMap& terrain);
 
 // Reads the file's first 204,800 bytes into the map. A file that cannot be read whole, or is
 // shorter, changes nothing, is reported and gives false.
-bool read_map_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages);
 // Writes the 204,800 codes over the file's first bytes, keeping a longer file's tail. Refuses an
 // empty map with "There is nothing to save". A failed write leaves the old file as it was.
+// With `stamp`, both give the stamp of the file read or saved, so that a later change_since tells
+// whether another program changed the file meanwhile.
+bool read_map_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages);
 bool write_map_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages);
+bool read_map_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages,
+                   FileStamp& stamp);
+bool write_map_file(const QString& path, EditorState& state, ProgressSink& progress, MessageReporter& messages,
+                    FileStamp& stamp);
 
 // What the two do once the maximum is set and the disk is reached: read_map takes the bytes the
 // file gave (its first ones, perhaps too few), write_map hands the codes to `save`. `name` only
@@ -35,6 +41,6 @@ bool write_map_file(const QString& path, EditorState& state, ProgressSink& progr
 bool read_map(QByteArrayView file_start, const QString& name, EditorState& state, ProgressSink& progress,
               MessageReporter& messages);
 bool write_map(const ByteSave& save, const QString& name, EditorState& state, ProgressSink& progress,
-               MessageReporter& messages);
+               MessageReporter& messages, FileStamp* stamp = nullptr);
 
 }  // namespace quarnel

@@ -64,6 +64,17 @@ QString sync_failure(const WritableFile& file)
 
 }  // namespace
 
+qint64 WritableFileDevice::writeData(const char* data, qint64 size)
+{
+    const qint64 done = file_.write_at(written_, data, size);
+    if (done <= 0) {
+        setErrorString(write_failure(file_, done));
+        return -1;
+    }
+    written_ += done;
+    return done;
+}
+
 QString grouped_count(qint64 count) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(count); }
 
 FileSave write_in_place(WritableFile& file, QByteArrayView leading)
@@ -97,8 +108,11 @@ FileSave write_in_place(WritableFile& file, QByteArrayView leading)
     }
     if (restored)
         return failed(QStringLiteral("%1; the file was left as it was").arg(reason));
-    return failed(QStringLiteral("%1, and writing its old contents back failed too (%2), so the file may be damaged")
-                      .arg(reason, back));
+    FileSave damaged
+        = failed(QStringLiteral("%1, and writing its old contents back failed too (%2), so the file may be damaged")
+                     .arg(reason, back));
+    damaged.damaged = true;
+    return damaged;
 }
 
 FileSave write_replacement(WritableFile& out, QByteArrayView leading, WritableFile* old)

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "files/FileStamp.h"
+
 #include <QByteArrayView>
+#include <QIODevice>
 #include <QString>
+
+#include <utility>
 
 namespace quarnel {
 
@@ -10,8 +15,14 @@ QString grouped_count(qint64 count);
 
 // What a save did: done, or why not, in words for the user ("File too large").
 struct FileSave {
+    FileSave(bool done = false, QString why = {}) : ok(done), reason(std::move(why)) {}
+
     bool ok = false;
     QString reason;
+    // A failed write in place whose old contents could not be put back either.
+    bool damaged = false;
+    // Of the file as saved, when the save was done.
+    FileStamp stamp;
 };
 
 // An open file as a save writes it: random access, shortening, syncing. The file system gives one
@@ -31,6 +42,24 @@ public:
     virtual bool sync() = 0;
     // The system's words for the last failure, such as "No space left on device".
     virtual QString failure() const = 0;
+};
+
+// A WritableFile as a device that takes a stream of bytes from the file's first one on, for writers
+// that know devices (the PNG writer); the file's reason for a failed write is its error string.
+class WritableFileDevice final : public QIODevice {
+public:
+    explicit WritableFileDevice(WritableFile& file) : file_(file) {}
+    bool isSequential() const override { return true; }
+    // How many bytes were taken so far.
+    qint64 written() const { return written_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    WritableFile& file_;
+    qint64 written_ = 0;
 };
 
 // Writes `leading` over the first bytes of a file that stays where it is (so that its links,

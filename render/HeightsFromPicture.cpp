@@ -3,7 +3,6 @@
 #include "model/TerrainMap.h"
 
 #include <QDir>
-#include <QRgba64>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,120 +14,174 @@ namespace {
 
 constexpr int kCells = TerrainMap::width;
 constexpr int kRows = TerrainMap::height;
-// Rows converted to 16 bits a channel at a time, so that a large picture is not copied whole.
-constexpr int kBandRows = 64;
 
-struct Share {
-    int source;
-    std::int64_t weight;
-};
+// The sums of each cell's share of the picture's luma, taken row by row as the picture is decoded.
+//
+// On the axis across, of width x kCells units, picture column s spans [s kCells, (s + 1) kCells)
+// and cell c spans [c width, (c + 1) width); down, of height x kRows units, picture row t spans
+// [t kRows, (t + 1) kRows) and map row r spans [r height, (r + 1) height). A pixel counts in a
+// cell by the area they share, in whole units, and the shares of each cell add up to width x
+// height, so that the mean comes out exact.
+//
+// A row that lies within one map row (a picture at least as tall as the map) is added to a sum per
+// column, spread over the cells once when that map row is left; any other row is spread over the
+// cells at once and added to each map row it reaches by its share. Either way the cost is that of
+// the pixels and a few passes over a map row, and the memory a row of sums: no table per pixel.
+class HeightSums final : public LumaSink {
+public:
+    void begin(int width, int height) override
+    {
+        width_ = width;
+        height_ = height;
+        sums_.assign(static_cast<std::size_t>(kCells) * kRows, 0);
+        columns_.assign(height >= kRows ? static_cast<std::size_t>(width) : 0, 0);
+        cells_.assign(kCells, 0);
+        pending_ = -1;
+    }
 
-// On an axis of source_size x cells units, source pixel s spans [s * cells, (s + 1) * cells) and
-// cell c spans [c * source_size, (c + 1) * source_size): the overlaps are whole numbers and the
-// shares of every cell add up to source_size, so that the mean comes out exact.
-std::vector<std::vector<Share>> shares_of_cells(int source_size, int cells)
-{
-    std::vector<std::vector<Share>> shares(static_cast<std::size_t>(cells));
-    for (int c = 0; c < cells; ++c) {
-        const std::int64_t from = std::int64_t{c} * source_size;
-        const std::int64_t to = from + source_size;
-        for (auto s = static_cast<int>(from / cells); std::int64_t{s} * cells < to; ++s) {
-            const std::int64_t overlap = std::min<std::int64_t>(to, std::int64_t{s + 1} * cells)
-                                         - std::max<std::int64_t>(from, std::int64_t{s} * cells);
-            if (overlap > 0)
-                shares[static_cast<std::size_t>(c)].push_back({s, overlap});
+    void take(int top, int rows, int left, int count, const std::uint32_t* luma) override
+    {
+        for (int i = 0; i < rows; ++i) {
+            const int y = top + i;
+            const std::uint32_t* line = luma + static_cast<std::ptrdiff_t>(i) * count;
+            const int first_row = static_cast<int>(std::int64_t{y} * kRows / height_);
+            const int last_row = static_cast<int>((std::int64_t{y + 1} * kRows - 1) / height_);
+            if (first_row == last_row) {
+                if (pending_ != first_row) {
+                    flush();
+                    pending_ = first_row;
+                }
+                for (int s = 0; s < count; ++s)
+                    columns_[static_cast<std::size_t>(left + s)] += line[s];
+                continue;
+            }
+            if (left == 0) {
+                flush();
+                std::fill(cells_.begin(), cells_.end(), 0);
+            }
+            spread(line, left, count);
+            if (left + count < width_)
+                continue;
+            // The row is whole: into every map row it reaches, by the share it has of it.
+            for (int r = first_row; r <= last_row; ++r) {
+                const std::int64_t share
+                    = std::min<std::int64_t>(std::int64_t{y + 1} * kRows, std::int64_t{r + 1} * height_)
+                      - std::max<std::int64_t>(std::int64_t{y} * kRows, std::int64_t{r} * height_);
+                add_cells(r, share);
+            }
         }
     }
-    return shares;
-}
 
-// Luma of 16-bit channels, times 1000 so that it stays a whole number.
-std::int64_t luma_1000(QRgba64 p)
-{
-    return 299 * std::int64_t{p.red()} + 587 * std::int64_t{p.green()} + 114 * std::int64_t{p.blue()};
-}
+    // The mean luma, 0 to 65,535,000, brought to 0 to 255 and rounded half up, in whole numbers,
+    // into both bytes of every cell.
+    void write(ElevationMap& heights)
+    {
+        flush();
+        const std::int64_t whole = std::int64_t{width_} * height_ * 65'535'000;
+        for (int y = 1; y <= kRows; ++y)
+            for (int x = 1; x <= kCells; ++x) {
+                const std::int64_t sum
+                    = sums_[static_cast<std::size_t>(y - 1) * kCells + static_cast<std::size_t>(x - 1)];
+                const auto value = static_cast<std::uint8_t>((2 * sum * 255 + whole) / (2 * whole));
+                heights.first(x, y) = value;
+                heights.second(x, y) = value;
+            }
+    }
+
+private:
+    // Values of picture columns `left` on into cells_, each by the share of it each cell has.
+    template <typename Value> void spread(const Value* values, int left, int count)
+    {
+        const std::int64_t cell_width = width_;
+        std::int64_t at = std::int64_t{left} * kCells;
+        int cell = static_cast<int>(at / cell_width);
+        std::int64_t cell_end = (cell + 1) * cell_width;
+        for (int s = 0; s < count; ++s) {
+            const std::int64_t value = static_cast<std::int64_t>(values[s]);
+            const std::int64_t end = at + kCells;
+            while (at < end) {
+                const std::int64_t upto = std::min(end, cell_end);
+                cells_[static_cast<std::size_t>(cell)] += (upto - at) * value;
+                at = upto;
+                if (at == cell_end) {
+                    ++cell;
+                    cell_end += cell_width;
+                }
+            }
+        }
+    }
+
+    void add_cells(int row, std::int64_t share)
+    {
+        std::int64_t* sums = &sums_[static_cast<std::size_t>(row) * kCells];
+        for (int c = 0; c < kCells; ++c)
+            sums[c] += share * cells_[static_cast<std::size_t>(c)];
+    }
+
+    // The rows summed per column for one map row, each of them wholly within it (a share of kRows).
+    void flush()
+    {
+        if (pending_ < 0)
+            return;
+        std::fill(cells_.begin(), cells_.end(), 0);
+        spread(columns_.data(), 0, width_);
+        add_cells(pending_, kRows);
+        std::fill(columns_.begin(), columns_.end(), 0);
+        pending_ = -1;
+    }
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::int64_t> sums_;
+    std::vector<std::int64_t> columns_;
+    std::vector<std::int64_t> cells_;
+    int pending_ = -1;  // the map row columns_ holds rows of
+};
 
 }  // namespace
 
 bool heights_from_image(const QImage& picture, ElevationMap& heights, ProgressSink& progress)
 {
-    const int width = picture.width();
-    const int height = picture.height();
-    progress.set_maximum(static_cast<float>(height));
-    if (width < 1 || height < 1)
+    progress.set_maximum(static_cast<float>(picture.height()));
+    if (picture.width() < 1 || picture.height() < 1)
         return true;
-    const std::vector<std::vector<Share>> across = shares_of_cells(width, kCells);
-    const std::vector<std::vector<Share>> down = shares_of_cells(height, kRows);
-    // For each picture row, the map rows it falls into and by how much.
-    std::vector<std::vector<Share>> rows_of_line(static_cast<std::size_t>(height));
-    for (int r = 0; r < kRows; ++r)
-        for (const Share& s : down[static_cast<std::size_t>(r)])
-            rows_of_line[static_cast<std::size_t>(s.source)].push_back({r, s.weight});
-
-    std::vector<std::int64_t> sums(static_cast<std::size_t>(kCells) * kRows, 0);
-    std::vector<std::int64_t> line_luma(static_cast<std::size_t>(width));
-    std::vector<std::int64_t> line_cells(static_cast<std::size_t>(kCells));
-    for (int top = 0; top < height; top += kBandRows) {
-        // The heights are written only at the end, so that a stop here leaves them as they were.
-        if (progress.cancelled())
-            return false;
-        const int count = std::min(kBandRows, height - top);
-        const QImage band = picture.copy(0, top, width, count).convertToFormat(QImage::Format_RGBA64);
-        for (int t = 0; t < count; ++t) {
-            const auto* pixels = reinterpret_cast<const QRgba64*>(band.constScanLine(t));
-            for (int s = 0; s < width; ++s)
-                line_luma[static_cast<std::size_t>(s)] = luma_1000(pixels[s]);
-            for (int c = 0; c < kCells; ++c) {
-                std::int64_t sum = 0;
-                for (const Share& s : across[static_cast<std::size_t>(c)])
-                    sum += s.weight * line_luma[static_cast<std::size_t>(s.source)];
-                line_cells[static_cast<std::size_t>(c)] = sum;
-            }
-            for (const Share& r : rows_of_line[static_cast<std::size_t>(top + t)]) {
-                std::int64_t* row = &sums[static_cast<std::size_t>(r.source) * kCells];
-                for (int c = 0; c < kCells; ++c)
-                    row[c] += r.weight * line_cells[static_cast<std::size_t>(c)];
-            }
-        }
-        progress.set_value(static_cast<float>(top + count));
-    }
-
-    // The mean luma, 0 to 65,535, brought to 0 to 255 and rounded half up, in whole numbers.
-    const std::int64_t whole = std::int64_t{width} * height * 1000 * 65535;
-    for (int y = 1; y <= kRows; ++y)
-        for (int x = 1; x <= kCells; ++x) {
-            const std::int64_t sum = sums[static_cast<std::size_t>(y - 1) * kCells + static_cast<std::size_t>(x - 1)];
-            const auto value = static_cast<std::uint8_t>((2 * sum * 255 + whole) / (2 * whole));
-            heights.first(x, y) = value;
-            heights.second(x, y) = value;
-        }
+    HeightSums sums;
+    if (luma_of_image(picture, sums, progress).end != ReadEnd::done)
+        return false;
+    sums.write(heights);
     return true;
 }
 
 namespace {
 
-bool heights_from_read(const PictureRead& read, const QString& name, ElevationMap& heights, ProgressSink& progress,
+// The heights once the read has ended; a refusal is told with the picture's name.
+bool heights_from_read(const PictureRead& read, const QString& name, HeightSums& sums, ElevationMap& heights,
                        MessageReporter& messages)
 {
-    if (read.image.isNull()) {
+    if (read.end == ReadEnd::refused)
         messages.show_error(
             QStringLiteral("Cannot read the picture \"%1\": %2").arg(QDir::toNativeSeparators(name), read.reason));
+    if (read.end != ReadEnd::done)
         return false;
-    }
-    return heights_from_image(read.image, heights, progress);
+    sums.write(heights);
+    return true;
 }
 
 }  // namespace
 
 bool heights_from_picture(const QString& path, ElevationMap& heights, ProgressSink& progress, MessageReporter& messages)
 {
-    return heights_from_read(read_picture(path, height_picture_limits), path, heights, progress, messages);
+    HeightSums sums;
+    const PictureRead read = read_picture_luma(path, height_picture_limits, sums, progress);
+    return heights_from_read(read, path, sums, heights, messages);
 }
 
 bool heights_from_picture_data(const QByteArray& bytes, const QString& name, ElevationMap& heights,
                                ProgressSink& progress, MessageReporter& messages)
 {
-    return heights_from_read(read_picture_data(bytes, height_picture_limits), name, heights, progress, messages);
+    HeightSums sums;
+    const PictureRead read = read_picture_luma_data(bytes, height_picture_limits, sums, progress);
+    return heights_from_read(read, name, sums, heights, messages);
 }
 
 }  // namespace quarnel

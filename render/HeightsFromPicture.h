@@ -20,10 +20,11 @@ namespace quarnel {
 // (8,192 x 4,096).
 inline constexpr PictureLimits height_picture_limits{256 * 1024 * 1024, 32 * 1024 * 1024};
 
-// Reads the picture and gives the heights it stands for; heights is left alone on a failure,
-// which is reported as "Cannot read the picture "path": reason". Progress: the maximum is the
-// picture's height in pixels, the value the rows taken so far. Cancelled progress stops it between
-// bands of rows: false without a message, heights left alone.
+// Reads the picture a band of rows at a time (read_picture_luma) and gives the heights it stands
+// for; heights is left alone on a failure, which is reported as "Cannot read the picture "path":
+// reason". Progress: the maximum is the picture's height in pixels, the value the rows taken so
+// far. Cancelled progress stops it between bands of rows: false without a message, heights left
+// alone. What it holds beside the picture's band is a few rows of sums, whatever the picture's size.
 bool heights_from_picture(const QString& path, ElevationMap& heights, ProgressSink& progress,
                           MessageReporter& messages);
 // The same for the bytes of a picture file already read (from standard input), `name` naming

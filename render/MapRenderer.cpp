@@ -166,15 +166,17 @@ const QImage& MapRenderer::scaled_tile(PictureRef picture, int size)
     if (scaled_ready_[i])
         return scaled_[i];
     scaled_ready_[i] = true;
-    const QImage source = tiles_.tile(picture.text());
-    if (source.isNull() || source.width() < 1 || source.height() < 1) {
+    const auto missing = [&]() -> const QImage& {
         if (placeholder_.isNull()) {
             placeholder_ = placeholder(size);
             tile_bytes_ += placeholder_.sizeInBytes();
         }
         scaled_[i] = placeholder_;
         return scaled_[i];
-    }
+    };
+    const QImage source = tiles_.tile(picture.text());
+    if (source.isNull() || source.width() < 1 || source.height() < 1)
+        return missing();
     // An opaque tile at its own size is drawn from the source's own pixels.
     if (source.format() == QImage::Format_RGB32 && source.width() == size && source.height() == size) {
         scaled_[i] = source;
@@ -186,6 +188,8 @@ const QImage& MapRenderer::scaled_tile(PictureRef picture, int size)
     if (tile.width() != size || tile.height() != size)
         tile = tile.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);  // a no-op unless scaling changed it
+    if (tile.isNull())                                                     // out of memory: shown as missing
+        return missing();
     for (int y = 0; y < size; ++y) {
         auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
         for (int x = 0; x < size; ++x)

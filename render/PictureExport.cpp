@@ -4,8 +4,6 @@
 #include "files/FileSystem.h"
 #include "render/PngBandWriter.h"
 
-#include <QSaveFile>
-
 #include <algorithm>
 #include <cstring>
 
@@ -17,37 +15,34 @@ namespace {
 // the whole map at a few pixels a cell.
 constexpr qsizetype kBandBytes = 16 * 1024 * 1024;
 
-// The new picture goes to a temporary file that replaces the old one only once it is complete.
+// Saved as the game files are: the new picture takes the old one's place only once it is whole and
+// on the disk, links, owner and mode kept; a failure or a stop leaves the old file as it was.
 template <typename Write> bool save_with(const QString& path, MessageReporter& messages, Write&& write)
 {
-    if (const std::optional<FileStamp> stamp = file_stamp(path); stamp && !stamp->regular) {
-        report_save_failure(messages, path,
-                            QStringLiteral("it is not a regular file but %1").arg(kind_of_special_file(path)));
+    StreamedSave save(path);
+    if (!save.refusal().isEmpty()) {
+        report_save_failure(messages, path, save.refusal());
         return false;
     }
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    // Unbuffered, so that a full disk shows in the write that met it, with the system's reason.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        report_save_failure(messages, path, failure_reason(out));
+    if (!write(save.device())) {
+        if (const FileSave back = save.abandon(); !back.ok)
+            report_save_failure(messages, path, back.reason);
         return false;
     }
-    if (!write(static_cast<QIODevice&>(out))) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.flush() || out.error() != QFileDevice::NoError || !out.commit()) {
-        report_save_failure(messages, path, failure_reason(out));
-        out.cancelWriting();
-        return false;
-    }
-    return true;
+    const FileSave done = save.commit();
+    if (!done.ok)
+        report_save_failure(messages, path, done.reason);
+    return done.ok;
 }
 
 bool write_whole_picture(QIODevice& device, const QString& name, const QImage& picture, MessageReporter& messages)
 {
     const bool grey = picture.format() == QImage::Format_Grayscale8;
     const QImage rows = grey ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    if (rows.isNull()) {
+        report_save_failure(messages, name, QStringLiteral("out of memory"));
+        return false;
+    }
     PngBandWriter png(device, rows.width(), rows.height(), grey ? PngBandWriter::Kind::Grey : PngBandWriter::Kind::Rgb);
     if (png.write_rows(rows, rows.height()) && png.finish())
         return true;
@@ -105,6 +100,8 @@ bool export_map_picture(const QString& path, const TerrainMap& map, MapRenderer&
 QImage heights_picture(const ElevationMap& heights)
 {
     QImage picture(TerrainMap::width, TerrainMap::height, QImage::Format_Grayscale8);
+    if (picture.isNull())
+        return picture;
     for (int y = 1; y <= TerrainMap::height; ++y) {
         uchar* line = picture.scanLine(y - 1);
         for (int x = 1; x <= TerrainMap::width; ++x)

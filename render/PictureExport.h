@@ -40,7 +40,7 @@ bool write_heights_picture(QIODevice& device, const QString& name, const Elevati
 bool export_picture(const QString& path, const QImage& picture, MessageReporter& messages);
 bool write_picture(QIODevice& device, const QString& name, const QImage& picture, MessageReporter& messages);
 
-// The height picture itself: row y of the picture is row y + 1 of the map.
+// The height picture itself: row y of the picture is row y + 1 of the map. Null when out of memory.
 QImage heights_picture(const ElevationMap& heights);
 
 }  // namespace quarnel

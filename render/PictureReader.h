@@ -1,8 +1,11 @@
 #pragma once
 
+#include "model/ProgressSink.h"
+
 #include <QImage>
-#include <QSize>
 #include <QString>
+
+#include <cstdint>
 
 namespace quarnel {
 
@@ -13,16 +16,42 @@ struct PictureLimits {
     qint64 pixels = 0;      // width x height, checked from the header before decoding
 };
 
-// A decoded picture, or why there is none.
-struct PictureRead {
-    QImage image;
-    QString reason;  // empty when image holds the picture
+// Where a picture's brightness goes as it is decoded. Luma is 299 R + 587 G + 114 B of the
+// pixel's channels taken as 16 bits (an 8-bit value v as 257 v, as Qt widens it): 0 to
+// 65,535,000, a grey pixel's 1,000 times its value. Transparency is ignored.
+class LumaSink {
+public:
+    virtual ~LumaSink() = default;
+    // Once, before any pixel: the picture's size, at least 1 x 1.
+    virtual void begin(int width, int height) = 0;
+    // The luma of `count` pixels of each of `rows` rows from row `top` and column `left` on, row
+    // after row. Rows come from the top down, each whole before the next: a row wider than a
+    // block comes in several blocks of one row, left to right.
+    virtual void take(int top, int rows, int left, int count, const std::uint32_t* luma) = 0;
 };
 
-// Reads a picture from a regular file (a FIFO or a device is refused without blocking), within
-// the limits. The format comes from the content, not from the name.
-PictureRead read_picture(const QString& path, const PictureLimits& limits);
+enum class ReadEnd { done, refused, cancelled };
+
+struct PictureRead {
+    ReadEnd end = ReadEnd::refused;
+    QString reason;  // why it was refused, in words for the user
+};
+
+// Reads a picture from a regular file (a FIFO or a device is refused without blocking), within the
+// limits, into the sink. The format comes from the content, not from the name. The memory it
+// takes is that of a band of rows (16 MiB, or one row where a row is larger): PNG is read through
+// libpng and an uncompressed BMP through Qt a band at a time; a picture that can only be decoded
+// whole (JPEG, GIF, an interlaced PNG, the rest of what Qt reads) is decoded whole only when it
+// takes at most 128 MiB so (every picture of 8 bits a channel within the limits does) and refused
+// before decoding otherwise. A decoder's error or warning refuses the picture, and nothing of the
+// decoder's own is printed. Progress: the maximum is the picture's height, the value the rows
+// taken; cancelled progress stops it between bands.
+PictureRead read_picture_luma(const QString& path, const PictureLimits& limits, LumaSink& sink, ProgressSink& progress);
 // The same for the bytes of a picture file already read (from standard input).
-PictureRead read_picture_data(const QByteArray& bytes, const PictureLimits& limits);
+PictureRead read_picture_luma_data(const QByteArray& bytes, const PictureLimits& limits, LumaSink& sink,
+                                   ProgressSink& progress);
+
+// A picture already decoded, of any format, into the sink, in the same bands; never refused.
+PictureRead luma_of_image(const QImage& picture, LumaSink& sink, ProgressSink& progress);
 
 }  // namespace quarnel

@@ -14,10 +14,12 @@ namespace quarnel {
 inline constexpr qint64 kMaxPictureFileBytes = qint64{1} << 20;
 inline constexpr int kMaxPictureSide = 1024;
 
-// Decodes the bytes of a GIF file through QImageReader, under the program's allocation limit.
-// Null unless the bytes hold a whole GIF picture within kMaxPictureSide a side: a truncated file
-// gives nothing rather than half a picture, and what is not a GIF is not decoded at all. The
-// picture comes as Format_RGB32, or Format_ARGB32_Premultiplied when it has transparent parts.
+// Decodes the bytes of a GIF file through giflib (GifDecoder). Null unless the bytes hold a whole,
+// sound GIF picture within kMaxPictureSide a side: a truncated file or damaged picture data gives
+// nothing rather than what could be made of it, and what is not a GIF is not decoded at all. The
+// picture comes as Format_RGB32, opaque: its transparent pixels are black, as the map view has
+// always drawn them, so that a tile looks the same in every window and in an exported picture,
+// and nothing drawn before shows through it.
 QImage decode_tile_picture(const QByteArray& bytes);
 
 // Reads the file and decodes it: opened without blocking, a regular file only, none larger than

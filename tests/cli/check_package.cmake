@@ -72,7 +72,7 @@ if(NOT section STREQUAL "graphics\n" OR NOT homepage STREQUAL "https://github.co
 endif()
 # The dependencies dpkg-shlibdeps found in the executable.
 run(depends ${dpkg-deb} -f ${debs} Depends)
-foreach(library libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libpng16-16)
+foreach(library libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libpng16-16 libgif7)
   expect("${depends}" "${library} (" "Depends")
 endforeach()
 

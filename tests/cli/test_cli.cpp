@@ -29,6 +29,7 @@
 #include <optional>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -273,6 +274,18 @@ private slots:
         picture.fill(Qt::darkGreen);
         QVERIFY(picture.save(path("whole.png"), "PNG"));
         QVERIFY(write_file(path("cut.png"), read_file(path("whole.png")).left(100)));
+        // A byte of the picture data changed, under the old check sums; a photo cut short.
+        QByteArray damaged = read_file(path("whole.png"));
+        const qsizetype data = damaged.indexOf("IDAT") + 8;
+        damaged[data] = static_cast<char>(damaged[data] ^ 0x10);
+        QVERIFY(write_file(path("damaged.png"), damaged));
+        QImage photo(640, 320, QImage::Format_RGB32);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x)
+                photo.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        QVERIFY(photo.save(path("photo.jpg"), "JPEG", 95));
+        const QByteArray jpeg = read_file(path("photo.jpg"));
+        QVERIFY(write_file(path("cut.jpg"), jpeg.left(jpeg.size() * 9 / 10)));
         QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
         // Files whose names lie about what they hold, and files of no kind.
         QVERIFY(write_file(path("heights.tm"), known_heights().left(elevation_file_size)));
@@ -648,7 +661,7 @@ private slots:
                                                     << "" << QStringList{"known.tm"};
         QTest::newRow("diff, picture into a missing folder")
             << QStringList{"diff", "--png", "nowhere/d.png", "known.tm", "map.hm"} << 2
-            << "quarnel: Cannot save \"nowhere/d.png\": " + no_such_file() + "\n"
+            << "quarnel: Cannot save \"nowhere/d.png\": the folder \"nowhere\" does not exist\n"
             << "nowhere" << QStringList{"known.tm", "map.hm"};
         QTest::newRow("diff, picture over an input by another name")
             << QStringList{"diff", "--png", "./known.tm", "known.tm", "map.hm"} << 2
@@ -670,7 +683,7 @@ private slots:
             << "" << QStringList{"known.tm", "known.hm", "hard.png"};
         QTest::newRow("export into a missing folder")
             << QStringList{"export", "known.tm", "-o", "nowhere/out.png"} << 1
-            << "quarnel: Cannot save \"nowhere/out.png\": " + no_such_file() + "\n"
+            << "quarnel: Cannot save \"nowhere/out.png\": the folder \"nowhere\" does not exist\n"
             << "nowhere" << QStringList{"known.tm"};
         QTest::newRow("export, a height file as the map")
             << QStringList{"export", "heights.tm", "-o", "h.png"} << 2
@@ -695,8 +708,16 @@ private slots:
             << "new.hm" << QStringList{"bomb.png"};
         QTest::newRow("import, a picture cut short")
             << QStringList{"import-heights", "cut.png", "new.hm"} << 1
-            << "quarnel: Cannot read the picture \"cut.png\": Unable to read image data\n"
+            << "quarnel: Cannot read the picture \"cut.png\": it ends before its picture does\n"
             << "new.hm" << QStringList{"cut.png"};
+        QTest::newRow("import, a damaged picture")
+            << QStringList{"import-heights", "damaged.png", "new.hm"} << 1
+            << "quarnel: Cannot read the picture \"damaged.png\": IDAT: invalid code lengths set\n"
+            << "new.hm" << QStringList{"damaged.png"};
+        QTest::newRow("import, a photo cut short")
+            << QStringList{"import-heights", "cut.jpg", "new.hm"} << 1
+            << "quarnel: Cannot read the picture \"cut.jpg\": Corrupt JPEG data: premature end of data segment\n"
+            << "new.hm" << QStringList{"cut.jpg"};
         QTest::newRow("import, a FIFO")
             << QStringList{"import-heights", "fifo", "new.hm"} << 1
             << "quarnel: Cannot read the picture \"fifo\": it is not a regular file but a FIFO\n"
@@ -788,15 +809,75 @@ private slots:
         QFETCH(QString, not_written);
         QFETCH(QStringList, inputs);
         const Result r = run(arguments, inputs);
-        // libpng prints its own complaint about a broken PNG past Qt, straight to the error stream.
-        QStringList lines = r.err.split(QLatin1Char('\n'));
-        lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("libpng error: ")); });
-        QCOMPARE(lines.join(QLatin1Char('\n')), message);
+        // The program's message alone: nothing of a decoder's own.
+        QCOMPARE(r.err, message);
         QCOMPARE(r.status, status);
         QCOMPARE(r.out, QString());
         QCOMPARE(r.changed, QStringList());
         if (!not_written.isEmpty())
             QVERIFY2(!QFileInfo::exists(path(not_written)), qPrintable(not_written));
+    }
+
+    // A map whose save in place was interrupted, the copy of its old contents beside it: info reads
+    // it as it is and says so on the error stream, leaving both files as they are.
+    void info_tells_of_an_interrupted_save()
+    {
+        QVERIFY(QFile::copy(path("known.tm"), path("interrupted.tm")));
+        QVERIFY(write_file(path(".interrupted.tm.~old"), QByteArray(map_file_size, char(130))));
+        const Result r = run({"info", "interrupted.tm"}, {"interrupted.tm", ".interrupted.tm.~old"});
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral("Map \"interrupted.tm\": 204,800 bytes.\n")));
+        QCOMPARE(r.err, QStringLiteral("quarnel: \"interrupted.tm\" may hold part old, part new contents: a save of "
+                                       "it was interrupted, and a copy of what it held before stands beside it as "
+                                       "\"./.interrupted.tm.~old\"\n"));
+        QCOMPARE(r.changed, QStringList());
+    }
+
+    // A picture written on a disk that does not confirm it (every sync failing, made so by libfiu's
+    // wrappers, loaded as fiu-run loads them) is told, with status 1, and the old picture stays as
+    // it was, with nothing beside it.
+    void pictures_on_a_failing_disk_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::newRow("export") << QStringList{"export", "known.tm", "-o", "old.png"} << 1;
+        QTest::newRow("export, heights") << QStringList{"export", "--heights", "known.hm", "-o", "old.png"} << 1;
+        QTest::newRow("diff, picture") << QStringList{"diff", "known.tm", "known.tm", "--png", "old.png"} << 2;
+    }
+    void pictures_on_a_failing_disk()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        const QString wrappers = QStringLiteral("/usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so");
+        if (!QFileInfo::exists(QStringLiteral("/usr/lib/fiu/fiu_posix_preload.so")))
+            QSKIP("libfiu's POSIX wrappers (Debian's fiu-utils) are not installed");
+        QVERIFY(QDir(path("failing")).removeRecursively());
+        QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("failing")));
+        QVERIFY(QFile::copy(path("known.tm"), path("failing/known.tm")));
+        QVERIFY(QFile::copy(path("known.hm"), path("failing/known.hm")));
+        QVERIFY(write_file(path("failing/old.png"), "the old picture"));
+        QProcessEnvironment environment = environment_;
+        // A sanitizer's runtime has to stay the first library loaded.
+        QString preload = wrappers;
+        Dl_info info{};
+        if (void* asan = ::dlsym(RTLD_DEFAULT, "__asan_init");
+            asan != nullptr && ::dladdr(asan, &info) != 0 && std::strstr(info.dli_fname, "libasan") != nullptr)
+            preload = QString::fromLocal8Bit(info.dli_fname) + ' ' + preload;
+        environment.insert(QStringLiteral("LD_PRELOAD"), preload);
+        environment.insert(QStringLiteral("FIU_ENABLE"), QStringLiteral("enable name=posix/io/sync/*,failinfo=5"));
+        environment.insert(QStringLiteral("FIU_CTRL_FIFO"), QString());
+        QProcess process;
+        process.setWorkingDirectory(path("failing"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUARNEL_EXECUTABLE), arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+                 QStringLiteral("quarnel: Cannot save \"old.png\": the disk did not confirm the new contents: "
+                                "Input/output error\n"));
+        QCOMPARE(process.exitCode(), status);
+        QCOMPARE(read_file(path("failing/old.png")), QByteArray("the old picture"));
+        QCOMPARE(QDir(path("failing")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"known.hm", "known.tm", "old.png"}));
     }
 
     // A file tells its kind by its size, whatever its name says, or by its name at another size.

@@ -8,6 +8,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Gifs.h"
+#include "tests/support/Memory.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Windows.h"
 #include "ui/dialogs/ExportPictureDialog.h"
@@ -29,8 +30,7 @@
 #include <QUndoStack>
 
 #include <array>
-#include <cerrno>
-#include <cstring>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -253,7 +253,8 @@ private slots:
         QTest::addColumn<int>("questions");  // "Do you want to replace it?" before the error
 
         QTest::newRow("inside a file") << path("out/plain/picture.png")
-                                       << QString::fromLocal8Bit(std::strerror(ENOTDIR)) << 0;
+                                       << QStringLiteral("a part of \"%1\" is not a folder").arg(path("out/plain"))
+                                       << 0;
         QTest::newRow("a FIFO") << path("out/fifo.png") << "it is not a regular file but a FIFO" << 1;
         // Its saved flag would speak of a file that no longer holds the map.
         QTest::newRow("the map being edited")
@@ -330,6 +331,74 @@ private slots:
         QCOMPARE(content_snapshot(window_->state()).left(TerrainMap::cell_count * 7), terrain);
     }
 
+    // The picture that crashed the editor, 33,554,432 x 1 pixels, gives its heights as one step;
+    // the tallest, 1 x 33,554,432, stopped with Cancel part-way, changes nothing and shows nothing.
+    // Either way the heap is back to what it was, bar the step, and the editor goes on.
+    void the_widest_and_the_tallest_pictures()
+    {
+        const int limit = 33554432;
+        const QString wide = path("pictures/wide.bmp");
+        QVERIFY(write_grey_bmp(wide, limit, 1, false, [&](int x, int) { return 80 * (4 * qint64{x} / limit); }));
+        QByteArray rows(2 * qsizetype{limit}, '\0');
+        for (int y = 0; y < limit; ++y)
+            rows[2 * y + 1] = static_cast<char>(80 * (4 * qint64{y} / limit));
+        QVERIFY(write_file(path("pictures/tall.png"), png_of_rows({1, limit}, rows)));
+        rows.clear();
+        rows.squeeze();
+        QByteArray by_column(elevation_file_size, 0);
+        for (int i = 0; i < elevation_file_size; ++i)
+            by_column[i] = static_cast<char>(80 * (i % 1280 / 2 / 160));
+
+        // Once with a small picture first, so that what the dialogs keep from their first showing
+        // (the file dialog's model of the folder, icons) is not counted.
+        QImage small(64, 32, QImage::Format_Grayscale8);
+        small.fill(9);
+        QVERIFY(small.save(path("pictures/small.png"), "PNG"));
+        MessageBoxWatch boxes;
+        {
+            FileAnswer file(path("pictures/small.png"));
+            action("heightsfrompicture").trigger();
+        }
+        const int steps = window_->history().stack().count();
+        const long long heap = heap_in_use();
+        {
+            FileAnswer file(wide);
+            action("heightsfrompicture").trigger();
+        }
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(heights_bytes(), by_column);
+        QCOMPARE(window_->history().stack().count(), steps + 1);
+        // The step holds the heights before and after it: under a megabyte.
+        if (const long long after = heap_in_use(); heap >= 0)
+            QVERIFY2(after - heap < (2 << 20), qPrintable(QStringLiteral("%1 bytes more").arg(after - heap)));
+        QVERIFY(QFile::remove(wide));
+
+        const long long before_cancel = heap_in_use();
+        bool cancelled = false;
+        {
+            FileAnswer file(path("pictures/tall.png"));
+            ModalWatch<QProgressDialog> progress(
+                [&](QProgressDialog& dialog) {
+                    if (cancelled)
+                        return;
+                    cancelled = true;
+                    dialog.findChild<QPushButton*>()->click();
+                },
+                ModalWatch<QProgressDialog>::Answer::Every);
+            action("heightsfrompicture").trigger();
+        }
+        QVERIFY(cancelled);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(heights_bytes(), by_column);
+        QCOMPARE(window_->history().stack().count(), steps + 1);
+        if (const long long after = heap_in_use(); before_cancel >= 0)
+            QVERIFY2(std::abs(after - before_cancel) < (1 << 20),
+                     qPrintable(QStringLiteral("%1 bytes more").arg(after - before_cancel)));
+        // The editor goes on: the step is taken back.
+        action("undo").trigger();
+        QCOMPARE(heights_bytes(), QByteArray(elevation_file_size, char(9)));
+    }
+
     void a_picture_that_cannot_be_read_changes_nothing_data()
     {
         QTest::addColumn<QString>("name");
@@ -349,7 +418,7 @@ private slots:
         QTest::newRow("not a picture") << "text.png"
                                        << "Unsupported image format";
         QTest::newRow("cut short") << "cut.png"
-                                   << "Unable to read image data";
+                                   << "it ends before its picture does";
         QTest::newRow("a bomb") << "bomb.png"
                                 << "it is 100000 x 100000 pixels, more than the 33554432 pixels a picture may have";
         QTest::newRow("huge") << "huge.png"

@@ -5,12 +5,14 @@
 #include "files/ElevationFile.h"
 #include "files/FileSystem.h"
 #include "files/MapFile.h"
+#include "render/PictureExport.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ProgressRecorder.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -863,6 +865,9 @@ private slots:
         const QString damaged
             = QStringLiteral(", and writing its old contents back failed too (Input/output error), so "
                              "the file may be damaged");
+        // Written in place, the file keeps a copy of its old contents beside it until the new ones are
+        // on the disk; it stays when they could not be put back.
+        const QString kept = QStringLiteral("; its old contents are kept in \"%2/.EAW.tm.~old\"");
         const Fault every_write{"posix/io/rw/pwrite"};
         // clang-format off
         QTest::newRow("replaced, write fails")          << Setup::replaced << Faults{every_write} << cannot + "Input/output error" << Left::old;
@@ -875,8 +880,8 @@ private slots:
         QTest::newRow("in place, write fails once")     << Setup::in_place << Faults{{"posix/io/rw/pwrite", ENOSPC, 1, 1}} << cannot + "No space left on device" + back << Left::old;
         QTest::newRow("in place, sync fails once")      << Setup::in_place << Faults{{"posix/io/sync/fdatasync", EIO, 1, 1}} << cannot + unsynced + back << Left::old;
         QTest::newRow("in place, old bytes unreadable") << Setup::in_place << Faults{{"posix/io/rw/pread"}} << cannot + "its first 204,800 bytes cannot be read to keep them: Input/output error" << Left::old;
-        QTest::newRow("in place, no way back")          << Setup::in_place << Faults{{"posix/io/sync/fdatasync"}, {"posix/io/rw/pwrite", EIO, 2}} << cannot + unsynced + damaged << Left::saved;
-        QTest::newRow("in place, cannot shorten back")  << Setup::in_place_grows << Faults{{"posix/io/sync/fdatasync"}, {"posix/io/rw/ftruncate"}} << cannot + unsynced + damaged << Left::old_then_new;
+        QTest::newRow("in place, no way back")          << Setup::in_place << Faults{{"posix/io/sync/fdatasync"}, {"posix/io/rw/pwrite", EIO, 2}} << cannot + unsynced + damaged + kept << Left::saved;
+        QTest::newRow("in place, cannot shorten back")  << Setup::in_place_grows << Faults{{"posix/io/sync/fdatasync"}, {"posix/io/rw/ftruncate"}} << cannot + unsynced + damaged + kept << Left::old_then_new;
         QTest::newRow("in place, grown, sync fails")    << Setup::in_place_grows << Faults{{"posix/io/sync/fdatasync", EIO, 1, 1}} << cannot + unsynced + back << Left::old;
         QTest::newRow("made, write fails")              << Setup::made << Faults{every_write} << cannot + "Input/output error" << Left::none;
         QTest::newRow("made, sync fails")               << Setup::made << Faults{{"posix/io/sync/fsync", EIO, 1, 1}} << cannot + unsynced << Left::none;
@@ -923,6 +928,8 @@ private slots:
         });
         message = message.contains(QLatin1String("%2")) ? message.arg(target, dir_->path()) : message.arg(target);
         QCOMPARE(result, QStringLiteral("1 0 0 ") + message);
+        if (message.contains(QLatin1String("kept in")))
+            names.prepend(QStringLiteral(".EAW.tm.~old"));
 
         switch (left) {
         case Left::old:
@@ -941,6 +948,108 @@ private slots:
             break;
         }
         QCOMPARE(entries(), names);
+    }
+
+    // The picture export goes through the same safe save, streamed: a failed sync is told and
+    // leaves the old picture as it was; a picture with a second name is written in place, its old
+    // contents put back from the copy kept beside it when that fails; its owner, mode and links
+    // stay; a special file or a circle of links is refused before anything is written.
+    void picture_export_is_saved_safely_data()
+    {
+        using fiu::Fault;
+        QTest::addColumn<QString>("setup");  // "one name", "two names", "another owner", "circle", "FIFO"
+        QTest::addColumn<Faults>("faults");
+        QTest::addColumn<QString>("message");   // %1 the picture, %2 its folder; empty: saved
+        QTest::addColumn<QStringList>("left");  // the names in the folder afterwards
+        const QString cannot = QStringLiteral("Cannot save \"%1\": ");
+        const QString unsynced = QStringLiteral("the disk did not confirm the new contents: Input/output error");
+        const QStringList one{"heights.png"};
+        const QStringList two{"heights.png", "other name"};
+        const QStringList kept{".heights.png.~old", "heights.png", "other name"};
+        // clang-format off
+        QTest::newRow("one name, saved")                      << "one name" << Faults{} << QString() << one;
+        QTest::newRow("one name, sync fails")                 << "one name" << Faults{{"posix/io/sync/fsync", EIO, 1, 1}} << cannot + unsynced << one;
+        QTest::newRow("one name, disk full")                  << "one name" << Faults{{"posix/io/rw/pwrite", ENOSPC, 20}} << cannot + "No space left on device" << one;
+        QTest::newRow("one name, rename fails")               << "one name" << Faults{{"posix/io/dir/rename"}} << cannot + "the new contents could not take the old file's place: Input/output error" << one;
+        QTest::newRow("two names, saved in place")            << "two names" << Faults{} << QString() << two;
+        QTest::newRow("two names, data sync fails")           << "two names" << Faults{{"posix/io/sync/fdatasync", EIO, 1, 1}} << cannot + unsynced + "; the file was left as it was" << two;
+        QTest::newRow("two names, write fails part-way")      << "two names" << Faults{{"posix/io/rw/pwrite", EIO, 20, 20}} << cannot + "Input/output error" << two;
+        QTest::newRow("two names, no copy can be kept")       << "two names" << Faults{{"posix/io/rw/write", ENOSPC}} << cannot + "it is written in place, and no copy of its old contents can be kept beside it: No space left on device" << two;
+        QTest::newRow("two names, old contents cannot go back") << "two names" << Faults{{"posix/io/sync/fdatasync"}} << cannot + unsynced + ", and writing its old contents back failed (the disk did not confirm the old contents: Input/output error), so the file may be damaged; its old contents are kept in \"%2/.heights.png.~old\"" << kept;
+        QTest::newRow("another owner's picture, saved by root") << "another owner" << Faults{} << QString() << one;
+        QTest::newRow("links in a circle")                    << "circle" << Faults{} << cannot + "its links lead round in a circle" << QStringList{"heights.png", "loop"};
+        QTest::newRow("a FIFO")                               << "FIFO" << Faults{} << cannot + "it is not a regular file but a FIFO" << one;
+        // clang-format on
+    }
+    void picture_export_is_saved_safely()
+    {
+        QFETCH(QString, setup);
+        QFETCH(Faults, faults);
+        QFETCH(QString, message);
+        QFETCH(QStringList, left);
+        if (!faults.isEmpty() && !fiu::loaded())
+            QSKIP("libfiu's POSIX wrappers (Debian's fiu-utils) are not installed");
+        if (setup == QLatin1String("another owner") && !is_root())
+            QSKIP("needs root to give a file to another user");
+        const QString target = path("heights.png");
+        const QByteArray old = random_bytes(30, 250000);
+        if (setup == QLatin1String("circle")) {
+            QVERIFY(QFile::link(path("loop"), target));
+            QVERIFY(QFile::link(target, path("loop")));
+        } else if (setup == QLatin1String("FIFO")) {
+            QCOMPARE(::mkfifo(native(target).constData(), 0600), 0);
+        } else {
+            QVERIFY(write_file(target, old));
+            QCOMPARE(::chmod(native(target).constData(), 0640), 0);
+        }
+        if (setup == QLatin1String("two names"))
+            QCOMPARE(::link(native(target).constData(), native(path("other name")).constData()), 0);
+        if (setup == QLatin1String("another owner"))
+            QCOMPARE(::chown(native(target).constData(), nobody, nogroup), 0);
+        struct stat before {};
+        QCOMPARE(::lstat(native(target).constData(), &before), 0);
+        EditorState state;
+        load_random(Kind::elevation, state, 31);
+
+        const QString result = run_in_child([&] {
+            ::alarm(20);
+            if (!faults.isEmpty() && !fiu::arm(faults))
+                return QStringLiteral("<libfiu cannot be armed>");
+            NullProgressSink none;
+            RecordingReporter messages;
+            const bool ok = export_heights_picture(target, state.elevation, none, messages);
+            fiu::disarm(faults);
+            return QStringLiteral("%1 %2").arg(ok).arg(messages.messages.join('|'));
+        });
+        message = message.contains(QLatin1String("%2")) ? message.arg(target, dir_->path()) : message.arg(target);
+        QCOMPARE(result, QStringLiteral("%1 %2").arg(message.isEmpty()).arg(message));
+        QCOMPARE(entries(), left);
+
+        struct stat after {};
+        QCOMPARE(::lstat(native(target).constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(after.st_nlink, before.st_nlink);
+        if (setup == QLatin1String("two names"))
+            QCOMPARE(after.st_ino, before.st_ino);
+        if (!S_ISREG(before.st_mode) || left.contains(QStringLiteral(".heights.png.~old")))
+            return;
+        if (!message.isEmpty()) {
+            QVERIFY(read_file(target) == old);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+            QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            return;
+        }
+        // The new picture: the first height bytes in grey, under every name the file has.
+        for (const QString& name : left) {
+            const QImage picture(path(name));
+            QCOMPARE(picture.size(), QSize(640, 320));
+            for (int y = 1; y <= 320; y += 53)
+                for (int x = 1; x <= 640; x += 37)
+                    QCOMPARE(qGray(picture.pixel(x - 1, y - 1)), int(state.elevation.first(x, y)));
+        }
     }
 };
 

@@ -1,9 +1,13 @@
-// The file-system helper: what it reads from a regular file, and how it refuses everything else
-// without blocking.
+// The file-system helper: what it reads from a regular file, how it refuses everything else
+// without blocking, and how it tells a file changed by another program since it was read or saved.
 
+#include "files/ElevationFile.h"
 #include "files/FileSystem.h"
+#include "files/MapFile.h"
 #include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +19,8 @@
 
 using namespace quarnel;
 using namespace quarnel::test;
+
+Q_DECLARE_METATYPE(quarnel::FileChange)
 
 class TestFileSystem : public QObject {
     Q_OBJECT
@@ -102,6 +108,72 @@ private slots:
         QVERIFY(QFile::rename(path("other"), path("stamped")));
         QVERIFY(file_stamp(path("stamped")) != first);
         QVERIFY(!file_stamp(path("nothing here")));
+    }
+
+    // The stamp a read or a save gives is that of the file as it was then; any change another
+    // program makes after it shows, however small, and the editor's own save gives a new stamp.
+    void changes_since_a_read_or_a_save_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<FileChange>("told");
+        QTest::newRow("untouched") << "none" << FileChange::none;
+        QTest::newRow("a byte more") << "size" << FileChange::changed;
+        QTest::newRow("its time set an hour back") << "time" << FileChange::changed;
+        QTest::newRow("replaced by another file of the same size and time") << "file" << FileChange::changed;
+        QTest::newRow("removed") << "removed" << FileChange::removed;
+        QTest::newRow("saved again by the editor") << "saved" << FileChange::none;
+    }
+    void changes_since_a_read_or_a_save()
+    {
+        QFETCH(QString, change);
+        QFETCH(FileChange, told);
+        const QString map = path("EAW.tm");
+        const QString heights = path("EAW16.hm");
+        const QByteArray map_bytes(map_file_size, char(130));
+        const QByteArray height_bytes = random_bytes(40, elevation_file_size);
+        // A time of whole seconds, that a replacement can be given exactly.
+        const QDateTime time = QDateTime::fromSecsSinceEpoch(1'600'000'000);
+        for (const auto& [file, bytes] : {std::pair{map, map_bytes}, std::pair{heights, height_bytes}}) {
+            QVERIFY(write_file(file, bytes));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(time, QFileDevice::FileModificationTime));
+        }
+        EditorState state;
+        start_up(state);
+        NullProgressSink none;
+        RecordingReporter messages;
+        FileStamp map_read;
+        FileStamp heights_saved;
+        QVERIFY(read_map_file(map, state, none, messages, map_read));
+        QVERIFY(write_elevation_file(heights, state, none, messages, heights_saved));
+        QCOMPARE(messages.messages, QStringList());
+        QCOMPARE(map_read, *file_stamp(map));
+        QCOMPARE(heights_saved, *file_stamp(heights));
+
+        for (const QString& file : {map, heights}) {
+            QFile f(file);
+            if (change == u"size") {
+                QVERIFY(f.open(QIODevice::Append) && f.write("x") == 1);
+            } else if (change == u"time") {
+                QVERIFY(f.open(QIODevice::ReadWrite)
+                        && f.setFileTime(time.addSecs(-3600), QFileDevice::FileModificationTime));
+            } else if (change == u"file") {
+                QVERIFY(write_file(path("new"), read_file(file)));
+                QFile made(path("new"));
+                QVERIFY(made.open(QIODevice::ReadWrite) && made.setFileTime(time, QFileDevice::FileModificationTime));
+                made.close();
+                QVERIFY(QFile::remove(file) && QFile::rename(path("new"), file));
+            } else if (change == u"removed") {
+                QVERIFY(QFile::remove(file));
+            }
+        }
+        FileStamp map_saved = map_read;
+        if (change == u"saved") {
+            QVERIFY(write_map_file(map, state, none, messages, map_saved));
+            QVERIFY(map_saved != map_read);  // a new file took the old one's place
+        }
+        QCOMPARE(change_since(map, map_saved), told);
+        QCOMPARE(change_since(heights, heights_saved), change == u"saved" ? FileChange::none : told);
     }
 };
 

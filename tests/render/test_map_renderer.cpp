@@ -339,12 +339,13 @@ private slots:
                      QStringList{"map.png"});
         }
 
-        QImage grey(640, 640, QImage::Format_Grayscale8);
+        // 19.2 MB of rows: a band of 16 MiB, then the rest.
+        QImage grey(640, 30000, QImage::Format_Grayscale8);
         grey.fill(90);
         ElevationMap heights;
         const QByteArray before = random_bytes(7, ElevationMap::byte_count);
         std::memcpy(heights.bytes().data(), before.constData(), static_cast<std::size_t>(before.size()));
-        StopAfter stop(2);
+        StopAfter stop(1);
         QVERIFY(!heights_from_image(grey, heights, stop));
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(heights.bytes().data()), before.size()), before);
         NullProgressSink go_on;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quarnel::test {
@@ -53,8 +54,18 @@ inline void put16(QByteArray& out, int value)
 
 }  // namespace gif_detail
 
-// The picture as a GIF file with a 256-colour table; empty when it has more than 256 colours.
-inline QByteArray gif_bytes(const QImage& picture)
+// How a GIF made here keeps its colours: in the screen's table or the picture's own (the screen's
+// then all black, so that a decoder that took it would show black), and which index, if any, is
+// transparent.
+struct GifOptions {
+    bool local_table = false;
+    int transparent = -1;     // an index of the table; -1: none
+    bool interlaced = false;  // rows stored in the four passes: every eighth from 0, from 4, ...
+};
+
+// The picture as a GIF file with a 256-colour table; empty when it has more than 256 colours. Its
+// colours take the table's indexes in the order they first appear, from the top left.
+inline QByteArray gif_bytes(const QImage& picture, GifOptions options = {})
 {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     QHash<QRgb, int> index;
@@ -74,22 +85,42 @@ inline QByteArray gif_bytes(const QImage& picture)
             pixels.push_back(static_cast<unsigned>(*it));
         }
     colours.resize(256, qRgb(0, 0, 0));
+    if (options.interlaced) {
+        std::vector<unsigned> stored;
+        const auto w = static_cast<std::size_t>(image.width());
+        for (const auto& [first, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
+            for (int y = first; y < image.height(); y += step)
+                stored.insert(stored.end(),
+                              pixels.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(y)),
+                              pixels.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(y + 1)));
+        pixels = std::move(stored);
+    }
+
+    QByteArray colour_table;
+    for (QRgb c : colours) {
+        colour_table.append(static_cast<char>(qRed(c)));
+        colour_table.append(static_cast<char>(qGreen(c)));
+        colour_table.append(static_cast<char>(qBlue(c)));
+    }
 
     QByteArray out("GIF89a");
     gif_detail::put16(out, image.width());
     gif_detail::put16(out, image.height());
     out.append("\xF7\x00\x00", 3);  // a global table of 256 colours
-    for (QRgb c : colours) {
-        out.append(static_cast<char>(qRed(c)));
-        out.append(static_cast<char>(qGreen(c)));
-        out.append(static_cast<char>(qBlue(c)));
+    out.append(options.local_table ? QByteArray(768, '\0') : colour_table);
+    if (options.transparent >= 0) {  // a graphic control block naming the transparent index
+        out.append("\x21\xF9\x04\x01\x00\x00", 6);
+        out.append(static_cast<char>(options.transparent));
+        out.append('\x00');
     }
     out.append('\x2C');
     gif_detail::put16(out, 0);
     gif_detail::put16(out, 0);
     gif_detail::put16(out, image.width());
     gif_detail::put16(out, image.height());
-    out.append('\x00');
+    out.append(static_cast<char>((options.local_table ? 0x87 : 0) | (options.interlaced ? 0x40 : 0)));
+    if (options.local_table)
+        out.append(colour_table);
     out.append('\x08');  // LZW minimum code size
 
     // LZW: a code for each longest string seen before; the code width grows as the table does,

@@ -1,13 +1,19 @@
 // The tile pictures as every window gets them: read without blocking and only from a regular file
-// of at most 1 MiB, decoded only when the GIF is whole and within 1024 pixels a side, kept in the
-// one shared cache while the file stays as it was, and bounded together by the cache's budget.
+// of at most 1 MiB, decoded only when the GIF is whole, sound and within 1024 pixels a side, drawn
+// opaque alike in the boxes and the renderer, kept in the one shared cache while the file stays as
+// it was, and bounded together by the cache's budget.
 
+#include "model/EditorState.h"
+#include "render/MapRenderer.h"
 #include "render/TileDecoder.h"
 #include "render/TileSetSource.h"
 #include "tests/support/Files.h"
 #include "tests/support/Gifs.h"
+#include "tests/support/Pictures.h"
 #include "ui/widgets/CachedTileSource.h"
+#include "ui/widgets/PictureBox.h"
 #include "ui/widgets/PictureCache.h"
+#include "ui/widgets/TilePicture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,8 +21,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -201,6 +209,120 @@ private slots:
         const QImage from_cache = cached.tile("cut.gif");
         QCOMPARE(!from_files.isNull(), shown);
         QCOMPARE(from_cache, from_files);
+    }
+
+    // Picture data that giflib finds damaged gives nothing, never a picture made of what could be
+    // decoded: the boxes show the placeholder and the renderer draws it.
+    void damagedPictureDataShowsThePlaceholder_data()
+    {
+        const QByteArray whole = gif_bytes(kTile);
+        const qsizetype code_size = 13 + 768 + 10;
+        const auto with_codes = [&](const std::function<void(gif_detail::CodeWriter&)>& write) {
+            gif_detail::CodeWriter codes;
+            write(codes);
+            codes.finish();
+            QByteArray bytes = whole.left(code_size + 1);
+            for (qsizetype at = 0; at < codes.bytes.size(); at += 255) {
+                bytes.append(static_cast<char>(std::min<qsizetype>(255, codes.bytes.size() - at)));
+                bytes.append(codes.bytes.mid(at, 255));
+            }
+            return bytes + QByteArray("\0;", 2);
+        };
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("only clear codes") << with_codes([](auto& c) {
+            for (int i = 0; i < 300; ++i)
+                c.put(256, 9);
+        });
+        QTest::newRow("a code of an entry not made yet") << with_codes([](auto& c) {
+            c.put(256, 9);
+            c.put(7, 9);
+            c.put(300, 9);
+        });
+        QTest::newRow("the end code before the picture is whole") << with_codes([](auto& c) {
+            c.put(256, 9);
+            c.put(7, 9);
+            c.put(257, 9);
+        });
+        QByteArray size_0 = whole;
+        size_0[code_size] = '\0';
+        QTest::newRow("minimum code size 0") << size_0;
+        QByteArray size_12 = whole;
+        size_12[code_size] = '\x0C';
+        QTest::newRow("minimum code size 12") << size_12;
+    }
+    void damagedPictureDataShowsThePlaceholder()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(decode_tile_picture(bytes).isNull());
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("gif64")));
+        QVERIFY(write_file(path(QStringLiteral("gif64/391.gif")), bytes));
+        PictureCache cache;
+        PictureBox box(PictureBox::Fit::OwnSize, PictureBox::Border::Line);
+        box.resize(66, 66);
+        box.load(cache, path_of(path(QStringLiteral("gif64/391.gif"))), placeholder_picture(QSize(66, 66)));
+        QVERIFY(box.shows_placeholder());
+        TileSetSource tiles{TilePictureSet(path_of(dir_->path()))};
+        QVERIFY(tiles.tile("391.gif").isNull());
+        EditorState state;
+        state.apply_element_to_rectangle(1, 1, 1, 1, 1, 39);  // 391.gif
+        MapRenderer renderer(tiles);
+        QImage cell(16, 16, QImage::Format_RGB32);
+        renderer.render(cell, QPoint(0, 0), state.terrain, QRect(1, 1, 1, 1), 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                QCOMPARE(cell.pixel(x, y), placeholder_pixel(x, y, 16));
+    }
+
+    // A picture's own colour table is the one it is drawn in, not the screen's (all black here).
+    void aTileWithItsOwnColourTable()
+    {
+        QCOMPARE(decode_tile_picture(gif_bytes(kTile, {.local_table = true, .transparent = -1, .interlaced = false})),
+                 kTile);
+        QCOMPARE(decode_tile_picture(gif_bytes(kTile, {.local_table = true, .transparent = -1, .interlaced = true})),
+                 kTile);
+    }
+
+    // A tile's transparent pixels are black wherever it is drawn: in a box, whose own background
+    // does not show through, and by the renderer, as the map view and the picture export draw.
+    void aTransparentTileIsDrawnOpaque()
+    {
+        // The mark's white, in the top-left corner, is the table's first colour: made transparent.
+        const QByteArray bytes = gif_bytes(kTile, {.local_table = false, .transparent = 0, .interlaced = false});
+        const QImage decoded = decode_tile_picture(bytes);
+        QCOMPARE(decoded.format(), QImage::Format_RGB32);
+        QCOMPARE(decoded.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(decoded.pixel(0, 7), qRgb(0, 0, 0));
+        QCOMPARE(decoded.pixel(1, 0), qRgb(0x20, 0x80, 0x40));
+        QCOMPARE(decoded.pixel(63, 63), qRgb(0x20, 0x80, 0x40));
+
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("gif64")));
+        QVERIFY(write_file(path(QStringLiteral("gif64/391.gif")), bytes));
+        PictureCache cache;
+        PictureBox box(PictureBox::Fit::OwnSize, PictureBox::Border::Line);
+        box.resize(66, 66);
+        QPalette light = box.palette();
+        light.setColor(QPalette::Window, QColor(0xF0, 0xE0, 0xD0));
+        box.setPalette(light);
+        box.setAutoFillBackground(true);
+        box.load(cache, path_of(path(QStringLiteral("gif64/391.gif"))), placeholder_picture(QSize(66, 66)));
+        QVERIFY(!box.shows_placeholder());
+        const QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.pixel(1, 1), qRgb(0, 0, 0));  // the tile from the box's inside, past its line
+        QCOMPARE(shown.pixel(1, 8), qRgb(0, 0, 0));
+        QCOMPARE(shown.pixel(2, 1), qRgb(0x20, 0x80, 0x40));
+        QCOMPARE(shown.pixel(64, 64), qRgb(0x20, 0x80, 0x40));
+
+        TileSetSource tiles{TilePictureSet(path_of(dir_->path()))};
+        EditorState state;
+        state.apply_element_to_rectangle(1, 1, 1, 1, 1, 39);
+        MapRenderer renderer(tiles);
+        QImage cell(64, 64, QImage::Format_RGB32);
+        cell.fill(qRgb(0xF0, 0xE0, 0xD0));
+        renderer.render(cell, QPoint(0, 0), state.terrain, QRect(1, 1, 1, 1), 64);
+        QCOMPARE(cell.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(cell.pixel(0, 7), qRgb(0, 0, 0));
+        QCOMPARE(cell.pixel(1, 0), qRgb(0x20, 0x80, 0x40));
+        QCOMPARE(cell.pixel(63, 63), qRgb(0x20, 0x80, 0x40));
     }
 
     // A picture that claims more than 1024 pixels a side is refused before it is decoded, however
