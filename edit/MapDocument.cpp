@@ -134,7 +134,7 @@ bool MapDocument::open_map(const QString& path, ProgressSink& progress, MessageR
 {
     const FilesWatch files(*this);
     history_.begin_change(QStringLiteral("Open map"), whole_map, {.terrain = true});
-    const bool done = read_map_file(path, state_, progress, messages);
+    const bool done = read_map_file(path, state_, progress, messages, map_stamp_);
     // A read that fails changes nothing, and is no step.
     history_.finish_change(done);
     if (!done)
@@ -151,7 +151,7 @@ bool MapDocument::open_elevation(const QString& path, ProgressSink& progress, Me
 {
     const FilesWatch files(*this);
     history_.begin_change(QStringLiteral("Open elevation"), whole_map, {.heights = HeightBytes::Both});
-    const bool done = read_elevation_file(path, state_, progress, messages);
+    const bool done = read_elevation_file(path, state_, progress, messages, heights_stamp_);
     history_.finish_change(done);
     if (!done)
         return false;
@@ -165,7 +165,7 @@ bool MapDocument::open_elevation(const QString& path, ProgressSink& progress, Me
 bool MapDocument::save_map(const QString& path, ProgressSink& progress, MessageReporter& messages)
 {
     const FilesWatch files(*this);
-    if (!write_map_file(path, state_, progress, messages))
+    if (!write_map_file(path, state_, progress, messages, map_stamp_))
         return false;
     history_.map_matches_file();
     map_file_ = path;
@@ -177,7 +177,7 @@ bool MapDocument::save_map(const QString& path, ProgressSink& progress, MessageR
 bool MapDocument::save_elevation(const QString& path, ProgressSink& progress, MessageReporter& messages)
 {
     const FilesWatch files(*this);
-    if (!write_elevation_file(path, state_, progress, messages))
+    if (!write_elevation_file(path, state_, progress, messages, heights_stamp_))
         return false;
     history_.elevation_matches_file();
     heights_file_ = path;

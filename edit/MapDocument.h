@@ -4,6 +4,7 @@
 #include "edit/CellSet.h"
 #include "edit/EditHistory.h"
 #include "edit/StrokeRecorder.h"
+#include "files/FileStamp.h"
 #include "files/MessageReporter.h"
 #include "model/EditorState.h"
 #include "model/ProgressSink.h"
@@ -118,6 +119,10 @@ public:
     const QString& map_file() const { return map_file_; }
     const QString& heights_file() const { return heights_file_; }
     bool map_is_new() const { return map_is_new_; }
+    // What the map file (the height file) last read or saved was then: its stamp, to tell whether
+    // another program changed it since. New map leaves it.
+    const FileStamp& map_stamp() const { return map_stamp_; }
+    const FileStamp& heights_stamp() const { return heights_stamp_; }
     // Whether the saved flags say that the file holds all the work.
     bool map_saved() const { return state_.map_saved == 1; }
     bool elevation_saved() const { return state_.elevation_saved == 1; }
@@ -142,6 +147,8 @@ private:
     EditHistory history_{state_};
     QString map_file_;
     QString heights_file_;
+    FileStamp map_stamp_;
+    FileStamp heights_stamp_;
     bool map_is_new_ = false;
     std::optional<Stroke> stroke_;
 };

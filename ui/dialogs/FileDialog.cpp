@@ -281,8 +281,8 @@ void FileDialog::ok_pressed()
     // The file layer tells the user why it failed (which file, and why) through these boxes.
     ErrorBoxReporter messages(this);
     const QPointer<FileDialog> alive(this);
-    const bool done = layout_.saves ? files_.save(layout_.file_kind, path, progress_, messages)
-                                    : files_.open(layout_.file_kind, path, progress_, messages);
+    const bool done = layout_.saves ? files_.save(layout_.file_kind, path, progress_, messages, this)
+                                    : files_.open(layout_.file_kind, path, progress_, messages, this);
     if (!alive)
         return;
     if (done || layout_.closes_after_failure)

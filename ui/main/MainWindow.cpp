@@ -265,9 +265,9 @@ void MainWindow::read_files(const QString& map_path, const QString& heights_path
 {
     ErrorBoxReporter messages(this);
     if (!map_path.isEmpty())
-        session_.files().open(GameFileKind::map, map_path, *bar_, messages);
+        session_.files().open(GameFileKind::map, map_path, *bar_, messages, this);
     if (!heights_path.isEmpty())
-        session_.files().open(GameFileKind::heights, heights_path, *bar_, messages);
+        session_.files().open(GameFileKind::heights, heights_path, *bar_, messages, this);
 }
 
 ProgressSink& MainWindow::progress() { return *bar_; }

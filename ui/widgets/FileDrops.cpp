@@ -68,7 +68,7 @@ bool FileDrops::eventFilter(QObject* watched, QEvent* event)
             this,
             [this, files, at = QPointer<QWidget>(window)] {
                 ErrorBoxReporter messages(at);
-                files_.open_files(files, progress_, messages);
+                files_.open_files(files, progress_, messages, at);
             },
             Qt::QueuedConnection);
     }

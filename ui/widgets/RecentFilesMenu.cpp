@@ -61,7 +61,7 @@ void RecentFilesMenu::open(int index)
         files_.recent().remove(entry.path);
         return;
     }
-    files_.open(entry.kind, entry.path, progress_, messages);
+    files_.open(entry.kind, entry.path, progress_, messages, &boxes_);
 }
 
 }  // namespace quarnel
