@@ -65,6 +65,8 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, reason);
+        if (file.startsWith(QLatin1String("/dev/")) && !is_character_device(file))
+            QSKIP(qPrintable(file + QStringLiteral(" is no character device here")));
         if (file.endsWith(QLatin1String("fifo")) && !QFile::exists(file))
             QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
         if (file.endsWith(QLatin1String("socket")) && !QFile::exists(file)) {

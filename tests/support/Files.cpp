@@ -38,6 +38,12 @@ QByteArray read_file(const QString& path)
     return file.readAll();
 }
 
+bool is_character_device(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
 QString run_in_child(const std::function<QString()>& body)
 {
     int fds[2];

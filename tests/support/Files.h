@@ -19,6 +19,9 @@ QByteArray random_bytes(quint32 seed, qint64 size);
 bool write_file(const QString& path, const QByteArray& bytes);
 // The whole file, or "<unreadable>".
 QByteArray read_file(const QString& path);
+// Whether the path names a character device, as /dev/null and /dev/zero do on most systems: a test
+// that needs one looks first, and skips where it is not so.
+bool is_character_device(const QString& path);
 
 // Runs `body` in a forked child and gives back the text it returned, or a text that says how the
 // child failed. `body` must not use QTest macros: the parent checks what it returns.

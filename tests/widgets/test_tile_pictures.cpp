@@ -143,6 +143,8 @@ private slots:
         } else if (kind == u"folder") {
             QVERIFY(QDir().mkpath(file));
         } else if (kind == u"device") {
+            if (!is_character_device(QStringLiteral("/dev/zero")))
+                QSKIP("/dev/zero is no character device here, so a tile cannot be a link to one");
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
         } else if (kind == u"sparse" || kind == u"over") {
             // A whole picture at the start, so that only the size can refuse it.
