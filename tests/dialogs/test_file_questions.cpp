@@ -78,7 +78,7 @@ private slots:
 private:
     QString path(const Kind& kind) const { return files_->filePath(QString::fromLatin1(kind.file)); }
 
-    QTemporaryDir dir_;    // the working folder
+    QTemporaryDir dir_;                     // the working folder
     std::unique_ptr<QTemporaryDir> files_;  // where the files are, a folder of each test's own
     std::unique_ptr<MainWindow> window_;
 };
