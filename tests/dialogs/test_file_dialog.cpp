@@ -372,7 +372,8 @@ private slots:
         QCOMPARE(child<QLabel>(dialog, "pathlabel")->toolTip(), native(folder()));
     }
 
-    // Every opening starts in the start folder with the initial name, whatever the last one did.
+    // While no file was read or saved, every opening starts in the working folder with the
+    // initial name, whatever the last one did.
     void each_opening_starts_afresh_data() { listing_ignores_case_data(); }
 
     void each_opening_starts_afresh()

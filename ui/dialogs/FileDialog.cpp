@@ -83,10 +83,13 @@ void FileDialog::build_controls()
 {
     using Kind = ControlSpec::Kind;
     std::vector<ControlSpec> table{
+        // Called by its prompt; "Open map" has none.
         {.name = QString::fromLatin1(layout_.name_box_name),
          .kind = Kind::TextBox,
          .text = QString::fromLatin1(layout_.initial_name),
-         .rect = layout_.name_box},
+         .rect = layout_.name_box,
+         .accessible_name
+         = layout_.prompt != nullptr ? QString::fromLatin1(layout_.prompt) : QStringLiteral("File name")},
         {.name = "OKButton", .kind = Kind::Button, .text = "OK", .rect = layout_.ok_button},
         {.name = "CancelButton", .kind = Kind::Button, .text = "Cancel", .rect = layout_.cancel_button},
     };
@@ -98,9 +101,6 @@ void FileDialog::build_controls()
                          .flags = ControlSpec::Middle});
     const ControlLookup controls = quarnel::build_controls(*this, table);
     name_box_ = controls.get<QLineEdit>(QString::fromLatin1(layout_.name_box_name));
-    // Called by its prompt; "Open map" has none.
-    name_box_->setAccessibleName(layout_.prompt != nullptr ? QString::fromLatin1(layout_.prompt)
-                                                           : QStringLiteral("File name"));
     // Neither button is a default: Enter presses one only while it has the focus (keyPressEvent).
     ok_button_ = controls.get<QPushButton>("OKButton");
     cancel_button_ = controls.get<QPushButton>("CancelButton");
