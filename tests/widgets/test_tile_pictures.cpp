@@ -508,8 +508,112 @@ private slots:
             QCOMPARE(cache.stats(), again + (followed && how != u"hard link" ? 0 : 1));
     }
 
-    // All pictures together stay within the cache's budget: 68 pictures of 1024 x 1024 (4 MiB
-    // each) keep only the most recently used, and every one still shows.
+    // Whatever happens to a file once shown, the cache tells its views so that they look at it
+    // again: at once where the kernel's watch follows the file, else at the check that the cache
+    // runs from time to time (made here at once, the file's time set as a later write leaves it).
+    // A file that stays as it was is told of by neither.
+    void viewsAreToldOfChangedFiles_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("watched");
+        QTest::newRow("written in place") << "in place" << true;
+        QTest::newRow("renamed over") << "renamed" << true;
+        QTest::newRow("removed") << "removed" << true;
+        QTest::newRow("made beside a file the watch follows") << "made" << true;
+        QTest::newRow("a symbolic link's target written") << "in place" << false;
+        QTest::newRow("a symbolic link removed") << "removed" << false;
+        QTest::newRow("made where nothing was") << "made" << false;
+    }
+    void viewsAreToldOfChangedFiles()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, watched);
+        const bool watched_here = QSysInfo::kernelType() == u"linux" && local_file_system(dir_->path());
+        if (watched && !watched_here)
+            QSKIP("the kernel's watch follows no file here");
+        const QString file = path(QStringLiteral("391.gif"));
+        // Watched: the file itself, or for a file made anew, another in its folder. Not: a link,
+        // whose target may change unseen, or a folder nothing is followed in.
+        const QString written = watched ? file : path(QStringLiteral("elsewhere.gif"));
+        const QString beside = path(QStringLiteral("392.gif"));
+        if (how == u"made") {
+            if (watched) {
+                QVERIFY(write_file(beside, gif_bytes(kTile)));
+                age(beside);
+            }
+        } else {
+            QVERIFY(write_file(written, gif_bytes(kTile)));
+            age(written);
+            if (!watched)
+                QVERIFY(QFile::link(written, file));
+        }
+        PictureCache cache;
+        if (how == u"made" && watched)
+            QVERIFY(!cache.picture(path_of(beside)).isNull());
+        QCOMPARE(cache.picture(path_of(file)).isNull(), how == u"made");
+        QSignalSpy told(&cache, &PictureCache::changed);
+        cache.check_files();
+        QCoreApplication::processEvents();
+        QCOMPARE(told.count(), 0);
+
+        if (how == u"in place") {
+            overwrite(written, gif_bytes(kOtherTile), false);
+            age(written, 1);
+        } else if (how == u"renamed") {
+            QVERIFY(write_file(path(QStringLiteral("new.gif")), gif_bytes(kOtherTile)));
+            age(path(QStringLiteral("new.gif")), 1);
+            QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("new.gif"))).constData(),
+                             QFile::encodeName(file).constData())
+                    == 0);
+        } else if (how == u"removed") {
+            QVERIFY(QFile::remove(file));
+        } else {
+            QVERIFY(write_file(file, gif_bytes(kOtherTile)));
+            age(file, 1);
+        }
+        if (!watched)
+            cache.check_files();
+        QVERIFY(told.wait(5000));
+        QVERIFY2(told.first().first().toStringList().contains(file),
+                 qPrintable(told.first().first().toStringList().join(u' ')));
+        const QPixmap now = cache.picture(path_of(file));
+        if (how == u"removed")
+            QVERIFY(now.isNull());
+        else
+            QCOMPARE(as_rgb(now), kOtherTile);
+    }
+
+    // A picture larger than any window shows is kept as its whole reduced to 128 pixels a side,
+    // its shape kept, and its top-left 128 x 128 at its own size: of a picture of 8 x 8 blocks of
+    // one colour each, one pixel a block, and the picture's own pixels.
+    void aLargePictureIsKeptReducedAndCut()
+    {
+        // Block (i, j) in one of 256 colours, as a GIF holds them.
+        const auto colour = [](int i, int j) { return qRgb(i % 16 * 16, j % 8 * 32, (i / 16 + j / 8) % 2 * 200); };
+        QImage blocks(1024, 512, QImage::Format_RGB32);
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 1024; ++x)
+                blocks.setPixel(x, y, colour(x / 8, y / 8));
+        QVERIFY(write_file(path(QStringLiteral("big.gif")), gif_bytes(blocks)));
+        age(path(QStringLiteral("big.gif")));
+        PictureCache cache;
+        const QImage whole = as_rgb(cache.picture(path_of(path(QStringLiteral("big.gif")))));
+        QCOMPARE(whole.size(), QSize(128, 64));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x)
+                QCOMPARE(whole.pixel(x, y), colour(x, y));
+        QCOMPARE(as_rgb(cache.corner_picture(path(QStringLiteral("big.gif")))), blocks.copy(0, 0, 128, 128));
+        QCOMPARE(cache.image(path_of(path(QStringLiteral("big.gif")))).size(), QSize(128, 64));
+        QCOMPARE(cache.decodes(), 1);
+        // A picture as small as that is kept as it is, whole and corner.
+        QVERIFY(write_file(path(QStringLiteral("small.gif")), gif_bytes(kTile)));
+        age(path(QStringLiteral("small.gif")));
+        QCOMPARE(as_rgb(cache.picture(path_of(path(QStringLiteral("small.gif"))))), kTile);
+        QCOMPARE(as_rgb(cache.corner_picture(path(QStringLiteral("small.gif")))), kTile);
+    }
+
+    // All pictures together stay within the cache's budget: 68 pictures of 1024 x 1024 in a
+    // budget of ten keep only the most recently used, and every one still shows.
     void theBudgetBoundsAllPicturesTogether()
     {
         const QByteArray bytes = gif_bytes(marked_picture(QSize(1024, 1024), QColor(0x30, 0x60, 0x90)));
@@ -518,14 +622,16 @@ private slots:
             QVERIFY(write_file(path(QStringLiteral("%1.gif").arg(n)), bytes));
             age(path(QStringLiteral("%1.gif").arg(n)));
         }
-        PictureCache cache;
+        // Whole and corner, 64 KiB each.
+        const qint64 each = 2 * 128 * 128 * 4;
+        PictureCache cache(10 * each + 10 * 1024);
         for (int n = 1; n <= 68; ++n) {
             const QPixmap picture = cache.picture(path_of(path(QStringLiteral("%1.gif").arg(n))));
-            QCOMPARE(picture.size(), QSize(1024, 1024));
+            QCOMPARE(picture.size(), QSize(128, 128));
             QVERIFY(cache.bytes_held() <= cache.budget());
         }
         QCOMPARE(cache.decodes(), 68);
-        QVERIFY(cache.bytes_held() >= 3 * 1024 * 1024 * 4);
+        QVERIFY(cache.bytes_held() >= 9 * each);
         // The last is still there, the first has gone.
         QVERIFY(!cache.picture(path_of(path(QStringLiteral("68.gif")))).isNull());
         QCOMPARE(cache.decodes(), 68);
