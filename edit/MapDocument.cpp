@@ -89,7 +89,7 @@ void MapDocument::apply_element(const QRect& cells, Direction direction, Element
         if (first_height)
             heights_changed = state_.set_first_height_bytes(r.left(), r.top(), r.right(), r.bottom(), *first_height);
     });
-    measure_saved({.terrain = true, .heights = heights_changed ? HeightBytes::First : HeightBytes::None});
+    measure_saved({.terrain = true, .heights = heights_changed ? HeightBytes::First : HeightBytes::None}, r);
     ChangedParts told = changed_parts(parts);
     told.element_laid = true;
     emit cells_changed(r, told);
@@ -106,7 +106,7 @@ void MapDocument::apply_height(const QRect& cells, std::uint8_t height)
             for (int x = r.left(); x <= r.right(); ++x)
                 state_.set_cell_height(x, y, height);
     });
-    measure_saved({.heights = HeightBytes::Both});
+    measure_saved({.heights = HeightBytes::Both}, r);
     emit cells_changed(r, kHeights);
 }
 
@@ -214,8 +214,8 @@ QRect MapDocument::paint_stroke(std::span<const QPoint> cells)
     }
     if (right == 0)
         return {};
-    measure_saved(stroke_->paint.parts());
     const QRect changed(QPoint(left, top), QPoint(right, bottom));
+    measure_saved(stroke_->paint.parts(), changed);
     emit cells_changed(changed, changed_parts(stroke_->paint.parts()));
     return changed;
 }
@@ -243,24 +243,24 @@ QRect MapDocument::paint_cells(const QString& caption, CellSet cells, const Cell
     const QRect bounds = cells.bounds();
     const CellSet written = cells;
     history_.paint_cells(caption, std::move(cells), paint.parts(), [&] { paint.write(state_, written); });
-    measure_saved(paint.parts());
+    measure_saved(paint.parts(), bounds);
     emit cells_changed(bounds, changed_parts(paint.parts()));
     return bounds;
 }
 
-void MapDocument::measure_saved(CellParts parts)
+void MapDocument::measure_saved(CellParts parts, const QRect& written)
 {
     // The map of New map belongs to no file, whatever it holds, until it is saved.
     if (parts.terrain)
-        state_.map_saved = !map_file_.isEmpty() && history_.map_as_in_file() ? 1 : 0;
+        state_.map_saved = !map_file_.isEmpty() && history_.map_as_in_file(written) ? 1 : 0;
     if (parts.heights != HeightBytes::None)
-        state_.elevation_saved = !heights_file_.isEmpty() && history_.elevation_as_in_file() ? 1 : 0;
+        state_.elevation_saved = !heights_file_.isEmpty() && history_.elevation_as_in_file(written) ? 1 : 0;
 }
 
 void MapDocument::values_put(const QRect& cells, CellParts parts)
 {
     const FilesWatch files(*this);
-    measure_saved(parts);
+    measure_saved(parts, cells);
     emit cells_changed(cells, changed_parts(parts));
 }
 

@@ -140,8 +140,9 @@ private:
     };
 
     void values_put(const QRect& cells, CellParts parts);
-    // The flags of the parts just written, measured against the files.
-    void measure_saved(CellParts parts);
+    // The flags of the parts just written (in the cells `written`, when known), measured against
+    // the files.
+    void measure_saved(CellParts parts, const QRect& written = {});
 
     EditorState state_;
     EditHistory history_{state_};
