@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +72,7 @@ private slots:
     void files_dropped_on_any_window_are_read();
     void refused_drops_read_nothing_data();
     void refused_drops_read_nothing();
+    void no_drop_is_taken_while_a_box_asks();
     void recent_files_follow_the_file_menu();
     void a_recent_file_that_has_gone_is_dropped();
 
@@ -184,6 +186,26 @@ void TestDroppedAndRecentFiles::refused_drops_read_nothing()
     QVERIFY(boxes.only_error_boxes());
     QCOMPARE(boxes.last().text, message.arg(QDir::toNativeSeparators(dir_.path() + QLatin1Char('/'))));
     QVERIFY(content_snapshot(window_->state()) == before);
+}
+
+// A drop while a box waits for an answer (here the exit's warning) is not taken: no read begins
+// inside another command.
+void TestDroppedAndRecentFiles::no_drop_is_taken_while_a_box_asks()
+{
+    const QByteArray before = content_snapshot(window_->state());
+    bool taken = true;
+    ModalWatch<QMessageBox> during([&](QMessageBox& box) {
+        taken = drop_files(*window_, {path("a.tm")});
+        box.button(QMessageBox::No)->click();
+    });
+    child<QAction>(*window_, "Exit").trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(!taken);
+    QVERIFY(window_->isVisible());
+    QVERIFY(content_snapshot(window_->state()) == before);
+    // Once it is answered, drops are taken again.
+    QVERIFY(drop_files(*window_, {path("a.tm")}));
+    QCOMPARE(window_->state().terrain.cell(1, 1).code, std::uint8_t{2});
 }
 
 // The files read or saved, newest first, after the Part's items and a separator; an item opens

@@ -58,7 +58,9 @@ bool FileDrops::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* drop = static_cast<QDropEvent*>(event);
     const QStringList files = dropped_files(drop->mimeData());
-    if (files.isEmpty())
+    // While a box asks something (or a read or a save is telling what went wrong), no other
+    // read begins.
+    if (files.isEmpty() || QApplication::activeModalWidget() != nullptr)
         return false;
     drop->acceptProposedAction();
     if (type == QEvent::Drop) {
