@@ -47,22 +47,7 @@ QPalette dark_palette()
 }
 
 // The colour of most pixels of what the widget draws.
-QRgb commonest_colour(QWidget& widget)
-{
-    const QImage drawn = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x)
-            ++counts[drawn.pixel(x, y)];
-    QRgb most = 0;
-    int seen = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > seen) {
-            seen = it.value();
-            most = it.key();
-        }
-    return most;
-}
+QRgb drawn_colour(QWidget& widget) { return commonest_colour(colour_counts(widget.grab().toImage())); }
 
 // The darkest pixel inside a box, where its text is.
 int darkest_grey(QWidget& box)
@@ -158,12 +143,12 @@ void TestDarkDesktop::the_editors_windows_keep_their_colours()
 {
     QFETCH(bool, dark);
     // Form1's grey, and the others' as Qt's light palette has it, round a caption of each.
-    QCOMPARE(commonest_colour(child<QWidget>(*window_, "Label3")), qRgb(0xC0, 0xC0, 0xC0));
+    QCOMPARE(drawn_colour(child<QWidget>(*window_, "Label3")), qRgb(0xC0, 0xC0, 0xC0));
     const std::pair<const char*, const char*> captions[]
         = {{"Form2", "paneltitle"}, {"Form4", "eidlabel"}, {"dialog", "pathlabel"},
            {"Dialog1", "Label1"},   {"Dialog2", "Label1"}, {"Dialog3", "pathlabel"}};
     for (const auto& [window, caption] : captions)
-        QVERIFY2(commonest_colour(child<QWidget>(top(window), caption)) == qRgb(0xEF, 0xEF, 0xEF), window);
+        QVERIFY2(drawn_colour(child<QWidget>(top(window), caption)) == qRgb(0xEF, 0xEF, 0xEF), window);
     // Their disabled boxes show their numbers in black on a light box, as the enabled ones do.
     for (QWidget* window : {static_cast<QWidget*>(window_.get()), &top("Form2"), &top("Form4")})
         for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
@@ -171,13 +156,13 @@ void TestDarkDesktop::the_editors_windows_keep_their_colours()
                 continue;
             const QString where = box->objectName() + QStringLiteral(" in ") + window->objectName();
             QVERIFY2(darkest_grey(*box) < 40, qPrintable(where));
-            QVERIFY2(qGray(commonest_colour(*box)) > 200, qPrintable(where));
+            QVERIFY2(qGray(drawn_colour(*box)) > 200, qPrintable(where));
             QVERIFY2(text_contrast(*box, box->rect().adjusted(2, 2, -2, -2)) >= 4.5, qPrintable(where));
         }
     // The map view and the picture dialog take the desktop's.
     const QRgb desktop = QApplication::palette().color(QPalette::Window).rgb();
-    QCOMPARE(commonest_colour(*top("MapView").findChild<QStatusBar*>()), desktop);
-    QCOMPARE(commonest_colour(*export_dialog_), desktop);
+    QCOMPARE(drawn_colour(*top("MapView").findChild<QStatusBar*>()), desktop);
+    QCOMPARE(drawn_colour(*export_dialog_), desktop);
     QCOMPARE(qGray(desktop) < 128, dark);
 }
 
