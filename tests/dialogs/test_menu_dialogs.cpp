@@ -1,5 +1,6 @@
 // The four dialogs as the main window's File menu opens them: one of each kind, shown again
-// unchanged when chosen again, all four open at once, each starting in the program's start folder.
+// unchanged when chosen again, all four open at once, each starting in the program's start folder
+// until a file is read or saved, and beside the file of its kind from then on.
 #include "model/TilePictureSet.h"
 #include "tests/support/Files.h"
 #include "tests/support/OverviewRule.h"
