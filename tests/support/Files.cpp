@@ -40,8 +40,13 @@ QByteArray read_file(const QString& path)
 
 bool is_character_device(const QString& path)
 {
+#ifdef _WIN32
+    (void)path;
+    return false;
+#else
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
+#endif
 }
 
 QString run_in_child(const std::function<QString()>& body)
