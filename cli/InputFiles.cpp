@@ -76,8 +76,8 @@ bool refuse_overwriting_input(const QString& output, const QStringList& inputs, 
 TilePictureSet tile_set(const QString& folder)
 {
     if (!folder.isEmpty())
-        return TilePictureSet(QDir(folder).absolutePath().toStdString());
-    return TilePictureSet::for_this_system(QCoreApplication::applicationDirPath().toStdString());
+        return TilePictureSet(std_path(QDir(folder).absolutePath()));
+    return TilePictureSet::for_this_system(std_path(QCoreApplication::applicationDirPath()));
 }
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }

@@ -4,6 +4,7 @@
 // the status line names; the Edit menu; its keys from every window.
 
 #include "files/ElevationFile.h"
+#include "files/FileSystem.h"
 #include "files/MapFile.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Files.h"
@@ -119,7 +120,7 @@ public:
         const int v = child<QScrollBar>(editor, "VScroll1").value();
         for (int k = 0; k < ZoomEditor::box_count; ++k) {
             const std::string_view name = state().terrain.cell(h + k % 5 - 2, v + k / 5 - 2).picture.text();
-            const QString expected = QString::fromStdString(window->pictures().tile_file(name).string());
+            const QString expected = qt_path(window->pictures().tile_file(name));
             if (editor.tile_box(k).picture_file() != expected)
                 return false;
         }

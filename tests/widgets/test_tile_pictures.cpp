@@ -27,9 +27,9 @@
 #include <functional>
 #include <memory>
 
-#include <fcntl.h>
+#ifndef _WIN32
 #include <sys/vfs.h>
-#include <unistd.h>
+#endif
 
 using namespace quarnel;
 using namespace quarnel::test;
@@ -44,7 +44,7 @@ QImage as_rgb(const QPixmap& p) { return p.toImage().convertToFormat(QImage::For
 // Sets a file's time to an hour ago, plus some minutes, so that the cache trusts its stamp.
 void age(const QString& file, int minutes = 0)
 {
-    fs::last_write_time(path_of(file),
+    set_last_write_time(path_of(file),
                         fs::file_time_type::clock::now() - std::chrono::hours(1) + std::chrono::minutes(minutes));
 }
 
@@ -58,18 +58,30 @@ void overwrite(const QString& file, const QByteArray& bytes, bool keep_time)
     QVERIFY(f.resize(bytes.size()));
     f.close();
     if (keep_time)
-        fs::last_write_time(path_of(file), time);
+        set_last_write_time(path_of(file), time);
 }
 
 // Whether the kernel tells every change made in folder: a local file system of the kinds the cache
 // trusts (the temporary folder is on one of these on the machines the tests run on).
 bool local_file_system(const QString& folder)
 {
+#ifdef _WIN32
+    (void)folder;
+    return false;
+#else
     struct statfs info {};
     if (::statfs(QFile::encodeName(folder).constData(), &info) != 0)
         return false;
     const auto type = static_cast<unsigned long>(info.f_type);
     return type == 0xEF53UL || type == 0x01021994UL || type == 0x58465342UL || type == 0x9123683EUL;
+#endif
+}
+
+bool hard_link(const QString& file, const QString& other_name)
+{
+    std::error_code ec;
+    fs::create_hard_link(path_of(file), path_of(other_name), ec);
+    return !ec;
 }
 
 QByteArray read_whole(const QString& file)
@@ -119,19 +131,24 @@ private slots:
     void refusedWithoutReading_data()
     {
         QTest::addColumn<QString>("kind");
+#ifndef _WIN32
         QTest::newRow("FIFO") << "fifo";
         QTest::newRow("link to a FIFO") << "link to fifo";
-        QTest::newRow("folder") << "folder";
         QTest::newRow("link to a character device") << "device";
+        QTest::newRow("dangling link") << "dangling";
+#else
+        QTest::newRow("a device's name") << "device name";
+#endif
+        QTest::newRow("folder") << "folder";
         QTest::newRow("8 GiB sparse file") << "sparse";
         QTest::newRow("one byte above 1 MiB") << "over";
         QTest::newRow("missing") << "missing";
-        QTest::newRow("dangling link") << "dangling";
     }
     void refusedWithoutReading()
     {
         QFETCH(QString, kind);
-        const QString file = path(QStringLiteral("391.gif"));
+        const QString file = path(kind == u"device name" ? QStringLiteral("nul.gif") : QStringLiteral("391.gif"));
+#ifndef _WIN32
         std::unique_ptr<UnwrittenFifo> fifo;
         if (kind.contains(u"fifo")) {
             fifo = std::make_unique<UnwrittenFifo>(path(QStringLiteral("pipe")));
@@ -140,28 +157,32 @@ private slots:
                 QVERIFY(QFile::rename(path(QStringLiteral("pipe")), file));
             else
                 QVERIFY(QFile::link(path(QStringLiteral("pipe")), file));
-        } else if (kind == u"folder") {
-            QVERIFY(QDir().mkpath(file));
         } else if (kind == u"device") {
             if (!is_character_device(QStringLiteral("/dev/zero")))
                 QSKIP("/dev/zero is no character device here, so a tile cannot be a link to one");
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        } else if (kind == u"dangling") {
+            QVERIFY(QFile::link(path(QStringLiteral("nowhere.gif")), file));
+        }
+#endif
+        if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(file));
         } else if (kind == u"sparse" || kind == u"over") {
             // A whole picture at the start, so that only the size can refuse it.
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.write(gif_bytes(kTile)) > 0);
             QVERIFY(f.resize(kind == u"sparse" ? qint64{8} << 30 : kMaxPictureFileBytes + 1));
-        } else if (kind == u"dangling") {
-            QVERIFY(QFile::link(path(QStringLiteral("nowhere.gif")), file));
         }
         PictureCache cache;
         QVERIFY(cache.picture(path_of(file)).isNull());
         QVERIFY(cache.picture(path_of(file)).isNull());
         QCOMPARE(cache.decodes(), 0);
         QVERIFY(load_tile_picture(path_of(file)).isNull());
+#ifndef _WIN32
         if (fifo)
             QVERIFY(!fifo->reader_was_waiting());
+#endif
     }
 
     void theLargestFileThatMayBeAPictureIsShown()
@@ -391,9 +412,9 @@ private slots:
         } else if (how == u"renamed") {
             QVERIFY(write_file(path(QStringLiteral("new.gif")), second));
             age(path(QStringLiteral("new.gif")), 1);
-            QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("new.gif"))).constData(),
-                             QFile::encodeName(file).constData())
-                    == 0);
+            std::error_code ec;
+            fs::rename(path_of(path(QStringLiteral("new.gif"))), path_of(file), ec);
+            QVERIFY2(!ec, ec.message().c_str());
         } else {
             // The same length, so that the size cannot tell; padding after the trailer is read by no one.
             const qsizetype length = std::max(first.size(), second.size());
@@ -427,7 +448,10 @@ private slots:
         QTest::newRow("written through a hard link made after it was followed") << "hard link" << true;
         QTest::newRow("a folder on its path replaced by another") << "folder" << true;
         QTest::newRow("changed after the kernel lost count of the folder's changes") << "overflow" << true;
+#ifndef _WIN32
+        // Windows gives symbolic links only to administrators and developers.
         QTest::newRow("a symbolic link, its target written") << "symlink" << false;
+#endif
         QTest::newRow("a file of two names, written through the other") << "two names" << false;
     }
     void lookedAtTogetherRenewedWhenItChanges()
@@ -444,7 +468,7 @@ private slots:
         if (how == u"symlink")
             QVERIFY(QFile::link(target, file));
         if (how == u"two names")
-            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) == 0);
+            QVERIFY(hard_link(file, target));
 
         PictureCache cache;
         const auto look_together = [&cache, &file] {
@@ -465,15 +489,15 @@ private slots:
             overwrite(how == u"symlink" ? target : file, second, false);
         } else if (how == u"renamed") {
             QVERIFY(write_file(path(QStringLiteral("tiles/gif64/new.gif")), second));
-            QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("tiles/gif64/new.gif"))).constData(),
-                             QFile::encodeName(file).constData())
-                    == 0);
+            std::error_code ec;
+            fs::rename(path_of(path(QStringLiteral("tiles/gif64/new.gif"))), path_of(file), ec);
+            QVERIFY2(!ec, ec.message().c_str());
         } else if (how == u"anew") {
             QVERIFY(QFile::remove(file));
             QVERIFY(write_file(file, second));
         } else if (how == u"hard link" || how == u"two names") {
             if (how == u"hard link")
-                QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) == 0);
+                QVERIFY(hard_link(file, target));
             overwrite(target, second, false);
         } else if (how == u"folder") {
             QVERIFY(QDir(dir_->path()).rename(QStringLiteral("tiles"), QStringLiteral("tiles.old")));
@@ -489,12 +513,10 @@ private slots:
                                    .toInt(&ok);
             if (!ok || queued > 1'000'000)
                 QSKIP("the kernel queues too many changes to overflow here");
-            const QByteArray other = QFile::encodeName(path(QStringLiteral("tiles/gif64/other.gif")));
+            const QString other = path(QStringLiteral("tiles/gif64/other.gif"));
             for (int i = 0; i < queued / 2 + 16; ++i) {
-                const int fd = ::open(other.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-                QVERIFY(fd >= 0);
-                ::close(fd);
-                QVERIFY(::unlink(other.constData()) == 0);
+                QVERIFY(QFile(other).open(QIODevice::WriteOnly));
+                QVERIFY(QFile::remove(other));
             }
             overwrite(file, second, false);
         }
@@ -520,8 +542,11 @@ private slots:
         QTest::newRow("renamed over") << "renamed" << true;
         QTest::newRow("removed") << "removed" << true;
         QTest::newRow("made beside a file the watch follows") << "made" << true;
+#ifndef _WIN32
+        // Windows gives symbolic links only to administrators and developers.
         QTest::newRow("a symbolic link's target written") << "in place" << false;
         QTest::newRow("a symbolic link removed") << "removed" << false;
+#endif
         QTest::newRow("made where nothing was") << "made" << false;
     }
     void viewsAreToldOfChangedFiles()
@@ -562,9 +587,9 @@ private slots:
         } else if (how == u"renamed") {
             QVERIFY(write_file(path(QStringLiteral("new.gif")), gif_bytes(kOtherTile)));
             age(path(QStringLiteral("new.gif")), 1);
-            QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("new.gif"))).constData(),
-                             QFile::encodeName(file).constData())
-                    == 0);
+            std::error_code ec;
+            fs::rename(path_of(path(QStringLiteral("new.gif"))), path_of(file), ec);
+            QVERIFY2(!ec, ec.message().c_str());
         } else if (how == u"removed") {
             QVERIFY(QFile::remove(file));
         } else {

@@ -1,5 +1,6 @@
 #include "ui/widgets/CachedTileSource.h"
 
+#include "files/FileSystem.h"
 #include "ui/widgets/PictureCache.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ QImage CachedTileSource::tile(std::string_view picture)
     const std::filesystem::path file = pictures_.tile_file(picture);
     const auto& texts = ElementCatalogue::picture_texts();
     if (const auto at = std::find(texts.begin(), texts.end(), picture); at != texts.end())
-        files_[static_cast<std::size_t>(at - texts.begin())] = QString::fromStdString(file.string());
+        files_[static_cast<std::size_t>(at - texts.begin())] = qt_path(file);
     return cache_.image(file);
 }
 

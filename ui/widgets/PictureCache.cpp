@@ -1,5 +1,6 @@
 #include "ui/widgets/PictureCache.h"
 
+#include "files/FileSystem.h"
 #include "render/TileDecoder.h"
 
 #include <QSocketNotifier>
@@ -201,10 +202,7 @@ PictureCache::Entry* PictureCache::look(const QString& name, Entry& transient)
     return kept_entry;
 }
 
-QPixmap PictureCache::picture(const std::filesystem::path& file)
-{
-    return picture(QString::fromStdString(file.string()));
-}
+QPixmap PictureCache::picture(const std::filesystem::path& file) { return picture(qt_path(file)); }
 
 QPixmap PictureCache::picture(const QString& file)
 {
@@ -232,7 +230,7 @@ QPixmap PictureCache::corner_picture(const QString& file)
 QImage PictureCache::image(const std::filesystem::path& file)
 {
     Entry transient;
-    const Entry* entry = look(QString::fromStdString(file.string()), transient);
+    const Entry* entry = look(qt_path(file), transient);
     return entry == nullptr ? QImage() : entry->image;
 }
 
