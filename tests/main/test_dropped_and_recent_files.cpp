@@ -7,6 +7,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/StatusLine.h"
+#include "ui/widgets/RecentFilesMenu.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -240,6 +241,15 @@ void TestDroppedAndRecentFiles::recent_files_follow_the_file_menu()
     QCOMPARE(eight.first(), "&1 Map: " + folder + "m9.tm");
     QCOMPARE(eight.last(), "&8 Map: " + folder + "m2.tm");
 
+    // A menu of their own, as another window's File menu carries, holds the same items alone.
+    QMenu own;
+    new RecentFilesMenu(own, window_->session().files(), window_->progress(), *window_, RecentFilesMenu::Place::Alone);
+    QStringList alone;
+    for (QAction* item : own.actions())
+        alone.append(item->text());
+    QCOMPARE(alone, eight);
+    QVERIFY(own.isEnabled());
+
     // A file with "&" in its name shows it as it is.
     QVERIFY(write_file(path("a&b.tm"), QByteArray(204800, char(2))));
     use_file_dialog(*window_, "open", "dialog", QStringLiteral("a&b.tm"));
@@ -270,6 +280,16 @@ void TestDroppedAndRecentFiles::a_recent_file_that_has_gone_is_dropped()
     QVERIFY(content_snapshot(window_->state()) == before);
     const QString folder = QDir::toNativeSeparators(dir_.path() + QLatin1Char('/'));
     QCOMPARE(file_menu_texts().mid(6), (QStringList{"--", "&1 Heights: " + folder + "b.hm"}));
+
+    // The last gone too: the File menu is the menu's own items again, a menu of their own disabled.
+    QMenu own;
+    new RecentFilesMenu(own, window_->session().files(), window_->progress(), *window_, RecentFilesMenu::Place::Alone);
+    QVERIFY(QFile::remove(path("b.hm")));
+    child<QAction>(*window_, "recentfile1").trigger();
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(file_menu_texts().size(), 6);
+    QVERIFY(own.actions().isEmpty());
+    QVERIFY(!own.isEnabled());
 }
 
 QTEST_MAIN(TestDroppedAndRecentFiles)

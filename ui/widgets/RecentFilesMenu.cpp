@@ -10,8 +10,8 @@
 
 namespace quarnel {
 
-RecentFilesMenu::RecentFilesMenu(QMenu& menu, FileCommands& files, ProgressSink& progress, QWidget& boxes)
-    : QObject(&menu), menu_(&menu), files_(files), progress_(progress), boxes_(boxes)
+RecentFilesMenu::RecentFilesMenu(QMenu& menu, FileCommands& files, ProgressSink& progress, QWidget& boxes, Place place)
+    : QObject(&menu), menu_(&menu), place_(place), files_(files), progress_(progress), boxes_(boxes)
 {
     connect(&files.recent(), &RecentFiles::changed, this, &RecentFilesMenu::rebuild);
     rebuild();
@@ -28,11 +28,15 @@ void RecentFilesMenu::rebuild()
     }
     added_.clear();
     const QList<RecentFiles::Entry> entries = files_.recent().entries();
+    if (place_ == Place::Alone)
+        menu_->setEnabled(!entries.isEmpty());
     if (entries.isEmpty())
         return;
-    QAction* separator = menu_->addSeparator();
-    separator->setObjectName(QStringLiteral("recentseparator"));
-    added_.append(separator);
+    if (place_ == Place::AtTheEnd) {
+        QAction* separator = menu_->addSeparator();
+        separator->setObjectName(QStringLiteral("recentseparator"));
+        added_.append(separator);
+    }
     for (int i = 0; i < entries.size(); ++i) {
         const RecentFiles::Entry& entry = entries[i];
         // "&1 Map: /home/u/maps/EAW.tm": the number is the item's key; && shows a literal &.
