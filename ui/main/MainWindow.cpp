@@ -228,6 +228,8 @@ void MainWindow::build_menus()
                           : (row.flags & kRedoStep) != 0 ? steps.createRedoAction(this)
                                                          : new QAction(QString::fromUtf8(row.text), this);
         action->setObjectName(QString::fromLatin1(row.name));
+        // The map view's menus show the same actions.
+        session_.actions().add(*action);
         if (row.keys != nullptr)
             action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(row.keys)));
         if ((row.flags & kEverywhere) != 0)
@@ -247,8 +249,13 @@ void MainWindow::build_menus()
             connect(action, &QAction::triggered, this, [this, command = row.command] { command(*this); });
         }
     }
-    // After Exit, the File menu's last item.
+    // After Exit, the File menu's last item; the map view's File menu shows them as a menu of their
+    // own.
     new RecentFilesMenu(*menus[0], session_.files(), *bar_, *this);
+    auto* recent = new QMenu(QStringLiteral("Recent files"), this);
+    recent->setObjectName(QStringLiteral("recentFiles"));
+    new RecentFilesMenu(*recent, session_.files(), *bar_, *this, RecentFilesMenu::Place::Alone);
+    session_.actions().set_recent_files(recent);
 }
 
 void MainWindow::start()
@@ -280,7 +287,7 @@ void MainWindow::show_element_zoom() { zoom_windows_->show_element_zoom(); }
 void MainWindow::show_map_view()
 {
     if (!map_view_) {
-        map_view_ = new MapView(document(), pictures(), picture_cache(), this);
+        map_view_ = new MapView(session_, this);
         drops_->accept_on(*map_view_);
         connect_map_view(*map_view_);
     }
