@@ -632,7 +632,7 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         },
         1, 1, 1, 1);
 
-    // The map view's commands clear the flag of what they change, and only when they change it.
+    // The map view's commands leave unsaved what they change, and only when they change it.
     row(
         "paste", [](Editor& e) { e.copy_to_stamp(QRect(90, 45, 5, 3)); },
         [](Editor& e) {
