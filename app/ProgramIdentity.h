@@ -13,9 +13,8 @@ namespace quarnel {
 void set_program_identity();
 
 // The two apart, for the editor's start: the name first, the icon a fifth of a second after the
-// main window's first paint. Decoding the icon's seven sizes and handing them to the window
-// manager is no part of that frame, and took a tenth of the time to it.
-// `then`, when given, runs once the icon is given.
+// main window's first paint, and then `then` when given. Decoding the icon's seven sizes and
+// handing them to the window manager is no part of that frame, and took a tenth of the time to it.
 void set_program_name();
 void set_program_icon_after_first_frame(QWidget& window, std::function<void()> then = {});
 

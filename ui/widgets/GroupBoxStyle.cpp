@@ -1,25 +1,15 @@
 #include "ui/widgets/GroupBoxStyle.h"
 
+#include "ui/widgets/ApplicationStyle.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QStyleFactory>
 #include <QStyleOption>
 
 namespace quarnel {
 
-namespace {
-
-QStyle* base_style()
-{
-    const QString name = QApplication::style() != nullptr ? QApplication::style()->name() : QString();
-    QStyle* style = name.isEmpty() ? nullptr : QStyleFactory::create(name);
-    return style != nullptr ? style : QStyleFactory::create(QStringLiteral("Fusion"));
-}
-
-}  // namespace
-
-GroupBoxStyle::GroupBoxStyle() : QProxyStyle(base_style()) {}
+GroupBoxStyle::GroupBoxStyle() : QProxyStyle(new_application_style()) {}
 
 GroupBoxStyle& GroupBoxStyle::instance()
 {
