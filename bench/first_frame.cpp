@@ -8,7 +8,6 @@
 #include "bench/FirstFrameWatch.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 #include <cstdio>
 
