@@ -13,8 +13,7 @@ constexpr std::uint8_t kSeaCode = 130;
 void EditorState::mark_map_empty(ProgressSink& progress)
 {
     progress.set_maximum(205000.0f);
-    for (int y = 1; y <= TerrainMap::height; ++y)
-        terrain.cell(1, y).picture = PictureRef::empty_mark();
+    terrain.mark_rows_empty();
     // The value is 1 after every row: the bar stays at its start.
     progress.set_values(1, 0, TerrainMap::height);
 }
@@ -22,8 +21,9 @@ void EditorState::mark_map_empty(ProgressSink& progress)
 void EditorState::clear_elevation(ProgressSink& progress)
 {
     progress.set_maximum(410000.0f);
-    auto bytes = elevation.bytes();
-    std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+    // Fresh zeroed bytes in place of the old: no byte is written, so none takes memory until a
+    // height is set.
+    elevation = ElevationMap();
     // One value per byte, 1 to 409,600, reported as one run: the bytes were zeroed at once.
     progress.set_values(1, 1, ElevationMap::byte_count);
 }
@@ -31,9 +31,7 @@ void EditorState::clear_elevation(ProgressSink& progress)
 void EditorState::fill_new_map(ProgressSink& progress)
 {
     progress.set_maximum(205000.0f);
-    // Element 68's picture facing N with its code facing S: the sea the game expects.
-    const CatalogueEntry& sea_entry = catalogue.entry(1, 68);
-    const CellWord sea(sea_entry.colour_ref, kSeaCode, sea_entry.picture);
+    const CellWord sea = new_map_sea();
     // Row by row: a fixed-length inner loop is what the compiler turns into wide stores, four
     // times faster here than one loop over the whole map.
     auto cells = terrain.cells();
@@ -42,6 +40,13 @@ void EditorState::fill_new_map(ProgressSink& progress)
             sea.store(cell);
     // One value per cell, 1 to 204,800, reported as one run: nothing can look between the cells.
     progress.set_values(1, 1, TerrainMap::cell_count);
+}
+
+CellWord EditorState::new_map_sea() const
+{
+    // The sea the game expects.
+    const CatalogueEntry& sea_entry = catalogue.entry(1, 68);
+    return CellWord(sea_entry.colour_ref, kSeaCode, sea_entry.picture);
 }
 
 void EditorState::apply_element_to_rectangle(int x1, int y1, int x2, int y2, Direction direction, ElementId element)

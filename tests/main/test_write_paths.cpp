@@ -1,4 +1,5 @@
-// Every way the user changes the map or the heights, through the real windows: the one notice of
+// Every way the user changes the map or the heights, through the real windows (the map view's
+// paste, cut, delete, replace and its tools kept to a selection among them): the one notice of
 // the document that each gives, for exactly the cells it changed, and what the overview, the
 // zoomed editor, the map view and the status line show afterwards; the saved flags each leaves,
 // and the status line's marks with them.
@@ -8,6 +9,7 @@
 #include "model/TilePictureSet.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/MapViewSession.h"
 #include "tests/support/OverviewRule.h"
 #include "tests/support/Windows.h"
 #include "ui/main/MainWindow.h"
@@ -21,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -73,7 +76,7 @@ public:
         QCoreApplication::processEvents();
         MapCanvas& canvas = view.canvas();
         canvas.fit();
-        while (canvas.geometry_of_map().scale().pixels < 16)
+        while (canvas.geometry_of_map().scale().pixels_per_cell() < 16)
             canvas.zoom_by(1, QPointF(0, 0));
         canvas.centre_on(100, 50);
     }
@@ -149,6 +152,22 @@ public:
     {
         choose_tool(name, heights);
         gesture(cells);
+    }
+
+    // A command of the map view, by its action.
+    void view_action(const char* name) { child<QAction>(*window->map_view(), name).trigger(); }
+    // The map view's selection, as its tools make it.
+    void select(const QRect& cells, CellSelection::Combine how = CellSelection::Combine::Replace)
+    {
+        window->document().select(cells, how);
+    }
+    // The cells of `cells` copied and pasted: the stamp is the map view's tool.
+    void copy_to_stamp(const QRect& cells)
+    {
+        select(cells);
+        view_action("copy");
+        view_action("selectNone");
+        view_action("paste");
     }
 
     void file_dialog(const char* item, const char* dialog, const QString& file = {}, const QString& typed = {})
@@ -250,6 +269,7 @@ private slots:
     void every_write_path_tells_each_view_once();
     void saved_flags_after_each_write_path_data();
     void saved_flags_after_each_write_path();
+    void files_read_are_saved_until_their_last_cell_changes();
 };
 
 void TestWritePaths::every_write_path_tells_each_view_once_data()
@@ -323,6 +343,70 @@ void TestWritePaths::every_write_path_tells_each_view_once_data()
         [=](Editor& e) {
             e.state().apply_element_to_rectangle(99, 49, 103, 53, 1, 45);
             forest_with("fill", false)(e);
+        },
+        [](Editor& e) {
+            e.gesture({{101, 51}});
+        },
+        {101, 51});
+
+    // The map view's commands: the stamp laid with its middle cell at the click, the cells cut,
+    // deleted or replaced, and the tools kept to a selection.
+    row(
+        "paste", [](Editor& e) { e.copy_to_stamp(QRect(90, 45, 5, 3)); },
+        [](Editor& e) {
+            e.gesture({{101, 51}});
+        },
+        {101, 51});
+    row(
+        "paste turned once",
+        [](Editor& e) {
+            e.copy_to_stamp(QRect(90, 45, 5, 3));
+            e.view_action("turnOn");
+        },
+        [](Editor& e) {
+            e.gesture({{101, 51}});
+        },
+        {101, 51});
+    row(
+        "cut", [](Editor& e) { e.select(QRect(99, 49, 5, 5)); }, [](Editor& e) { e.view_action("cut"); }, {101, 51});
+    row(
+        "delete",
+        [](Editor& e) {
+            e.select(QRect(99, 49, 5, 5));
+            e.select(QRect(110, 40, 1, 1), CellSelection::Combine::Add);
+        },
+        [](Editor& e) { e.view_action("delete"); }, {101, 51});
+    row("replace on the whole map", nothing,
+        [](Editor& e) {
+            ReplaceAnswer answer(element_at(101, 51), 0, 39, 2, false);
+            e.view_action("replace");
+        },
+        {101, 51});
+    row(
+        "replace in the selection, one direction", [](Editor& e) { e.select(QRect(95, 45, 10, 10)); },
+        [](Editor& e) {
+            ReplaceAnswer answer(element_at(101, 51), direction_at(101, 51), 45, 3, true);
+            e.view_action("replace");
+        },
+        {101, 51});
+    row(
+        "fill within the selection",
+        [=](Editor& e) {
+            e.state().apply_element_to_rectangle(95, 45, 107, 57, 1, 45);
+            e.select(QRect(99, 49, 5, 5));
+            forest_with("fill", false)(e);
+        },
+        [](Editor& e) {
+            e.gesture({{101, 51}});
+        },
+        {101, 51});
+    row(
+        "brush of three cells within the selection, a click",
+        [=](Editor& e) {
+            e.select(QRect(100, 50, 2, 5));
+            forest_with("brush", false)(e);
+            e.view_action("brushLarger");
+            e.view_action("brushLarger");
         },
         [](Editor& e) {
             e.gesture({{101, 51}});
@@ -442,7 +526,7 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         e.panel_apply("apply", 10, 10, 10, 10);
     };
     row("panel Apply element, the first byte as it was", nothing, panel_element, 1, 1, 0, 1);
-    row("panel Apply element, nothing changed", panel_element, panel_element, 1, 1, 0, 1);
+    row("panel Apply element, nothing changed", panel_element, panel_element, 1, 1, 1, 1);
     row(
         "panel Apply element, first bytes changed", nothing,
         [](Editor& e) {
@@ -456,14 +540,14 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         e.panel_apply("applyhill", 30, 30, 40, 35);
     };
     row("panel Apply height", nothing, panel_height, 1, 1, 1, 0);
-    row("panel Apply height, nothing changed", panel_height, panel_height, 1, 1, 1, 0);
+    row("panel Apply height, nothing changed", panel_height, panel_height, 1, 1, 1, 1);
 
     const Operation zoom_element = [](Editor& e) {
         e.set_bar(e.zoom_editor(), "VScroll2", 17);
         e.zoom_apply("app", 1, 0);
     };
     row("zoomed Apply element", nothing, zoom_element, 1, 1, 0, 1);
-    row("zoomed Apply element, nothing changed", zoom_element, zoom_element, 1, 1, 0, 1);
+    row("zoomed Apply element, nothing changed", zoom_element, zoom_element, 1, 1, 1, 1);
     row(
         "zoomed Apply element, a column that is no number", nothing,
         [](Editor& e) { e.zoom_apply("app", 1, 0, QStringLiteral("x")); }, 1, 1, 1, 1);
@@ -472,7 +556,7 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         e.zoom_apply("aphill", 0, 1);
     };
     row("zoomed Apply height", nothing, zoom_height, 1, 1, 1, 0);
-    row("zoomed Apply height, nothing changed", zoom_height, zoom_height, 1, 1, 1, 0);
+    row("zoomed Apply height, nothing changed", zoom_height, zoom_height, 1, 1, 1, 1);
     row(
         "zoomed Apply height, a column that is no number", nothing,
         [](Editor& e) { e.zoom_apply("aphill", 0, 1, QStringLiteral("12a")); }, 1, 1, 1, 1);
@@ -548,13 +632,50 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         },
         1, 1, 1, 1);
 
-    // Reading a file leaves its flag as it was, whether the read works or not.
+    // The map view's commands leave unsaved what they change, and only when they change it.
+    row(
+        "paste", [](Editor& e) { e.copy_to_stamp(QRect(90, 45, 5, 3)); },
+        [](Editor& e) {
+            e.gesture({{101, 51}});
+        },
+        1, 1, 0, 0);
+    row(
+        "paste over the same cells", [](Editor& e) { e.copy_to_stamp(QRect(90, 45, 5, 3)); },
+        [](Editor& e) {
+            e.gesture({{92, 46}});
+        },
+        1, 1, 1, 1);
+    row(
+        "cut", [](Editor& e) { e.select(QRect(99, 49, 5, 5)); }, [](Editor& e) { e.view_action("cut"); }, 1, 1, 0, 1);
+    row(
+        "delete where the sea lies",
+        [](Editor& e) {
+            e.state().new_map_sea().store(e.state().terrain.cell(99, 49));
+            e.select(QRect(99, 49, 1, 1));
+        },
+        [](Editor& e) { e.view_action("delete"); }, 1, 1, 1, 1);
+    row(
+        "replace", nothing,
+        [](Editor& e) {
+            ReplaceAnswer answer(element_at(101, 51), 0, 39, 2, false);
+            e.view_action("replace");
+        },
+        1, 1, 0, 1);
+    row(
+        "select", nothing,
+        [](Editor& e) {
+            e.tool("selectRectangle", false, {{98, 48}, {101, 50}});
+        },
+        1, 1, 1, 1);
+
+    // New map makes a map of no file; a read that is done is saved work, one that fails changes
+    // nothing.
     const Operation new_map = [](Editor& e) { e.action("newmap").trigger(); };
-    row("New map, saved", nothing, new_map, 1, 1, 1, 1);
+    row("New map, saved", nothing, new_map, 1, 1, 0, 1);
     row("New map, never saved", nothing, new_map, 0, 0, 0, 0);
     const Operation open_map = [](Editor& e) { e.file_dialog("open", "dialog", QStringLiteral("other.tm")); };
     row("Open map, saved", nothing, open_map, 1, 1, 1, 1);
-    row("Open map, never saved", nothing, open_map, 0, 0, 0, 0);
+    row("Open map, never saved", nothing, open_map, 0, 0, 1, 0);
     row(
         "Open map, a file too short", nothing,
         [](Editor& e) {
@@ -564,7 +685,7 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         0, 1, 0, 1);
     const Operation open_elevation = [](Editor& e) { e.file_dialog("open_el", "Dialog2", QStringLiteral("other.hm")); };
     row("Open elevation, saved", nothing, open_elevation, 1, 1, 1, 1);
-    row("Open elevation, never saved", nothing, open_elevation, 0, 0, 0, 0);
+    row("Open elevation, never saved", nothing, open_elevation, 0, 0, 0, 1);
 
     // A save sets its own flag, and only when it is done.
     row(
@@ -622,6 +743,63 @@ void TestWritePaths::saved_flags_after_each_write_path()
     // The status line marks exactly what is unsaved.
     QCOMPARE(e.status_label("mapfile").text().endsWith(QStringLiteral(" *")), map_after == 0);
     QCOMPARE(e.status_label("heightsfile").text().endsWith(QStringLiteral(" *")), elevation_after == 0);
+}
+
+// Both files opened from a folder of their own read as saved: no mark, and Exit asks nothing. The
+// last cell of both changed, they are unsaved; saved through the dialogs' offered names, the files
+// differ from what was read in exactly that cell's bytes, and undo and redo move the marks with it.
+void TestWritePaths::files_read_are_saved_until_their_last_cell_changes()
+{
+    Editor e;
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const QString map_path = files.filePath("EAW.tm"), heights_path = files.filePath("EAW16.hm");
+    QByteArray map(map_file_size, char(130));
+    map[0] = char(2);
+    const QByteArray heights = random_bytes(7, 409600);
+    QVERIFY(write_file(map_path, map));
+    QVERIFY(write_file(heights_path, heights));
+    const auto marks = [&e] {
+        return QStringList{e.status_label("mapfile").text(), e.status_label("heightsfile").text()};
+    };
+    const auto exit_asks = [&e] {
+        MessageBoxAnswer answer(QMessageBox::No);
+        e.action("Exit").trigger();
+        return answer.seen.seen;
+    };
+
+    e.file_dialog("open", "dialog", {}, QDir::toNativeSeparators(map_path));
+    e.file_dialog("open_el", "Dialog2", {}, QDir::toNativeSeparators(heights_path));
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm", "Heights: EAW16.hm"}));
+    QCOMPARE(e.state().map_saved, 1);
+    QCOMPARE(e.state().elevation_saved, 1);
+
+    // Element 39 facing E, height 7 into the first height byte of cell (640, 320).
+    e.choose(39, 2, 7);
+    e.panel_apply("apply", 640, 320, 640, 320);
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm *", "Heights: EAW16.hm *"}));
+    QVERIFY(exit_asks());
+    QVERIFY(e.window->isVisible());
+
+    e.file_dialog("Save_m", "Dialog1");
+    e.file_dialog("save_el", "Dialog3");
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm", "Heights: EAW16.hm"}));
+    const std::uint8_t code = e.state().terrain.cell(640, 320).code;
+    QVERIFY(code != 130);
+    QByteArray map_expected = map;
+    map_expected[map_file_size - 1] = static_cast<char>(code);
+    QByteArray heights_expected = heights;
+    heights_expected[409600 - 2] = char(7);
+    QCOMPARE(read_file(map_path), map_expected);
+    QCOMPARE(read_file(heights_path), heights_expected);
+    QCOMPARE(QDir(files.path()).entryList(QDir::Files), (QStringList{"EAW.tm", "EAW16.hm"}));
+
+    e.action("undo").trigger();
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm *", "Heights: EAW16.hm *"}));
+    e.action("redo").trigger();
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm", "Heights: EAW16.hm"}));
+    QVERIFY(!exit_asks());
+    QVERIFY(!e.window->isVisible());
 }
 
 QTEST_MAIN(TestWritePaths)
