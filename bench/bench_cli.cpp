@@ -7,8 +7,8 @@
 //     writer, and the safe save (a temporary file renamed over the old one);
 //   - at 64 pixels a cell (40,960 x 20,480), "quarnel export --scale 64" beside zlib deflating
 //     the picture's raw rows (the bytes its PNG holds before compression) at the same level on
-//     as many threads as the export uses, each thread one stream over its share: the time all
-//     the cores need for the compression, which is nearly all of the export's work;
+//     as many threads as the export uses, each thread one stream over the slices it takes: the
+//     time all the cores need for the compression, which is nearly all of the export's work;
 //   - the peak memory of that export, the program run as a child of a small starter, from wait4's
 //     resource usage of that child alone;
 //   - the renderer alone at 1 pixel a cell and for one band of tiles at 64, each beside its own
@@ -29,7 +29,9 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <barrier>
 #include <chrono>
 #include <cstdio>
@@ -248,15 +250,18 @@ BENCHMARK(BM_RenderTileBand64)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The floor of the export at 64 pixels a cell: the picture's raw rows as its PNG holds them (a
 // filter byte 0, then R, G, B a pixel), deflated at the export's level by as many threads as the
-// export compresses on, thread t one zlib stream over the t-th share of every chunk of rows. The
-// rows are made a chunk at a time outside the timing, so that the floor holds a chunk and not the
-// 2.5 GB of the picture; only the deflate is timed, its output thrown away.
+// export compresses on, each thread one zlib stream that takes the next slice of the rows not yet
+// taken, so that a thread held up by the machine leaves its share to the others as the export's
+// threads do. The rows are made a chunk at a time outside the timing, so that the floor holds a
+// chunk and not the 2.5 GB of the picture; only the deflate is timed, its output thrown away.
 class ParallelDeflateFloor {
 public:
     static constexpr int kScale = 64;
     static constexpr int kChunkCellRows = 16;
     static constexpr int kWidth = TerrainMap::width * kScale;
     static constexpr std::size_t kRowBytes = 1 + 3 * std::size_t{kWidth};
+    // Small enough that the threads end a chunk within a slice of each other.
+    static constexpr std::size_t kSliceBytes = 256 * 1024;
 
     ParallelDeflateFloor(const EditorState& map, const QString& tiles_folder)
         : map_(map), tiles_{TilePictureSet(tiles_folder.toStdString())}, renderer_(tiles_),
@@ -264,7 +269,7 @@ public:
           threads_(QThreadPool::globalInstance()->maxThreadCount()), sync_(threads_ + 1)
     {
         for (int t = 0; t < threads_; ++t)
-            workers_.emplace_back([this, t] { deflate_share(t); });
+            workers_.emplace_back([this] { deflate_slices(); });
     }
     ~ParallelDeflateFloor()
     {
@@ -283,6 +288,7 @@ public:
         for (int row = 1; row <= TerrainMap::height; row += kChunkCellRows) {
             make_chunk(row);
             last_ = row + kChunkCellRows > TerrainMap::height;
+            next_slice_ = 0;
             const auto start = bench::Clock::now();
             sync_.arrive_and_wait();  // the threads start on the chunk
             sync_.arrive_and_wait();  // and are done with it
@@ -340,7 +346,21 @@ private:
         }
     }
 
-    void deflate_share(int t)
+    // Deflates all of z's input, and for Z_FINISH ends the stream, into the sink.
+    static void run(z_stream& z, std::vector<unsigned char>& sink, int flush)
+    {
+        for (;;) {
+            z.next_out = sink.data();
+            z.avail_out = static_cast<uInt>(sink.size());
+            const int result = deflate(&z, flush);
+            if (result == Z_STREAM_ERROR)
+                std::abort();
+            if (flush == Z_FINISH ? result == Z_STREAM_END : z.avail_in == 0)
+                return;
+        }
+    }
+
+    void deflate_slices()
     {
         std::vector<unsigned char> sink(4 << 20);
         z_stream z{};
@@ -352,21 +372,14 @@ private:
             if (!open && deflateInit(&z, kLevel) != Z_OK)
                 std::abort();
             open = true;
-            const std::size_t begin = raw_.size() * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads_);
-            const std::size_t end = raw_.size() * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads_);
-            z.next_in = raw_.data() + begin;
-            z.avail_in = static_cast<uInt>(end - begin);
-            const int flush = last_ ? Z_FINISH : Z_NO_FLUSH;
-            for (;;) {
-                z.next_out = sink.data();
-                z.avail_out = static_cast<uInt>(sink.size());
-                const int result = deflate(&z, flush);
-                if (result == Z_STREAM_ERROR)
-                    std::abort();
-                if (flush == Z_FINISH ? result == Z_STREAM_END : z.avail_in == 0)
-                    break;
+            for (std::size_t begin = next_slice_.fetch_add(kSliceBytes); begin < raw_.size();
+                 begin = next_slice_.fetch_add(kSliceBytes)) {
+                z.next_in = raw_.data() + begin;
+                z.avail_in = static_cast<uInt>(std::min(kSliceBytes, raw_.size() - begin));
+                run(z, sink, Z_NO_FLUSH);
             }
             if (last_) {
+                run(z, sink, Z_FINISH);
                 deflateEnd(&z);
                 open = false;
             }
@@ -384,7 +397,8 @@ private:
     const int threads_;
     std::barrier<> sync_;
     std::vector<std::thread> workers_;
-    bool last_ = false;  // written before the threads start on a chunk, read by them after
+    bool last_ = false;                        // written before the threads start on a chunk, read by them after
+    std::atomic<std::size_t> next_slice_ = 0;  // of the chunk's bytes, the first not taken
     bool quit_ = false;
 };
 
