@@ -73,6 +73,26 @@ bool refuse_overwriting_input(const QString& output, const QStringList& inputs, 
     return false;
 }
 
+bool refuse_other_kind(const QString& path, GameFileKind kind, const QString& command,
+                       const QCommandLineParser& options, Console& console)
+{
+    if (options.isSet(QStringLiteral("force")) || !file_stamp(path))
+        return false;
+    const GameFileGuess guess = game_file_kind(path);
+    if (guess.kind == kind)
+        return false;
+    const QString what
+        = QStringLiteral("%1 of %2 bytes")
+              .arg(guess.kind == GameFileKind::unknown ? QStringLiteral("a file") : kind_name(guess.kind),
+                   grouped_count(size_of(path)));
+    const bool map = kind == GameFileKind::map;
+    console.error(QStringLiteral("\"%1\" is %2, not %3; %4 writes %5 bytes of %6 over it only with --force")
+                      .arg(shown(path), what, kind_name(kind), command,
+                           grouped_count(map ? map_file_size : elevation_file_size),
+                           map ? QStringLiteral("terrain") : QStringLiteral("heights")));
+    return true;
+}
+
 TilePictureSet tile_set(const QString& folder)
 {
     if (!folder.isEmpty())

@@ -5,6 +5,7 @@
 #include "model/EditorState.h"
 #include "model/TilePictureSet.h"
 
+#include <QCommandLineParser>
 #include <QString>
 
 namespace quarnel::cli {
@@ -32,6 +33,12 @@ qint64 size_of(const QString& path);
 // Refuses, with a message, an output path that names one of the inputs: a command never changes
 // a file it reads.
 bool refuse_overwriting_input(const QString& output, const QStringList& inputs, Console& console);
+
+// A file that is there and is not of the kind a command writes (a map where heights are to go,
+// a file of no kind) is kept from being written over by mistake, with a message; --force writes
+// it all the same.
+bool refuse_other_kind(const QString& path, GameFileKind kind, const QString& command,
+                       const QCommandLineParser& options, Console& console);
 
 // The tile set: the folder given with --tiles, or the editor's own lookup.
 TilePictureSet tile_set(const QString& folder);

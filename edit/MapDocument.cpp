@@ -4,7 +4,9 @@
 #include "files/MapFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace quarnel {
 
@@ -128,6 +130,45 @@ void MapDocument::replace_heights(const QString& caption, ElevationMap heights)
         state_.elevation_saved = 0;
     });
     emit cells_changed(whole_map, kHeights);
+}
+
+QRect MapDocument::replace_terrain(const QString& caption, const TerrainMap& terrain, const CellSet* within)
+{
+    // The cells to write, in map order: those that take another word.
+    const std::span<const TerrainCell> now = state_.terrain.cells();
+    const std::span<const TerrainCell> next = terrain.cells();
+    const auto differs = [&](std::uint32_t i) { return std::memcmp(&now[i], &next[i], sizeof(TerrainCell)) != 0; };
+    std::vector<CellSet::Run> runs;
+    const auto note = [&](std::uint32_t begin, std::uint32_t end) {
+        for (std::uint32_t i = begin; i < end;) {
+            while (i < end && !differs(i))
+                ++i;
+            const std::uint32_t first = i;
+            while (i < end && differs(i))
+                ++i;
+            if (i > first)
+                runs.push_back({first, i});
+        }
+    };
+    if (within == nullptr)
+        note(0, TerrainMap::cell_count);
+    else
+        for (const CellSet::Run& run : within->runs())
+            note(run.begin, std::min<std::uint32_t>(run.end, TerrainMap::cell_count));
+    if (runs.empty())
+        return {};
+    const FilesWatch files(*this);
+    clear_saved({.terrain = true});
+    CellSet cells = CellSet::from_runs(runs);
+    const QRect bounds = cells.bounds();
+    history_.paint_cells(caption, std::move(cells), {.terrain = true}, [&] {
+        TerrainCell* into = state_.terrain.cells().data();
+        for (const CellSet::Run& run : runs)
+            std::memcpy(static_cast<void*>(into + run.begin), next.data() + run.begin,
+                        (run.end - run.begin) * sizeof(TerrainCell));
+    });
+    emit cells_changed(bounds, {.terrain = true});
+    return bounds;
 }
 
 bool MapDocument::open_map(const QString& path, ProgressSink& progress, MessageReporter& messages)

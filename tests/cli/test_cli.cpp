@@ -317,8 +317,11 @@ private slots:
         for (const char* usage :
              {"  or:  quarnel info [--json] [--tiles DIR] FILE [FILE]\n",
               "  or:  quarnel diff [--map | --heights] [--png OUT.png] A B\n",
-              "  or:  quarnel export [--scale N] [--heights] [--quiet] [--tiles DIR] -o OUT.png FILE [FILE]\n",
+              "  or:  quarnel export [--scale N] [--heights [--bytes WHICH]] [--quiet] [--tiles DIR] -o OUT.png FILE "
+              "[FILE]\n",
               "  or:  quarnel import-heights [--force] [--quiet] PICTURE HEIGHTS\n",
+              "  or:  quarnel import-map [--legend FILE] [--force] [--quiet] PICTURE MAP | --print-legend [--legend "
+              "FILE]\n",
               "  -v, --version         Show the version and exit.\n"})
             QVERIFY2(help.out.contains(QLatin1String(usage)), usage);
 
@@ -541,14 +544,21 @@ private slots:
         QTest::newRow("small, stretched")
             << small << first_bytes_expected([](int x, int y) { return 3 * ((x - 1) / 10) + 2 * ((y - 1) / 10); });
 
-        // 16 bits a sample: 32,767 is 127.498 of 255, and 65,535 is 255.
-        QImage deep(640, 320, QImage::Format_Grayscale16);
+        // 16-bit grey holds both bytes, the high one first: 32,767 is 127 and 255, 65,535 is 255 and
+        // 255; 1,000 and 3,000 halved are 2,000, 7 and 208.
+        QImage deep(1280, 320, QImage::Format_Grayscale16);
         for (int y = 0; y < 320; ++y) {
             auto* line = reinterpret_cast<quint16*>(deep.scanLine(y));
-            for (int x = 0; x < 640; ++x)
-                line[x] = x < 320 ? 32767 : 65535;
+            for (int x = 0; x < 1280; ++x)
+                line[x] = x < 640 ? 32767 : x < 1200 ? 65535 : x % 2 == 0 ? 1000 : 3000;
         }
-        QTest::newRow("16-bit grey") << deep << first_bytes_expected([](int x, int) { return x <= 320 ? 127 : 255; });
+        QByteArray deep_heights(elevation_file_size, 0);
+        for (int i = 0; i < elevation_file_size; ++i) {
+            const int x = i % 1280 / 2 + 1;
+            const bool first = i % 2 == 0;
+            deep_heights[i] = static_cast<char>(x <= 320 ? (first ? 127 : 255) : x <= 600 ? 255 : first ? 7 : 208);
+        }
+        QTest::newRow("16-bit grey") << deep << deep_heights;
 
         // Three pixels across: cell 214 (from the left, 1-based) takes a third of the first and
         // two thirds of the second, (0 + 2 x 90) / 3 = 60, and cell 427 two thirds of the second and
@@ -1088,7 +1098,7 @@ private slots:
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         const Result r = run({"known.tm", "known.hm"}, {"known.tm", "known.hm"}, {.environment = environment});
         QCOMPARE(r.err, QStringLiteral("quarnel: the editor needs a display, and there is none to open; the commands "
-                                       "info, diff, export and import-heights need none\n"));
+                                       "info, diff, export, import-heights and import-map need none\n"));
         QCOMPARE(r.status, 2);
         QCOMPARE(r.changed, QStringList());
     }
