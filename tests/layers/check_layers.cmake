@@ -69,6 +69,7 @@ set(window_parts
   "OverviewRenderer|OverviewCanvas"
   "MapCanvas|MapView"
   "ExportPictureAction|ExportPictureDialog"
+  "TerrainFromPictureAction|TerrainFromPictureDialog"
 )
 set(window_headers "")
 foreach(folder IN LISTS window_folders)

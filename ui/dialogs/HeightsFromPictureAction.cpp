@@ -1,31 +1,16 @@
 #include "ui/dialogs/HeightsFromPictureAction.h"
 
 #include "render/HeightsFromPicture.h"
+#include "ui/dialogs/PictureFilter.h"
 #include "ui/widgets/ProgressJob.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QStringList>
 
 #include <memory>
 
 namespace quarnel {
-
-namespace {
-
-// Every picture format this Qt reads, by its usual endings, then everything: the format is told by
-// the content, not the name.
-QString picture_filter()
-{
-    QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-    return QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
-}
-
-}  // namespace
 
 std::optional<ElevationMap> HeightsFromPictureAction::run(const QString& start_folder)
 {
