@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -72,6 +73,9 @@ TerrainFromPictureDialog::TerrainFromPictureDialog(const Input& input, QWidget* 
     rows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     rows_->setSelectionMode(QAbstractItemView::NoSelection);
     rows_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    rows_->setFocusPolicy(Qt::NoFocus);
 
     auto* choose = new QPushButton(QStringLiteral("Legend file\u2026"), this);
     choose->setObjectName(QStringLiteral("chooseLegend"));
@@ -120,7 +124,7 @@ TerrainFromPictureDialog::TerrainFromPictureDialog(const Input& input, QWidget* 
 void TerrainFromPictureDialog::choose_legend_file()
 {
     QFileDialog which(this, QStringLiteral("Legend"), legend_folder_,
-                      QStringLiteral("Legends (*.txt *.legend);;All files (*)"));
+                      QStringLiteral("Legends (*.txt *.leg *.legend);;All files (*)"));
     which.setObjectName(QStringLiteral("legendFile"));
     which.setAcceptMode(QFileDialog::AcceptOpen);
     which.setFileMode(QFileDialog::ExistingFile);
@@ -186,11 +190,20 @@ void TerrainFromPictureDialog::show_result()
         const std::string_view letter = direction_letter(row.direction);
         const auto at = static_cast<int>(r);
         rows_->setItem(at, 0, new QTableWidgetItem(QIcon(swatch(row.colour)), colour_text(row.colour)));
-        rows_->setItem(at, 1, new QTableWidgetItem(QString::number(row.element)));
+        const auto number = [](const QString& text) {
+            auto* item = new QTableWidgetItem(text);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return item;
+        };
+        rows_->setItem(at, 1, number(QString::number(row.element)));
         rows_->setItem(at, 2,
                        new QTableWidgetItem(QString::fromLatin1(letter.data(), static_cast<qsizetype>(letter.size()))));
-        rows_->setItem(at, 3, new QTableWidgetItem(grouped_count(static_cast<qint64>(taken[r]))));
+        rows_->setItem(at, 3, number(grouped_count(static_cast<qint64>(taken[r]))));
     }
+    // Every column shows whole.
+    rows_->resizeColumnsToContents();
+    rows_->setMinimumWidth(rows_->horizontalHeader()->length() + rows_->verticalScrollBar()->sizeHint().width()
+                           + 2 * rows_->frameWidth());
 
     const QString count = grouped_count(static_cast<qint64>(changed));
     changes_->setText(
