@@ -3,6 +3,9 @@
 #   bash setup.sh run    install what is missing, build, start the editor with the bundled tile set
 #   bash setup.sh test   install what is missing, build, run every test headless, then again under
 #                        AddressSanitizer and UndefinedBehaviorSanitizer
+#   bash setup.sh windows  install what is missing, build the Windows program (Qt and the libraries
+#                        too, once a machine), run its tests under Wine, write the zip and the
+#                        installer into build-windows/ and try both under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +15,11 @@ run_packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libpng-dev librsvg2-
               fonts-liberation)
 test_packages=(libbenchmark-dev xvfb xauth xfonts-base clang-format git help2man desktop-file-utils appstream
                dpkg-dev fiu-utils lintian shared-mime-info libglib2.0-bin)
+
+# The Windows build: MinGW-w64 compilers, Wine to run its tests and programs, NSIS for the
+# installer; Qt, giflib and libpng come as Debian's source packages (windows/build-libraries.sh).
+windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+                  libz-mingw-w64-dev wine64 nsis zip unzip x11-apps netpbm)
 
 install_missing() {  # install_missing PACKAGE...
     local missing=()
@@ -27,7 +35,7 @@ install_missing() {  # install_missing PACKAGE...
     fi
 }
 
-jobs=$(nproc)
+jobs=${QUARNEL_JOBS:-$(nproc)}
 
 configure() {  # configure DIR [cmake options...]
     local dir=$1
@@ -44,6 +52,22 @@ build() {  # build DIR [cmake options...]
 check_format() {
     echo "== formatting"
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+}
+
+# apt-get source needs a deb-src entry beside each deb one.
+add_source_entries() {
+    local list=/etc/apt/sources.list.d/quarnel-deb-src.sources
+    if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        echo "Adding deb-src entries in $list"
+        local f
+        for f in /etc/apt/sources.list.d/*.sources; do
+            [ -e "$f" ] && [ "$f" != "$list" ] && { sed 's/^Types: deb$/Types: deb-src/' "$f"; echo; }
+        done >"$list"
+        if grep -sqE '^deb ' /etc/apt/sources.list; then
+            grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >/etc/apt/sources.list.d/quarnel-deb-src.list
+        fi
+        apt-get -o DPkg::Lock::Timeout=900 update -qq
+    fi
 }
 
 case "${1:-}" in
@@ -66,8 +90,14 @@ test)
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     QT_QPA_PLATFORM=offscreen ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
     ;;
+windows)
+    # The host's Qt tools (moc, rcc, uic) build for Windows too; Xvfb shows the editor's window.
+    install_missing "${run_packages[@]}" xvfb xauth dpkg-dev "${windows_packages[@]}"
+    add_source_entries
+    exec bash windows/stage.sh
+    ;;
 *)
-    echo "usage: bash setup.sh run | test" >&2
+    echo "usage: bash setup.sh run | test | windows" >&2
     exit 2
     ;;
 esac

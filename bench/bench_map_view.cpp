@@ -2,6 +2,10 @@
 //  - a repaint of a 1920 x 1080 view at every zoom, beside a widget of that size painting the
 //    same cells with QPainter: the tiles already decoded and at their size (drawImage a cell), or
 //    the overview colours (fillRect a cell), and the same background round the map;
+//  - the same repaint with the grid, the heights and the unknown codes, beside the view's own
+//    repaint without them;
+//  - a zoom step and its repaint over tiles of 1,024 x 1,024, beside the same over the bundled
+//    64-pixel tiles, and the first paint of each (which decodes the tiles);
 //  - a brush stroke across the 640 cells of a row, beside the model's own rectangle operation on
 //    that row, and a fill of the whole map, beside the rectangle operation on the whole map, each
 //    with one repaint of the view;
@@ -12,7 +16,9 @@
 #include "bench/BaselineComparison.h"
 #include "files/SettingsFile.h"
 #include "render/MapRenderer.h"
+#include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Gifs.h"
 #include "ui/main/MainWindow.h"
 #include "ui/mapview/MapCanvas.h"
 #include "ui/mapview/MapView.h"
@@ -21,13 +27,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,19 +57,26 @@ constexpr double kRepaintRatioBound = 1.5;
 constexpr double kRepaintMsBound = 8.0;
 constexpr double kEditRatioBound = 2.0;
 
+// "About the same" as the same steps over 64-pixel tiles.
+constexpr double kBigTilesRatioBound = 1.2;
+
 struct Result {
     std::string name;
     double ratio = 0;
     double operation_ms = 0;
-    bool bound = true;  // false: shown for its time alone
+    const char* beside = "";  // what the ratio is to
+    double bound = 0;
+    bool within_a_frame = false;  // bound to kRepaintMsBound as well
 };
 std::vector<Result> results;
 std::vector<std::string> memory_lines;
 
 // The benchmark's last run, which the library makes the longest, in the order they ran.
-void keep(benchmark::State& state, const std::string& name, bool bound = true)
+void keep(benchmark::State& state, const std::string& name, const char* beside, double bound, bool within_a_frame)
 {
-    const Result r{name, state.counters["ratio"].value, state.counters["operation_us"].value / 1000.0, bound};
+    const Result r{
+        name,          state.counters["ratio"].value, state.counters["operation_us"].value / 1000.0, beside, bound,
+        within_a_frame};
     for (Result& kept : results)
         if (kept.name == name) {
             kept = r;
@@ -74,9 +91,9 @@ std::size_t heap_in_use() { return mallinfo2().uordblks; }
 // use, and the map view open over a view of 1920 x 1080.
 class Editor {
 public:
-    explicit Editor(bool open = true)
+    explicit Editor(bool open = true, TilePictureSet tiles = test::bundled_tiles())
     {
-        window = std::make_unique<MainWindow>(test::bundled_tiles());
+        window = std::make_unique<MainWindow>(std::move(tiles));
         window->start();
         EditorState& s = window->state();
         for (int y = 1; y <= TerrainMap::height; ++y)
@@ -224,15 +241,111 @@ void BM_repaint(benchmark::State& state)
     repaint_beside_floor(state, {});
     const char* level = level_name(static_cast<int>(state.range(0)));
     state.SetLabel(std::string(level) + " pixels a cell");
-    keep(state, std::string("repaint at ") + level + " pixels a cell");
+    keep(state, std::string("repaint at ") + level + " pixels a cell", "its floor", kRepaintRatioBound, true);
 }
 
-// The same with the grid, the heights and the unknown codes drawn as well, beside the floor of
-// the plain cells: for the time it takes, which the bound holds too.
+// The same repaint with the grid, the heights and the unknown codes drawn as well, beside the
+// view's own repaint of the same cells without them: what the overlays add to a frame.
 void BM_repaint_with_overlays(benchmark::State& state)
 {
-    repaint_beside_floor(state, {.grid = true, .heights = true, .unknown_codes = true});
-    keep(state, std::string("repaint with overlays at ") + level_name(static_cast<int>(state.range(0))), false);
+    const int level = static_cast<int>(state.range(0));
+    Editor editor;
+    editor.look_at(level, 320, 160);
+    MapCanvas& canvas = editor.canvas();
+    const MapCanvas::Overlays all{.grid = true, .heights = true, .unknown_codes = true};
+    compare(
+        state,
+        [&] {
+            canvas.set_overlays({});
+            editor.surface().repaint();
+        },
+        [&] {
+            canvas.set_overlays(all);
+            editor.surface().repaint();
+        });
+    const char* name = level_name(level);
+    state.SetLabel(std::string(name) + " pixels a cell");
+    keep(state, std::string("repaint with overlays at ") + name, "the same without", kRepaintRatioBound, true);
+}
+
+// The bundled tile set with every tile of 1,024 x 1,024, the largest a tile may be: each pixel of
+// the bundled tile a block of 16 x 16, so that the view shows the same pixels with either set.
+// Made once for the run, the files' times an hour back as a set long in place has them.
+const TilePictureSet& big_tiles()
+{
+    static QTemporaryDir root;
+    static const TilePictureSet set = [] {
+        const std::filesystem::path bundled = test::bundled_tiles().root();
+        for (const char* sub : {"gif32", "gif64"}) {
+            const QDir from(QString::fromStdString((bundled / sub).string()));
+            const QString to = root.filePath(QLatin1String(sub));
+            QDir().mkpath(to);
+            for (const QString& name : from.entryList(QDir::Files)) {
+                const QString file = to + u'/' + name;
+                if (std::string_view(sub) == "gif32")
+                    QFile::copy(from.filePath(name), file);
+                else if (!test::write_file(file, test::gif_bytes(QImage(from.filePath(name)).scaled(1024, 1024))))
+                    std::abort();
+                std::filesystem::last_write_time(file.toStdString(),
+                                                 std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+            }
+        }
+        return TilePictureSet(root.path().toStdString());
+    }();
+    return set;
+}
+
+// One step of the zoom at a time, in or out between ladder steps range(0) - 1 and range(0), each
+// with the repaint it makes, over 1,024-pixel tiles beside the same over the bundled 64-pixel ones:
+// the pictures' size must not show in the time (each decoded once, when the view first shows it).
+void BM_zoom_step_big_tiles(benchmark::State& state)
+{
+    const int level = static_cast<int>(state.range(0));
+    Editor small;
+    Editor big(true, big_tiles());
+    for (Editor* e : {&small, &big}) {
+        e->look_at(level - 1, 320, 160);
+        e->look_at(level, 320, 160);
+    }
+    const auto step = [](Editor& e, bool& in) {
+        e.canvas().zoom_by(in ? 1 : -1, QPointF(kView.width() / 2.0, kView.height() / 2.0));
+        e.surface().repaint();
+        in = !in;
+    };
+    bool small_in = false;
+    bool big_in = false;
+    compare(
+        state, [&] { step(small, small_in); }, [&] { step(big, big_in); });
+    if (big.canvas().geometry_of_map().scale() != small.canvas().geometry_of_map().scale())
+        std::abort();
+    state.SetLabel(std::string(level_name(level - 1)) + " and " + level_name(level) + " pixels a cell");
+    keep(state, std::string("zoom step, 1,024-pixel tiles, ") + level_name(level - 1) + "-" + level_name(level),
+         "the same, 64-pixel tiles", kBigTilesRatioBound, true);
+}
+
+// The view's first paint at 16 pixels a cell, every tile decoded then, over 1,024-pixel tiles
+// beside the same over 64-pixel ones: the one paint that does cost more, for it decodes.
+void BM_first_paint_big_tiles(benchmark::State& state)
+{
+    const auto first_paint = [](const TilePictureSet& tiles) {
+        return [&tiles] {
+            Editor editor(false, tiles);
+            editor.open_view();
+            editor.canvas().fit();
+            editor.canvas().zoom_by(10 - editor.canvas().geometry_of_map().level(), QPointF(0, 0));
+            const auto start = bench::Clock::now();
+            editor.surface().repaint();
+            return bench::seconds_since(start);
+        };
+    };
+    const TilePictureSet small = test::bundled_tiles();
+    bench::compare_timed(state, first_paint(small), first_paint(big_tiles()));
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "the view's first paint, all 239 tiles decoded: %7.1f ms over 1,024-pixel tiles, %5.1f ms over "
+                  "64-pixel ones",
+                  state.counters["operation_us"].value / 1000.0, state.counters["baseline_us"].value / 1000.0);
+    memory_lines.emplace_back(line);
 }
 
 // The brush dragged along row 100 from the first cell to the last, ten cells a move, then one
@@ -268,7 +381,7 @@ void BM_brush_stroke_640_cells(benchmark::State& state)
     if (editor.window->history().stack().count()
         < static_cast<int>(std::min<benchmark::IterationCount>(state.iterations(), 100)))
         std::abort();
-    keep(state, "brush stroke across 640 cells");
+    keep(state, "brush stroke across 640 cells", "its floor", kEditRatioBound, false);
 }
 
 // The fill tool clicked on a map of one code, every cell taking the other of two elements; beside
@@ -301,7 +414,7 @@ void BM_fill_whole_map(benchmark::State& state)
         });
     if (fills != static_cast<int>(state.iterations()))
         std::abort();
-    keep(state, "fill of the whole map");
+    keep(state, "fill of the whole map", "its floor", kEditRatioBound, false);
 }
 
 // What the tiles take: all 239 decoded once in the shared cache, and what the renderer keeps
@@ -374,7 +487,12 @@ BENCHMARK(BM_repaint)
     ->DenseRange(0, static_cast<int>(MapViewport::levels.size()) - 1)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_repaint_with_overlays)->Arg(3)->Arg(8)->Arg(10)->Arg(14)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_repaint_with_overlays)
+    ->DenseRange(0, static_cast<int>(MapViewport::levels.size()) - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_zoom_step_big_tiles)->DenseRange(9, 15)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_first_paint_big_tiles)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_brush_stroke_640_cells)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_whole_map)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -394,16 +512,9 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     for (const Result& r : results) {
-        const bool repaint = r.name.rfind("repaint", 0) == 0;
-        if (!r.bound) {
-            std::printf("%-40s %5.2fx the plain floor, %6.2f ms (bound 8 ms)  %s\n", r.name.c_str(), r.ratio,
-                        r.operation_ms, r.operation_ms <= kRepaintMsBound ? "met" : "MISSED");
-            continue;
-        }
-        const double bound = repaint ? kRepaintRatioBound : kEditRatioBound;
-        const bool met = r.ratio <= bound && (!repaint || r.operation_ms <= kRepaintMsBound);
-        std::printf("%-40s %5.2fx its floor (bound %.1fx)%s, %6.2f ms  %s\n", r.name.c_str(), r.ratio, bound,
-                    repaint ? " and 8 ms" : "", r.operation_ms, met ? "met" : "MISSED");
+        const bool met = r.ratio <= r.bound && (!r.within_a_frame || r.operation_ms <= kRepaintMsBound);
+        std::printf("%-44s %5.2fx %s (bound %.1fx%s), %6.2f ms  %s\n", r.name.c_str(), r.ratio, r.beside, r.bound,
+                    r.within_a_frame ? " and 8 ms" : "", r.operation_ms, met ? "met" : "MISSED");
     }
     for (const std::string& line : memory_lines)
         std::printf("%s\n", line.c_str());

@@ -14,6 +14,16 @@
 #include <cstring>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
+
 namespace quarnel::cli {
 
 namespace {
@@ -405,6 +415,23 @@ int no_display()
 QStringList arguments_of(int argc, char** argv)
 {
     QStringList arguments;
+#ifdef _WIN32
+    // main's argv holds the names in the code page, which loses what it cannot spell; the wide
+    // command line holds them whole, as QCoreApplication::arguments() reads them.
+    // Another argv (a test's) is taken as it is; Qt's entry point hands main a copy of the
+    // C runtime's.
+    bool own = __argv != nullptr && argc == __argc;
+    for (int i = 0; own && i < argc; ++i)
+        own = std::strcmp(argv[i], __argv[i]) == 0;
+    int count = 0;
+    wchar_t** wide = own ? ::CommandLineToArgvW(::GetCommandLineW(), &count) : nullptr;
+    if (wide != nullptr) {
+        for (int i = 0; i < count; ++i)
+            arguments << QString::fromWCharArray(wide[i]);
+        ::LocalFree(wide);
+        return arguments;
+    }
+#endif
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
@@ -429,6 +456,17 @@ int run_here(const QStringList& arguments)
 }
 
 }  // namespace
+
+// Where the tile set is looked for without --tiles (TilePictureSet::for_this_system).
+#ifdef _WIN32
+constexpr char kTileFolders[] = "Without --tiles, c:\\EAW_tailes where it exists, else EAW_tailes beside the "
+                                "executable. ";
+#else
+constexpr char kTileFolders[] = "Without --tiles, the first of these folders that exists: "
+                                "$WINEPREFIX/drive_c/EAW_tailes and ~/.wine/drive_c/EAW_tailes (a Wine C: drive), "
+                                "EAW_tailes beside the executable, the installed set " QUARNEL_TILESET_FROM_EXECUTABLE
+                                " from the executable's folder, " QUARNEL_INSTALL_TILESET_DIR ". ";
+#endif
 
 QString CommandLine::version_text() { return QStringLiteral("quarnel " QUARNEL_VERSION "\n"); }
 
@@ -462,12 +500,9 @@ QString CommandLine::help_text()
     text += wrapped(QStringLiteral("\"quarnel COMMAND --help\" shows the help of one command."), 0, 0);
     text += QStringLiteral("\nTile pictures:\n");
     text += QStringLiteral("  ")
-            + wrapped(QStringLiteral("Without --tiles, the first of these folders that exists: "
-                                     "~/.wine/drive_c/EAW_tailes (a Wine C: drive), EAW_tailes beside the "
-                                     "executable, the installed set " QUARNEL_TILESET_FROM_EXECUTABLE
-                                     " from the executable's folder, " QUARNEL_INSTALL_TILESET_DIR
-                                     ". Thumbnails are read from its gif32 folder, tiles from gif64; names are "
-                                     "matched without regard to letter case."),
+            + wrapped(QLatin1String(kTileFolders)
+                          + QStringLiteral("Thumbnails are read from its gif32 folder, tiles from gif64; names are "
+                                           "matched without regard to letter case."),
                       2, 2);
     text += QStringLiteral("\nExit status:\n");
     text += QStringLiteral("  0  success; for diff, the files are the same\n"

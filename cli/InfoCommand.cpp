@@ -2,6 +2,7 @@
 #include "cli/InputFiles.h"
 #include "files/ElevationFile.h"
 #include "files/FileBytes.h"
+#include "files/FileSystem.h"
 #include "files/MapFile.h"
 #include "render/TileSetSource.h"
 
@@ -152,7 +153,7 @@ void print_map(Console& c, const QString& path, const EditorState& state, const 
             out << "  ... and " << grouped_count(static_cast<qint64>(s.unknown.size()) - shown_count)
                 << " more (--json lists them all)\n";
     }
-    const QString folder = shown(QString::fromStdString(tiles.root().string()));
+    const QString folder = shown(qt_path(tiles.root()));
     out << "Tiles \"" << folder << "\": the map shows " << s.pictures.size()
         << (s.pictures.size() == 1 ? " picture" : " pictures");
     if (s.missing.empty())
@@ -254,8 +255,7 @@ int run_info(const QCommandLineParser& options, const QStringList& files, Consol
 
     if (options.isSet(QStringLiteral("json"))) {
         // "format" counts changes of the shape that a reader written for an older one would misread.
-        QJsonObject report{{QStringLiteral("format"), 1},
-                           {QStringLiteral("tiles"), QString::fromStdString(tiles.root().string())}};
+        QJsonObject report{{QStringLiteral("format"), 1}, {QStringLiteral("tiles"), qt_path(tiles.root())}};
         if (!told.map.isEmpty())
             report.insert(QStringLiteral("map"), json_map(told.map, state, summarise(state, source)));
         if (!told.heights.isEmpty())

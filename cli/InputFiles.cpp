@@ -96,8 +96,8 @@ bool refuse_other_kind(const QString& path, GameFileKind kind, const QString& co
 TilePictureSet tile_set(const QString& folder)
 {
     if (!folder.isEmpty())
-        return TilePictureSet(QDir(folder).absolutePath().toStdString());
-    return TilePictureSet::for_this_system(QCoreApplication::applicationDirPath().toStdString());
+        return TilePictureSet(std_path(QDir(folder).absolutePath()));
+    return TilePictureSet::for_this_system(std_path(QCoreApplication::applicationDirPath()));
 }
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }

@@ -42,6 +42,10 @@ public:
     };
     Changes take_changes();
 
+    // What to wait on for news: readable when take_changes has some; -1 while nothing is followed
+    // (and always where there is no inotify).
+    int descriptor() const { return fd_; }
+
 private:
     struct Folder {
         int watch = -1;

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #ifndef _WIN32
 #include <dirent.h>
@@ -24,11 +25,13 @@
 #include <sys/xattr.h>
 #endif
 #else
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#include <sys/types.h>
+#include <windows.h>
 #endif
 
 namespace quarnel {
@@ -181,9 +184,261 @@ int open_for_reading(const QString& path, qint64 refuse_above, FileRead& result)
     return fd;
 }
 
+#else
+
+// NUL, CON, COM1 and their kin name devices in every folder and with any extension ("nul.tm"),
+// and \\.\ names devices outright; opening one can itself do something (a serial port), so
+// such a name is refused before anything is opened.
+bool names_a_device(const QString& path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    if (native.startsWith(QLatin1String("\\\\.\\")))
+        return true;
+    QString stem = native.mid(native.lastIndexOf(QLatin1Char('\\')) + 1);
+    stem = stem.left(stem.indexOf(QLatin1Char('.'))).trimmed().toUpper();
+    static const QStringList devices{QStringLiteral("CON"),   QStringLiteral("PRN"),    QStringLiteral("AUX"),
+                                     QStringLiteral("NUL"),   QStringLiteral("CONIN$"), QStringLiteral("CONOUT$"),
+                                     QStringLiteral("CLOCK$")};
+    if (devices.contains(stem))
+        return true;
+    if (stem.size() != 4 || !(stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))))
+        return false;
+    const QChar number = stem.at(3);
+    return (number >= QLatin1Char('1') && number <= QLatin1Char('9')) || number == QChar(0xB9) || number == QChar(0xB2)
+           || number == QChar(0xB3);
+}
+
+const QString device_refusal = QStringLiteral("it is not a regular file but a device");
+
+// The system's error numbers in the words the POSIX branch uses where they mean the same, and in
+// words of their own where another program is in the way.
+QString windows_reason(DWORD error)
+{
+    switch (error) {
+    case ERROR_SUCCESS:
+        return system_reason(0);
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return system_reason(ENOENT);
+    case ERROR_ACCESS_DENIED:
+        return system_reason(EACCES);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return system_reason(ENOSPC);
+    case ERROR_SHARING_VIOLATION:
+        return QStringLiteral("another program has the file open and lets no other program use it; close it "
+                              "there and try again");
+    case ERROR_LOCK_VIOLATION:
+        return QStringLiteral("another program has locked a part of the file; close it there and try again");
+    default: {
+        wchar_t* text = nullptr;
+        const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                                  | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                              nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        QString reason = length > 0 ? QString::fromWCharArray(text, static_cast<qsizetype>(length)).trimmed()
+                                    : QStringLiteral("system error %1").arg(error);
+        ::LocalFree(text);
+        return reason;
+    }
+    }
+}
+
+// The error numbers that folder_failure tells apart.
+int errno_of(DWORD error)
+{
+    switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return EACCES;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    default:
+        return -1;
+    }
+}
+
+// A folder that is not there, or a file where it should be, in the POSIX branch's words; empty
+// when the folder is there.
+QString folder_missing(const QString& path)
+{
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (folder.isDir())
+        return {};
+    return folder_failure(folder.exists() ? ENOTDIR : ENOENT, QFile::encodeName(info.path()));
+}
+
+HANDLE open_handle(const QString& path, DWORD access, DWORD disposition)
+{
+    return ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), access,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A file on disk as a read or a save sees it, through the system's own calls so that a failure
+// keeps its reason (another program holding the file or a part of it).
+class HandleFile final : public WritableFile {
+public:
+    explicit HandleFile(HANDLE handle) : handle_(handle) {}
+    ~HandleFile() override { close(); }
+    HandleFile(const HandleFile&) = delete;
+    HandleFile& operator=(const HandleFile&) = delete;
+
+    HANDLE handle() const { return handle_; }
+    // Hands the handle over to whoever closes it then.
+    HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+    bool close()
+    {
+        if (handle_ == INVALID_HANDLE_VALUE)
+            return true;
+        const bool closed = ::CloseHandle(handle_) != 0;
+        handle_ = INVALID_HANDLE_VALUE;
+        return record(closed);
+    }
+    qint64 size() override
+    {
+        LARGE_INTEGER size{};
+        return record(::GetFileSizeEx(handle_, &size) != 0) ? static_cast<qint64>(size.QuadPart) : -1;
+    }
+    qint64 read_at(qint64 offset, char* into, qint64 count) override
+    {
+        DWORD done = 0;
+        OVERLAPPED at = at_offset(offset);
+        if (::ReadFile(handle_, into, chunk(count), &done, &at) != 0 || ::GetLastError() == ERROR_HANDLE_EOF)
+            return done;
+        record(false);
+        return -1;
+    }
+    qint64 write_at(qint64 offset, const char* from, qint64 count) override
+    {
+        DWORD done = 0;
+        OVERLAPPED at = at_offset(offset);
+        return record(::WriteFile(handle_, from, chunk(count), &done, &at) != 0) ? qint64{done} : -1;
+    }
+    bool truncate(qint64 size) override
+    {
+        // A file already of that size is left alone: Wine asks the disk for room even then, and
+        // a full disk would fail the putting back of a save.
+        if (this->size() == size)
+            return true;
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = size;
+        return record(::SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end) != 0);
+    }
+    bool sync() override { return record(::FlushFileBuffers(handle_) != 0); }
+    QString failure() const override { return windows_reason(error_); }
+
+private:
+    static DWORD chunk(qint64 count) { return static_cast<DWORD>(std::min<qint64>(count, 1 << 30)); }
+    static OVERLAPPED at_offset(qint64 offset)
+    {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset & 0xffffffff);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        return at;
+    }
+    bool record(bool ok)
+    {
+        if (!ok)
+            error_ = ::GetLastError();
+        return ok;
+    }
+    HANDLE handle_;
+    DWORD error_ = ERROR_SUCCESS;
+};
+
+// What an open handle is, when it is not a file on a disk.
+QString not_on_disk(HANDLE handle)
+{
+    switch (::GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+        return {};
+    case FILE_TYPE_PIPE:
+        return QStringLiteral("it is not a regular file but a pipe");
+    default:
+        return device_refusal;
+    }
+}
+
+// What identifies an open file: the volume and the file's index stand for the device and the
+// inode.
+std::optional<FileStamp> stamp_of(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(handle, &info) == 0)
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    stamp.size = static_cast<qint64>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+    // 100 ns ticks since 1601.
+    const auto ticks = static_cast<qint64>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32)
+                                           | info.ftLastWriteTime.dwLowDateTime);
+    stamp.modified_ns = (ticks - 116'444'736'000'000'000) * 100;
+    stamp.regular = ::GetFileType(handle) == FILE_TYPE_DISK && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return stamp;
+}
+
+// Opens a regular file to be read, refusing anything else without opening a device and a file
+// larger than `refuse_above` (-1: any size) before reading it; fills in the size, the stamp, or
+// the reason. Gives the handle, or INVALID_HANDLE_VALUE.
+HANDLE open_for_reading(const QString& path, qint64 refuse_above, FileRead& result)
+{
+    if (names_a_device(path)) {
+        result.reason = device_refusal;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (QFileInfo(path).isDir()) {
+        result.reason = QStringLiteral("it is not a regular file but a folder");
+        return INVALID_HANDLE_VALUE;
+    }
+    HandleFile file(open_handle(path, GENERIC_READ, OPEN_EXISTING));
+    if (file.handle() == INVALID_HANDLE_VALUE) {
+        result.reason = windows_reason(::GetLastError());
+        return INVALID_HANDLE_VALUE;
+    }
+    if (const QString other = not_on_disk(file.handle()); !other.isEmpty()) {
+        result.reason = other;
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::optional<FileStamp> stamp = stamp_of(file.handle());
+    if (!stamp) {
+        result.reason = windows_reason(::GetLastError());
+        return INVALID_HANDLE_VALUE;
+    }
+    result.stamp = *stamp;
+    result.size = stamp->size;
+    if (refuse_above >= 0 && result.size > refuse_above) {
+        result.reason = too_long(result.size, refuse_above);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file.release();
+}
+
 #endif
 
 }  // namespace
+
+QString qt_path(const std::filesystem::path& path)
+{
+#ifndef _WIN32
+    return QString::fromStdString(path.native());
+#else
+    return QDir::fromNativeSeparators(QString::fromStdWString(path.native()));
+#endif
+}
+
+std::filesystem::path std_path(const QString& text)
+{
+#ifndef _WIN32
+    return std::filesystem::path(text.toStdString());
+#else
+    return std::filesystem::path(text.toStdWString());
+#endif
+}
 
 FileRead read_regular_file(const QString& path, ReadLimits limits)
 {
@@ -213,28 +468,24 @@ FileRead read_regular_file(const QString& path, ReadLimits limits)
     result.ok = true;
     return result;
 #else
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        result.reason = info.isDir() ? QStringLiteral("it is not a regular file but a folder")
-                                     : QStringLiteral("it is not a regular file");
+    HandleFile file(open_for_reading(path, limits.refuse_above, result));
+    if (file.handle() == INVALID_HANDLE_VALUE)
         return result;
+    const qint64 wanted = limits.leading >= 0 ? std::min(limits.leading, result.size) : result.size;
+    result.bytes.resize(wanted);
+    qint64 got = 0;
+    while (got < wanted) {
+        const qint64 n = file.read_at(got, result.bytes.data() + got, wanted - got);
+        if (n < 0) {
+            result.reason = file.failure();
+            result.bytes.clear();
+            return result;
+        }
+        if (n == 0)
+            break;  // the file shrank while it was read
+        got += n;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.reason = file.errorString();
-        return result;
-    }
-    result.size = file.size();
-    if (limits.refuse_above >= 0 && result.size > limits.refuse_above) {
-        result.reason = too_long(result.size, limits.refuse_above);
-        return result;
-    }
-    result.bytes = limits.leading >= 0 ? file.read(limits.leading) : file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.reason = file.errorString();
-        result.bytes.clear();
-        return result;
-    }
+    result.bytes.resize(got);
     result.ok = true;
     return result;
 #endif
@@ -766,114 +1017,52 @@ FileSave restore_in_place(const QByteArray& target, DescriptorFile& file)
 
 #else
 
-// The C runtime's descriptors: the same calls as on POSIX systems, without pread and pwrite.
-class DescriptorFile final : public WritableFile {
-public:
-    explicit DescriptorFile(int fd) : fd_(fd) {}
-    ~DescriptorFile() override { close(); }
-    DescriptorFile(const DescriptorFile&) = delete;
-    DescriptorFile& operator=(const DescriptorFile&) = delete;
-
-    bool close()
-    {
-        if (fd_ < 0)
-            return true;
-        const int result = ::_close(fd_);
-        fd_ = -1;
-        return record(result == 0);
-    }
-    qint64 size() override
-    {
-        struct _stat64 info {};
-        return record(::_fstat64(fd_, &info) == 0) ? static_cast<qint64>(info.st_size) : -1;
-    }
-    qint64 read_at(qint64 offset, char* into, qint64 count) override
-    {
-        if (!record(::_lseeki64(fd_, offset, SEEK_SET) >= 0))
-            return -1;
-        const int n = ::_read(fd_, into, static_cast<unsigned>(std::min<qint64>(count, 1 << 30)));
-        record(n >= 0);
-        return n;
-    }
-    qint64 write_at(qint64 offset, const char* from, qint64 count) override
-    {
-        if (!record(::_lseeki64(fd_, offset, SEEK_SET) >= 0))
-            return -1;
-        const int n = ::_write(fd_, from, static_cast<unsigned>(std::min<qint64>(count, 1 << 30)));
-        record(n >= 0);
-        return n;
-    }
-    bool truncate(qint64 size) override
-    {
-        const errno_t result = ::_chsize_s(fd_, size);
-        if (result != 0)
-            errno = result;
-        return record(result == 0);
-    }
-    bool sync() override { return record(::_commit(fd_) == 0); }
-    QString failure() const override { return system_reason(error_); }
-
-private:
-    bool record(bool ok)
-    {
-        if (!ok)
-            error_ = errno;
-        return ok;
-    }
-    int fd_;
-    int error_ = 0;
-};
-
-QString kind_of(unsigned short mode)
-{
-    if ((mode & _S_IFMT) == _S_IFDIR)
-        return QStringLiteral("a folder");
-    if ((mode & _S_IFMT) == _S_IFCHR)
-        return QStringLiteral("a device");
-    return QStringLiteral("not a plain file");
-}
-
-int open_descriptor(const QString& path, int flags)
-{
-    int fd = -1;
-    const errno_t error = ::_wsopen_s(&fd, reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
-                                      flags | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, _S_IREAD | _S_IWRITE);
-    if (error != 0)
-        errno = error;
-    return error == 0 ? fd : -1;
-}
-
 FileSave save_windows(const QString& path, QByteArrayView leading)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (names_a_device(path))
+        return failed(device_refusal);
+    if (const QString missing = folder_missing(path); !missing.isEmpty())
+        return failed(missing);
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return failed(QStringLiteral("it is not a regular file but %1")
                           .arg(info.isDir() ? QStringLiteral("a folder") : QStringLiteral("not a plain file")));
-    if (!info.exists()) {
-        const int fd = open_descriptor(path, _O_WRONLY | _O_CREAT | _O_EXCL);
-        if (fd < 0)
-            return failed(folder_failure(errno, folder));
-        DescriptorFile out(fd);
+    // Written in place: a file replaced by another would lose its access list, links and streams.
+    HANDLE handle = open_handle(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+        handle = open_handle(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = ::GetLastError();
+            const int number = errno_of(error);
+            return failed(number > 0 ? folder_failure(number, QFile::encodeName(info.path())) : windows_reason(error));
+        }
+        HandleFile out(handle);
         FileSave done = write_replacement(out, leading, nullptr);
+        if (done.ok)
+            done.stamp = stamp_of(handle).value_or(FileStamp{});
         if (done.ok && !out.close())
             done = failed(out.failure());
-        if (!done.ok)
+        if (!done.ok) {
+            out.close();
             QFile::remove(path);
+        }
         return done;
     }
-    // Written in place: a file replaced by another would lose its access list, links and streams.
-    const int fd = open_descriptor(path, _O_RDWR);
-    if (fd < 0)
-        return failed(QStringLiteral("the file is not writable: %1").arg(system_reason(errno)));
-    DescriptorFile file(fd);
-    struct _stat64 opened {};
-    if (::_fstat64(fd, &opened) != 0)
-        return failed(system_reason(errno));
-    // NUL, CON, COM1 and their kin open as devices in any folder.
-    if ((opened.st_mode & _S_IFMT) != _S_IFREG)
-        return failed(QStringLiteral("it is not a regular file but %1").arg(kind_of(opened.st_mode)));
-    return write_in_place(file, leading);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+            return failed(windows_reason(error));
+        return failed(QStringLiteral("the file is not writable: %1").arg(windows_reason(error)));
+    }
+    HandleFile file(handle);
+    if (const QString other = not_on_disk(handle); !other.isEmpty())
+        return failed(other);
+    FileSave done = write_in_place(file, leading);
+    if (done.ok)
+        done.stamp = stamp_of(handle).value_or(FileStamp{});
+    if (done.ok && !file.close())
+        done = failed(file.failure());
+    return done;
 }
 
 #endif
@@ -1075,6 +1264,11 @@ StreamedSave::StreamedSave(const QString& path) : state_(std::make_unique<State>
 {
     State& s = *state_;
     const QFileInfo info(path);
+    if (const QString refusal = names_a_device(path) ? device_refusal : folder_missing(path); !refusal.isEmpty()) {
+        s.refusal = refusal;
+        s.device = std::make_unique<QBuffer>();
+        return;
+    }
     if (info.exists() && !info.isFile()) {
         s.refusal = QStringLiteral("it is not a regular file but %1")
                         .arg(info.isDir() ? QStringLiteral("a folder") : QStringLiteral("not a plain file"));
@@ -1161,13 +1355,17 @@ std::optional<FileStamp> file_stamp(const QString& path)
         return std::nullopt;
     return stamp_of(info);
 #else
-    const QFileInfo info(path);
-    if (!info.exists())
+    // Nothing is opened by a device's name; a device is no regular file and has no identity.
+    if (names_a_device(path))
+        return FileStamp{};
+    // Folders open too.
+    const HANDLE handle = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                                        FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    FileStamp stamp;
-    stamp.size = info.size();
-    stamp.modified_ns = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
-    stamp.regular = info.isFile();
+    const std::optional<FileStamp> stamp = stamp_of(handle);
+    ::CloseHandle(handle);
     return stamp;
 #endif
 }
@@ -1178,7 +1376,7 @@ bool same_file(const QString& a, const QString& b)
     const std::optional<FileStamp> second = file_stamp(b);
     if (!first || !second)
         return false;
-    // Without inode numbers (Windows), the resolved paths tell.
+    // Without inode numbers (where the system gives none), the resolved paths tell.
     if (first->inode == 0 && second->inode == 0)
         return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
     return first->device == second->device && first->inode == second->inode;
@@ -1192,6 +1390,8 @@ QString kind_of_special_file(const QString& path)
         return QStringLiteral("missing");
     return kind_of(info.st_mode);
 #else
+    if (names_a_device(path))
+        return QStringLiteral("a device");
     return QFileInfo(path).isDir() ? QStringLiteral("a folder") : QStringLiteral("not a plain file");
 #endif
 }
@@ -1213,22 +1413,25 @@ OpenedFile open_regular_file(const QString& path, qint64 refuse_above)
         return opened;
     }
 #else
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        opened.reason = info.isDir() ? QStringLiteral("it is not a regular file but a folder")
-                                     : QStringLiteral("it is not a regular file");
+    FileRead looked;
+    HandleFile checked(open_for_reading(path, refuse_above, looked));
+    opened.reason = looked.reason;
+    opened.stamp = looked.stamp;
+    if (checked.handle() == INVALID_HANDLE_VALUE)
+        return opened;
+    // Handed to QFile as a descriptor of its own, which then owns the handle.
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(checked.handle()), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        opened.reason = system_reason(errno);
         return opened;
     }
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
+    checked.release();
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         opened.reason = file->errorString();
+        ::_close(fd);
         return opened;
     }
-    if (refuse_above >= 0 && file->size() > refuse_above) {
-        opened.reason = too_long(file->size(), refuse_above);
-        return opened;
-    }
-    opened.stamp = file_stamp(path).value_or(FileStamp{});
 #endif
     opened.file = std::move(file);
     return opened;
@@ -1260,6 +1463,8 @@ QString refuse_unless_regular_or_absent(const QString& path)
     }
     return S_ISREG(info.st_mode) ? QString() : QStringLiteral("it is a link to %1").arg(kind_of(info.st_mode));
 #else
+    if (names_a_device(path))
+        return device_refusal;
     const QFileInfo info(path);
     if (info.isSymLink()) {
         const QFileInfo target(info.symLinkTarget());

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,12 @@ namespace quarnel {
 // file was (its links, owner, group and mode) and tells a failed sync from success. POSIX systems
 // use open(2), fstat(2) and their kin; on Windows, where no FIFO blocks an open, Qt's own file
 // classes and the C runtime's descriptors stand in.
+
+// A path as Qt holds it and as the C++ library does, name for name on every system: the bytes of
+// the name on POSIX systems, UTF-16 on Windows (where a narrow string would lose what the code
+// page cannot hold), and '/' between the parts as Qt writes them.
+QString qt_path(const std::filesystem::path& path);
+std::filesystem::path std_path(const QString& text);
 
 // What was read, or why nothing was.
 struct FileRead {

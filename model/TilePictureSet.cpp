@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace quarnel {
 
@@ -34,12 +35,18 @@ TilePictureSet TilePictureSet::first_existing(const std::vector<fs::path>& candi
 TilePictureSet TilePictureSet::for_this_system(const fs::path& executable_dir)
 {
 #ifdef _WIN32
-    (void)executable_dir;
+    // The game's own folder where it is; otherwise the set the program came with.
+    std::error_code ec;
+    const fs::path beside = executable_dir / "EAW_tailes";
+    if (!fs::is_directory(fs::path(std::string(root_text)), ec) && fs::is_directory(beside, ec))
+        return TilePictureSet(beside);
     return TilePictureSet();
 #else
     std::vector<fs::path> candidates;
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        candidates.push_back(fs::path(home) / ".wine" / "drive_c" / "EAW_tailes");
+    // A Wine C: drive: the prefix Wine is told to use, then its default one.
+    for (const auto& [variable, prefix] : {std::pair{"WINEPREFIX", ""}, std::pair{"HOME", ".wine"}})
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0')
+            candidates.push_back(fs::path(value) / prefix / "drive_c" / "EAW_tailes");
     candidates.push_back(executable_dir / "EAW_tailes");
 #ifdef QUARNEL_TILESET_FROM_EXECUTABLE
     // The installed set where it lies from the installed executable (bin/../share/...), so that an

@@ -24,8 +24,9 @@ public:
 
     // The first existing folder of the candidates; the last one when none exists.
     static TilePictureSet first_existing(const std::vector<std::filesystem::path>& candidates);
-    // This platform's choice: the texts themselves on Windows; elsewhere the Wine C: drive's
-    // EAW_tailes, then the set bundled beside the executable, then the installed one: first where
+    // This platform's choice. On Windows the texts themselves where c:\EAW_tailes exists, else
+    // the set beside the executable. Elsewhere the Wine C: drive's EAW_tailes ($WINEPREFIX's, then
+    // ~/.wine's), then the set bundled beside the executable, then the installed one: first where
     // it lies from the executable's folder (../share/quarnel/EAW_tailes), then at the install
     // prefix the build was made for.
     static TilePictureSet for_this_system(const std::filesystem::path& executable_dir);

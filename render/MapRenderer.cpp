@@ -1,6 +1,7 @@
 #include "render/MapRenderer.h"
 
 #include "render/HeightRamp.h"
+#include "render/VectorRegisters.h"
 
 #include <QPainter>
 
@@ -18,46 +19,159 @@ constexpr qsizetype kBandBytes = 4 * 1024 * 1024;
 // The largest size a tile is kept at: the tiles' own. Larger cells repeat its pixels.
 constexpr int kLargestKept = 64;
 
-// Half a pixel's colour and half another's, opaque.
-inline QRgb half_and_half(QRgb a, QRgb b)
+// Half of a pixel's colour, and half of another's with the opaque alpha: their sum is half the
+// one and half the other, opaque, since no channel of either half carries into the next.
+inline QRgb half_of(QRgb p) { return (p >> 1) & 0x007F7F7Fu; }
+inline QRgb half_of_shade(QRgb shade) { return half_of(shade) | 0xFF000000u; }
+
+// A row of a tile shaded half and half with one colour: the tile's pixels halved beforehand
+// (halved_copy), the colour given as half_of_shade, so that a pixel is an add, eight at a time in
+// blocks that the compiler turns into vector instructions.
+void shade_row(QRgb* __restrict out, const QRgb* __restrict halved, int count, QRgb half_shade)
 {
-    return (((a >> 1) & 0x7F7F7F7Fu) + ((b >> 1) & 0x7F7F7F7Fu)) | 0xFF000000u;
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (int k = 0; k < 8; ++k)
+            out[i + k] = halved[i + k] + half_shade;
+    for (; i < count; ++i)
+        out[i] = halved[i] + half_shade;
 }
 
-// A row of a tile shaded half and half with one colour: half the colour is worked out once, so
-// that the loop is a shift, a mask and an add a pixel.
-void shade_row(QRgb* out, const QRgb* in, int count, QRgb shade)
+// A tile with each pixel halved, for shade_row.
+QImage halved_copy(const QImage& tile)
 {
-    const QRgb half_shade = (shade >> 1) & 0x7F7F7F7Fu;
-    for (int i = 0; i < count; ++i)
-        out[i] = (((in[i] >> 1) & 0x7F7F7F7Fu) + half_shade) | 0xFF000000u;
+    QImage halved(tile.size(), QImage::Format_RGB32);
+    if (halved.isNull())
+        return {};
+    for (int y = 0; y < tile.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(tile.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(halved.scanLine(y));
+        for (int x = 0; x < tile.width(); ++x)
+            out[x] = half_of(in[x]);
+    }
+    return halved;
 }
 
-// A whole row of a cell's tile, of a size known when compiled: a few moves rather than a call of
-// memcpy, which at 8 pixels a cell costs more than the copy.
-using RowCopy = void (*)(QRgb* out, const QRgb* in);
-template <int N> void copy_row(QRgb* out, const QRgb* in) { std::memcpy(out, in, N * sizeof(QRgb)); }
+constexpr auto darker = MapRenderer::darker;
 
-RowCopy row_copy_for(int size)
+// A row of pixels darkened as the grid's lines are, eight at a time as shade_row goes.
+void darken_row(QRgb* line, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (int k = 0; k < 8; ++k)
+            line[i + k] = darker(line[i + k]);
+    for (; i < count; ++i)
+        line[i] = darker(line[i]);
+}
+
+// One pixel row of whole cells side by side, of a size known when compiled, so that a cell is a
+// few vector moves and no call: row source_row of each cell's tile, copied, or of its halved
+// tile shaded with the cell's height; and with the grid, the cell's first pixel darkened.
+// The tiles' rows lie one kept tile's width apart (kept tiles are made so).
+using WholeCells = void (*)(QRgb* out, const uchar* const* tiles, int source_row, const QRgb* half_shades,
+                            std::size_t count, bool grid);
+template <int N, bool Shaded>
+void whole_cells(QRgb* __restrict out, const uchar* const* tiles, int source_row, const QRgb* half_shades,
+                 std::size_t count, bool grid)
+{
+    const std::size_t offset = static_cast<std::size_t>(source_row) * N * sizeof(QRgb);
+    for (std::size_t i = 0; i < count; ++i, out += N) {
+        const auto* __restrict in = reinterpret_cast<const QRgb*>(tiles[i] + offset);
+        // The grid's pixel worked out from the tile's, not read back from what was just written,
+        // which would wait for the write.
+        if constexpr (Shaded) {
+            const QRgb half_shade = half_shades[i];
+#pragma GCC unroll 64
+            for (int k = 0; k < N; ++k)
+                out[k] = in[k] + half_shade;
+            if (grid)
+                out[0] = darker(in[0] + half_shade);
+        } else {
+            std::memcpy(out, in, N * sizeof(QRgb));
+            if (grid)
+                out[0] = darker(in[0]);
+        }
+    }
+}
+
+// The same at twice the largest kept size, each kept pixel drawn twice across (the rows below
+// repeat it down).
+template <bool Shaded>
+void doubled_cells(QRgb* __restrict out, const uchar* const* tiles, int source_row, const QRgb* half_shades,
+                   std::size_t count, bool grid)
+{
+    constexpr int N = 2 * kLargestKept;
+    const std::size_t offset = static_cast<std::size_t>(source_row) * kLargestKept * sizeof(QRgb);
+    for (std::size_t i = 0; i < count; ++i, out += N) {
+        const auto* __restrict in = reinterpret_cast<const QRgb*>(tiles[i] + offset);
+        const QRgb half_shade = Shaded ? half_shades[i] : 0;
+        for (int k = 0; k < kLargestKept; ++k) {
+            const QRgb p = Shaded ? in[k] + half_shade : in[k];
+            out[2 * k] = p;
+            out[2 * k + 1] = p;
+        }
+        if (grid)
+            out[0] = darker(Shaded ? in[0] + half_shade : in[0]);
+    }
+}
+
+template <bool Shaded> WholeCells whole_cells_for(int size)
 {
     switch (size) {
     case 8:
-        return copy_row<8>;
+        return whole_cells<8, Shaded>;
     case 12:
-        return copy_row<12>;
+        return whole_cells<12, Shaded>;
     case 16:
-        return copy_row<16>;
+        return whole_cells<16, Shaded>;
     case 24:
-        return copy_row<24>;
+        return whole_cells<24, Shaded>;
     case 32:
-        return copy_row<32>;
+        return whole_cells<32, Shaded>;
     case 48:
-        return copy_row<48>;
+        return whole_cells<48, Shaded>;
     case 64:
-        return copy_row<64>;
+        return whole_cells<64, Shaded>;
+    case 2 * kLargestKept:
+        return doubled_cells<Shaded>;
     default:
         return nullptr;
     }
+}
+
+// The picture scaled to size x size, opaque in Format_RGB32: an opaque picture of that size as it
+// is; null when memory ran out. Premultiplied first, so that transparent parts show black once the
+// alpha is dropped and scaling does not bleed the colour of invisible pixels.
+QImage opaque_at(const QImage& source, int size)
+{
+    if (source.format() == QImage::Format_RGB32 && source.width() == size && source.height() == size)
+        return source;
+    QImage tile = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (tile.width() != size || tile.height() != size)
+        tile = tile.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);  // a no-op unless scaling changed it
+    if (tile.isNull())                                                     // out of memory: shown as missing
+        return {};
+    for (int y = 0; y < size; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
+        for (int x = 0; x < size; ++x)
+            line[x] |= 0xFF000000u;
+    }
+    tile.reinterpretAsFormat(QImage::Format_RGB32);
+    return tile;
+}
+
+// The height ramp's colours as half_of_shade.
+const std::array<QRgb, 256>& half_ramp()
+{
+    static const std::array<QRgb, 256> table = [] {
+        std::array<QRgb, 256> t{};
+        for (std::size_t h = 0; h < t.size(); ++h)
+            t[h] = half_of_shade(HeightRamp::colours()[h]);
+        return t;
+    }();
+    return table;
 }
 
 const std::array<bool, 256>& unknown_codes()
@@ -97,14 +211,17 @@ struct MapRenderer::Visible {
     }
 };
 
-// A cell's colour where cells show as colours, with the overlays asked for.
+// A cell's colour where cells show as colours, with the overlays asked for. The halves of the
+// colours and of the ramp are worked out once, so that a shaded cell is an add.
 class MapRenderer::CellColours {
 public:
     explicit CellColours(const Overlays& overlays)
         : heights_(overlays.heights), unknown_(overlays.unknown_codes ? &unknown_codes() : nullptr)
     {
-        for (std::size_t i = 0; i < rgb_.size(); ++i)
+        for (std::size_t i = 0; i < rgb_.size(); ++i) {
             rgb_[i] = rgb_of(ElementCatalogue::colour_values()[i]);
+            half_rgb_[i] = half_of(rgb_[i]);
+        }
     }
 
     bool plain() const { return heights_ == nullptr && unknown_ == nullptr; }
@@ -113,12 +230,15 @@ public:
     {
         if (unknown_ != nullptr && (*unknown_)[cell.code])
             return unknown_mark;
-        const QRgb rgb = rgb_[cell.colour_ref.index()];
-        return heights_ == nullptr ? rgb : half_and_half(rgb, HeightRamp::colour(heights_->first(x, y)));
+        if (heights_ == nullptr)
+            return rgb_[cell.colour_ref.index()];
+        return half_rgb_[cell.colour_ref.index()] + half_ramp_[heights_->first(x, y)];
     }
 
 private:
     std::array<QRgb, ElementCatalogue::colour_count> rgb_{};
+    std::array<QRgb, ElementCatalogue::colour_count> half_rgb_{};
+    const std::array<QRgb, 256>& half_ramp_ = half_ramp();
     const ElevationMap* heights_;
     const std::array<bool, 256>* unknown_;
 };
@@ -150,55 +270,103 @@ QImage MapRenderer::placeholder(int size)
 
 void MapRenderer::forget_tiles()
 {
-    scaled_ready_.fill(false);
-    scaled_.fill(QImage());
-    placeholder_ = QImage();
-    tile_bytes_ = 0;
+    kept_.fill(QImage());
+    kept_ready_.fill(false);
+    sized_ = Sized();
 }
 
-const QImage& MapRenderer::scaled_tile(PictureRef picture, int size)
+void MapRenderer::forget_tiles(std::span<const PictureRef> pictures)
 {
-    if (size != scaled_size_) {
-        forget_tiles();
-        scaled_size_ = size;
+    for (const PictureRef picture : pictures) {
+        const std::size_t i = picture.index();
+        if (i >= picture_count)
+            continue;
+        kept_[i] = QImage();
+        kept_ready_[i] = false;
+        sized_.tiles[i] = QImage();
+        sized_.ready[i] = false;
+        sized_.halved[i] = QImage();
+        sized_.halved_ready[i] = false;
     }
+}
+
+qint64 MapRenderer::tile_bytes() const
+{
+    qint64 bytes = 0;
+    for (std::size_t i = 0; i < picture_count; ++i)
+        if (kept_ready_[i] && !kept_[i].isNull() && kept_[i].cacheKey() != kept_sources_[i])
+            bytes += kept_[i].sizeInBytes();
+    for (std::size_t i = 0; i < picture_count; ++i) {
+        const QImage& t = sized_.tiles[i];
+        if (sized_.ready[i] && t.cacheKey() != kept_[i].cacheKey() && t.cacheKey() != sized_.placeholder.cacheKey())
+            bytes += t.sizeInBytes();
+        const QImage& h = sized_.halved[i];
+        if (sized_.halved_ready[i] && h.cacheKey() != sized_.halved_placeholder.cacheKey())
+            bytes += h.sizeInBytes();
+    }
+    bytes += sized_.placeholder.sizeInBytes() + sized_.halved_placeholder.sizeInBytes();
+    return bytes;
+}
+
+const QImage& MapRenderer::kept_picture(PictureRef picture)
+{
     const std::size_t i = picture.index();
-    if (scaled_ready_[i])
-        return scaled_[i];
-    scaled_ready_[i] = true;
-    const auto missing = [&]() -> const QImage& {
-        if (placeholder_.isNull()) {
-            placeholder_ = placeholder(size);
-            tile_bytes_ += placeholder_.sizeInBytes();
-        }
-        scaled_[i] = placeholder_;
-        return scaled_[i];
-    };
+    if (kept_ready_[i])
+        return kept_[i];
+    kept_ready_[i] = true;
     const QImage source = tiles_.tile(picture.text());
+    kept_sources_[i] = source.cacheKey();
     if (source.isNull() || source.width() < 1 || source.height() < 1)
-        return missing();
-    // An opaque tile at its own size is drawn from the source's own pixels.
-    if (source.format() == QImage::Format_RGB32 && source.width() == size && source.height() == size) {
-        scaled_[i] = source;
-        return scaled_[i];
+        kept_[i] = QImage();
+    else if (source.width() <= kLargestKept && source.height() <= kLargestKept)
+        kept_[i] = source;
+    else
+        kept_[i] = opaque_at(source, kLargestKept);
+    return kept_[i];
+}
+
+MapRenderer::Sized& MapRenderer::sized(int size)
+{
+    if (sized_.size != size) {
+        sized_ = Sized();
+        sized_.size = size;
     }
-    // Premultiplied, so that transparent parts show black once the alpha is dropped and scaling
-    // does not bleed the colour of invisible pixels.
-    QImage tile = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (tile.width() != size || tile.height() != size)
-        tile = tile.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);  // a no-op unless scaling changed it
-    if (tile.isNull())                                                     // out of memory: shown as missing
-        return missing();
-    for (int y = 0; y < size; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
-        for (int x = 0; x < size; ++x)
-            line[x] |= 0xFF000000u;
+    return sized_;
+}
+
+const QImage& MapRenderer::tile(Sized& at, PictureRef picture)
+{
+    const std::size_t i = picture.index();
+    if (at.ready[i])
+        return at.tiles[i];
+    at.ready[i] = true;
+    const QImage& kept = kept_picture(picture);
+    if (!kept.isNull())
+        at.tiles[i] = opaque_at(kept, at.size);
+    if (at.tiles[i].isNull()) {
+        if (at.placeholder.isNull())
+            at.placeholder = placeholder(at.size);
+        at.tiles[i] = at.placeholder;
     }
-    tile.reinterpretAsFormat(QImage::Format_RGB32);
-    tile_bytes_ += tile.sizeInBytes();
-    scaled_[i] = std::move(tile);
-    return scaled_[i];
+    return at.tiles[i];
+}
+
+const QImage& MapRenderer::halved_tile(Sized& at, PictureRef picture)
+{
+    const std::size_t i = picture.index();
+    if (!at.halved_ready[i]) {
+        at.halved_ready[i] = true;
+        const QImage& t = tile(at, picture);
+        if (t.cacheKey() != at.placeholder.cacheKey())
+            at.halved[i] = halved_copy(t);
+        // The placeholder's, shared, also for a tile whose copy found no memory.
+        if (at.halved[i].isNull()) {
+            if (at.halved_placeholder.isNull())
+                at.halved_placeholder = halved_copy(placeholder(at.size));
+            at.halved[i] = at.halved_placeholder;
+        }
+    }
+    return at.halved[i];
 }
 
 void MapRenderer::render(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int pixels_per_cell)
@@ -209,6 +377,7 @@ void MapRenderer::render(QImage& target, QPoint at, const TerrainMap& map, const
 void MapRenderer::render(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int pixels_per_cell,
                          const QRect& clip, const Overlays& overlays)
 {
+    clear_upper_vector_halves();
     if (draws_tiles(pixels_per_cell))
         render_tiles(target, at, map, cells, pixels_per_cell, clip, overlays);
     else
@@ -235,6 +404,10 @@ void MapRenderer::render_colours(QImage& target, QPoint at, const TerrainMap& ma
             QRgb* out = line + left;
             for (int x = v.first_x; x <= v.last_x; ++x)
                 *out++ = colours.plain_colour(*cell++);
+        } else if (size == 1) {
+            QRgb* out = line + left;
+            for (int x = v.first_x; x <= v.last_x; ++x)
+                *out++ = colours.colour(*cell++, x, y);
         } else {
             int px = cell_left;
             for (int x = v.first_x; x <= v.last_x; ++x, px += size) {
@@ -255,6 +428,7 @@ void MapRenderer::render_sampled(QImage& target, QPoint at, const TerrainMap& ma
     const int k = cells_per_pixel;
     if (k < 2 || target.depth() != 32)
         return;
+    clear_upper_vector_halves();
     const QSize sampled((TerrainMap::width + k - 1) / k, (TerrainMap::height + k - 1) / k);
     const QRect pixels = QRect(at, sampled) & target.rect() & clip;
     if (pixels.isEmpty())
@@ -289,79 +463,113 @@ void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map,
         source_column[static_cast<std::size_t>(c)] = c * kept / size;
     const std::array<bool, 256>* unknown = overlays.unknown_codes ? &unknown_codes() : nullptr;
     const int frame = std::max(1, size / 16);
-    const RowCopy whole_row = row_copy_for(size);
+    const auto in_frame_band = [&](int tile_row) { return tile_row < frame || tile_row >= size - frame; };
+    const bool shaded = overlays.heights != nullptr;
+    const bool grid = overlays.grid;
+    const std::array<QRgb, 256>& half_shades = half_ramp();
 
     const std::size_t count = static_cast<std::size_t>(v.last_x - v.first_x + 1);
+    // The cells the clip cuts are drawn one at a time; those between them, whole, together.
+    const std::size_t first_whole = cell_left < left ? 1 : 0;
+    const std::size_t end_whole
+        = std::max(first_whole, cell_left + static_cast<int>(count) * size - 1 > right ? count - 1 : count);
+    const WholeCells whole = shaded ? whole_cells_for<true>(size) : whole_cells_for<false>(size);
     std::vector<const uchar*> row_tiles(count);
     std::vector<qsizetype> row_strides(count);
-    std::vector<QRgb> row_shades(overlays.heights != nullptr ? count : 0);
+    std::vector<QRgb> row_shades(shaded ? count : 0);
+    std::vector<std::size_t> row_unknown;            // the cells of the row whose code names no element
+    std::array<QRgb, kLargestKept> shaded_source{};  // a kept row shaded, before it is repeated
+    Sized& tiles = sized(kept);
     for (int y = v.first_y; y <= v.last_y; ++y) {
         const TerrainCell* cell = &map.cell(v.first_x, y);
+        row_unknown.clear();
+        bool tight = true;  // every tile's rows size pixels apart, as whole_cells takes them
         for (std::size_t i = 0; i < count; ++i) {
-            const QImage& tile = scaled_tile(cell[i].picture, kept);
-            row_tiles[i] = tile.constBits();
-            row_strides[i] = tile.bytesPerLine();
-            if (!row_shades.empty())
-                row_shades[i] = HeightRamp::colour(overlays.heights->first(v.first_x + static_cast<int>(i), y));
+            const std::size_t p = cell[i].picture.index();
+            const QImage& t = shaded ? (tiles.halved_ready[p] ? tiles.halved[p] : halved_tile(tiles, cell[i].picture))
+                                     : (tiles.ready[p] ? tiles.tiles[p] : tile(tiles, cell[i].picture));
+            row_tiles[i] = t.constBits();
+            row_strides[i] = t.bytesPerLine();
+            tight = tight && row_strides[i] == static_cast<qsizetype>(kept * sizeof(QRgb));
+            if (shaded)
+                row_shades[i] = half_shades[overlays.heights->first(v.first_x + static_cast<int>(i), y)];
+            if (unknown != nullptr && (*unknown)[cell[i].code])
+                row_unknown.push_back(i);
         }
         const int cell_top = at.y() + (y - cells.top()) * size;
         const int top = std::max(cell_top, v.pixels.top());
         const int bottom = std::min(cell_top + size - 1, v.pixels.bottom());
+        // One cell's part of a pixel row, the grid's pixel at its left included when it shows.
+        const auto draw_cell = [&](QRgb* line, std::size_t i, int source_row) {
+            const int px = cell_left + static_cast<int>(i) * size;
+            const int from = std::max(px, left);
+            const int to = std::min(px + size - 1, right);
+            const auto* source = reinterpret_cast<const QRgb*>(row_tiles[i] + source_row * row_strides[i]);
+            QRgb* out = line + from;
+            if (!repeat && !shaded) {
+                std::memcpy(out, source + (from - px), static_cast<std::size_t>(to - from + 1) * sizeof(QRgb));
+            } else if (!repeat) {
+                shade_row(out, source + (from - px), to - from + 1, row_shades[i]);
+            } else {
+                if (shaded) {
+                    shade_row(shaded_source.data(), source, kept, row_shades[i]);
+                    source = shaded_source.data();
+                }
+                for (int c = from - px; c <= to - px; ++c)
+                    *out++ = source[source_column[static_cast<std::size_t>(c)]];
+            }
+            if (grid && px >= left)
+                line[px] = darker(line[px]);
+        };
         int previous_source_row = -1;
         for (int py = top; py <= bottom; ++py) {
             auto* line = reinterpret_cast<QRgb*>(target.scanLine(py));
             const int tile_row = py - cell_top;
             const int source_row = repeat ? tile_row * kept / size : tile_row;
-            // A repeated row is the one above it again.
-            if (source_row == previous_source_row) {
+            // A repeated row is the one above it again, frames and grid included, unless a frame
+            // of an unknown code begins or ends between the two.
+            if (source_row == previous_source_row
+                && (row_unknown.empty() || in_frame_band(tile_row) == in_frame_band(tile_row - 1))) {
                 std::memcpy(line + left, target.constScanLine(py - 1) + left * sizeof(QRgb), span_bytes);
                 continue;
             }
             previous_source_row = source_row;
-            int px = cell_left;
-            for (std::size_t i = 0; i < count; ++i, px += size) {
+            if (whole != nullptr && tight) {
+                for (std::size_t i = 0; i < first_whole; ++i)
+                    draw_cell(line, i, source_row);
+                whole(line + cell_left + static_cast<int>(first_whole) * size, row_tiles.data() + first_whole,
+                      source_row, shaded ? row_shades.data() + first_whole : nullptr, end_whole - first_whole, grid);
+                for (std::size_t i = end_whole; i < count; ++i)
+                    draw_cell(line, i, source_row);
+            } else {
+                for (std::size_t i = 0; i < count; ++i)
+                    draw_cell(line, i, source_row);
+            }
+            // A frame inside each cell whose code names no element, and the grid over it.
+            for (const std::size_t i : row_unknown) {
+                const int px = cell_left + static_cast<int>(i) * size;
                 const int from = std::max(px, left);
                 const int to = std::min(px + size - 1, right);
-                const auto* source = reinterpret_cast<const QRgb*>(row_tiles[i] + source_row * row_strides[i]);
-                QRgb* out = line + from;
-                if (!repeat && row_shades.empty()) {
-                    if (whole_row != nullptr && from == px && to == px + size - 1)
-                        whole_row(out, source);
-                    else
-                        std::memcpy(out, source + (from - px), static_cast<std::size_t>(to - from + 1) * sizeof(QRgb));
-                } else if (!repeat) {
-                    shade_row(out, source + (from - px), to - from + 1, row_shades[i]);
-                } else if (row_shades.empty()) {
-                    for (int c = from - px; c <= to - px; ++c)
-                        *out++ = source[source_column[static_cast<std::size_t>(c)]];
+                // Pixels a to b of the row, those of them the clip lets through.
+                const auto mark = [&](int a, int b) {
+                    if (std::max(a, from) <= std::min(b, to))
+                        std::fill(line + std::max(a, from), line + std::min(b, to) + 1, unknown_mark);
+                };
+                if (in_frame_band(tile_row)) {
+                    mark(px, px + size - 1);
                 } else {
-                    const QRgb shade = row_shades[i];
-                    for (int c = from - px; c <= to - px; ++c)
-                        *out++ = half_and_half(source[source_column[static_cast<std::size_t>(c)]], shade);
+                    mark(px, px + frame - 1);
+                    mark(px + size - frame, px + size - 1);
                 }
+                if (grid && px >= left)
+                    line[px] = darker(line[px]);
             }
+            // The grid along the cells' first row, at once unless rows below repeat it.
+            if (grid && tile_row == 0 && !repeat)
+                darken_row(line + left, right - left + 1);
         }
-        if (unknown == nullptr)
-            continue;
-        // A frame inside each cell whose code names no element.
-        int px = cell_left;
-        for (std::size_t i = 0; i < count; ++i, px += size) {
-            if (!(*unknown)[cell[i].code])
-                continue;
-            const int from = std::max(px, left);
-            const int to = std::min(px + size - 1, right);
-            for (int py = top; py <= bottom; ++py) {
-                auto* line = reinterpret_cast<QRgb*>(target.scanLine(py));
-                const int tile_row = py - cell_top;
-                if (tile_row < frame || tile_row >= size - frame) {
-                    std::fill(line + from, line + to + 1, unknown_mark);
-                    continue;
-                }
-                std::fill(line + std::max(from, px), line + std::min(to, px + frame - 1) + 1, unknown_mark);
-                std::fill(line + std::max(from, px + size - frame), line + std::min(to, px + size - 1) + 1,
-                          unknown_mark);
-            }
-        }
+        if (grid && repeat && cell_top >= v.pixels.top())
+            darken_row(reinterpret_cast<QRgb*>(target.scanLine(cell_top)) + left, right - left + 1);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 class QPainter;
 
@@ -21,9 +22,17 @@ namespace quarnel {
 // Both the picture export and the map view draw through this one class, so that a picture shows
 // what the window shows.
 //
-// Colour cells are written straight into scan lines; tiles are scaled once per zoom and then copied
-// a row at a time, so that drawing costs little more than writing the pixels. Above the tiles' own
-// 64 pixels a tile is not kept larger: its pixels are repeated as they are copied.
+// Colour cells are written straight into scan lines; tiles are copied a row at a time from copies
+// scaled to the cell, so that drawing costs little more than writing the pixels, whatever the size
+// of the pictures. Above 64 pixels a cell a tile is not kept larger: its pixels are repeated as
+// they are copied.
+//
+// What it keeps of the tiles, bounded whatever the size of the pictures: each picture is asked of
+// the source once and kept at most 64 x 64 (a larger one reduced to that, 16 KB; a smaller one as
+// the source gave it); from it, a copy at the cell size drawn last, made once for that size (at 64
+// the kept picture itself), and while heights are shaded one more with its pixels halved. At most
+// 34 KB a picture beside what its source keeps, 8 MB for the 241 picture names; with 64-pixel
+// tiles 4.2 MB at most (both copies at 48 pixels a cell), and nothing at 64 without heights.
 class MapRenderer {
 public:
     // Two tiles' size a cell: the closest a cell is looked at.
@@ -45,6 +54,9 @@ public:
         // A cell whose code names no element: wholly in the mark's colour where cells show as
         // colours, framed in it where they show as tiles.
         bool unknown_codes = false;
+        // Where cells show as tiles, a grid over them: each cell's first pixel row and column at
+        // three quarters of their brightness, over the other overlays.
+        bool grid = false;
     };
 
     explicit MapRenderer(TileSource& tiles, int tiles_from = default_tiles_from);
@@ -65,10 +77,12 @@ public:
     // The same as the first into any painter, a band of rows at a time through an image of its own.
     void render(QPainter& painter, QPoint at, const TerrainMap& map, const QRect& cells, int pixels_per_cell);
 
-    // Drops the scaled tiles, for a tile source whose pictures have changed.
+    // Drops what is kept of every tile, or of the pictures named, for a tile source whose pictures
+    // have changed: they are asked of the source again when next drawn.
     void forget_tiles();
+    void forget_tiles(std::span<const PictureRef> pictures);
     // The bytes of the tiles this renderer keeps beyond the pictures its source gave it.
-    qint64 tile_bytes() const { return tile_bytes_; }
+    qint64 tile_bytes() const;
 
     // The placeholder at a size, in Format_RGB32.
     static QImage placeholder(int size);
@@ -76,12 +90,29 @@ public:
     static QRgb rgb_of(Colour colour);
     // Whether a code byte names no element of the catalogue.
     static bool is_unknown_code(std::uint8_t code);
+    // A pixel at three quarters of its brightness, as the grid's lines darken it.
+    static constexpr QRgb darker(QRgb p) { return ((p >> 1) & 0x7F7F7Fu) + ((p >> 2) & 0x3F3F3Fu) + 0xFF000000u; }
 
 private:
     struct Visible;
     class CellColours;
+    static constexpr std::size_t picture_count = ElementCatalogue::picture_name_count + 2;
+    // The tiles at the cell size drawn last.
+    struct Sized {
+        int size = 0;
+        std::array<QImage, picture_count> tiles;
+        std::array<bool, picture_count> ready{};
+        QImage placeholder;  // shared by every picture that has none
+        // Each pixel halved, for the heights' shading; made when first shaded.
+        std::array<QImage, picture_count> halved;
+        std::array<bool, picture_count> halved_ready{};
+        QImage halved_placeholder;
+    };
 
-    const QImage& scaled_tile(PictureRef picture, int prepared_size);
+    const QImage& kept_picture(PictureRef picture);
+    Sized& sized(int size);
+    const QImage& tile(Sized& at, PictureRef picture);
+    const QImage& halved_tile(Sized& at, PictureRef picture);
     void render_colours(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size,
                         const QRect& clip, const Overlays& overlays);
     void render_tiles(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size, const QRect& clip,
@@ -89,11 +120,11 @@ private:
 
     TileSource& tiles_;
     int tiles_from_;
-    int scaled_size_ = 0;
-    qint64 tile_bytes_ = 0;
-    QImage placeholder_;  // at scaled_size_, shared by every missing tile
-    std::array<QImage, ElementCatalogue::picture_name_count + 2> scaled_;
-    std::array<bool, ElementCatalogue::picture_name_count + 2> scaled_ready_{};
+    // Each picture as kept, at most 64 x 64; null where the source had none.
+    std::array<QImage, picture_count> kept_;
+    std::array<bool, picture_count> kept_ready_{};
+    std::array<qint64, picture_count> kept_sources_{};  // the cache keys of the pictures the source gave
+    Sized sized_;
 };
 
 }  // namespace quarnel

@@ -20,8 +20,7 @@ QImage decode_tile_picture(const QByteArray& bytes)
 
 QImage load_tile_picture(const std::filesystem::path& file)
 {
-    const FileRead read
-        = read_regular_file(QString::fromStdString(file.string()), {.refuse_above = kMaxPictureFileBytes});
+    const FileRead read = read_regular_file(qt_path(file), {.refuse_above = kMaxPictureFileBytes});
     return read.ok ? decode_tile_picture(read.bytes) : QImage();
 }
 

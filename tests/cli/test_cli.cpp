@@ -30,11 +30,13 @@
 #include <optional>
 #include <vector>
 
+#ifndef _WIN32
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace quarnel;
 using namespace quarnel::test;
@@ -189,11 +191,23 @@ QString absolute(const QTemporaryDir& dir, const QString& name) { return dir.fil
 
 QString no_such_file() { return QString::fromLocal8Bit(std::strerror(ENOENT)); }
 
+// A save into a folder that is not there, as the command says it (names with the system's
+// separators).
+QString missing_folder(const QString& name)
+{
+    return QStringLiteral("quarnel: Cannot save \"%1\": the folder \"%2\" does not exist\n")
+        .arg(QDir::toNativeSeparators(name), QDir::toNativeSeparators(QFileInfo(name).path()));
+}
+
 // /dev/full, where every write fails with "No space left on device", if this system has it.
 bool full_device_exists()
 {
+#ifndef _WIN32
     struct stat info {};
     return ::stat("/dev/full", &info) == 0 && S_ISCHR(info.st_mode);
+#else
+    return false;
+#endif
 }
 
 QByteArray first_bytes_expected(const std::function<int(int, int)>& height_of)
@@ -341,16 +355,20 @@ private slots:
         QVERIFY(photo.save(path("photo.jpg"), "JPEG", 95));
         const QByteArray jpeg = read_file(path("photo.jpg"));
         QVERIFY(write_file(path("cut.jpg"), jpeg.left(jpeg.size() * 9 / 10)));
+#ifndef _WIN32
         QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+        // The input reached through another name (a symbolic link, for Windows gives those only to
+        // administrators and developers).
+        QVERIFY(QFile::link(path("known.tm"), path("link.png")));
+#endif
         // Files whose names lie about what they hold, and files of no kind.
         QVERIFY(write_file(path("heights.tm"), known_heights().left(elevation_file_size)));
         QVERIFY(write_file(path("map.hm"), known_map()));
         QVERIFY(write_file(path("odd.bin"), QByteArray(1000, 1)));
-        // The input reached through other names.
-        QVERIFY(QFile::link(path("known.tm"), path("link.png")));
-        QCOMPARE(
-            ::link(QFile::encodeName(path("known.tm")).constData(), QFile::encodeName(path("hard.png")).constData()),
-            0);
+        // And through a hard link.
+        std::error_code linked;
+        std::filesystem::create_hard_link(std_path(path("known.tm")), std_path(path("hard.png")), linked);
+        QVERIFY2(!linked, linked.message().c_str());
         // Legends with one fault each, and the longest line and the most rows a legend may have.
         const std::map<QString, QByteArray> legends{
             {"colour.leg", "# a legend\n#0000C0 68 N\n#12G456 1 N\n"},
@@ -436,7 +454,7 @@ private slots:
                   "        0  204,699\n"
                   "        7      100\n"
                   "      255        1\n")
-                  .arg(tiles);
+                  .arg(QDir::toNativeSeparators(tiles));
         QCOMPARE(r.out, expected);
     }
 
@@ -490,6 +508,23 @@ private slots:
              }},
         };
         QCOMPARE(got.object(), expected);
+    }
+
+    // Names beyond any one code page reach the commands whole (on Windows from the wide command
+    // line), and the files they name are read and written.
+    void names_in_any_script_are_read_and_written()
+    {
+        const QString map = QStringLiteral("Karte \u00e4\u03a9\u4e16.tm");
+        const QString picture = QStringLiteral("Bild \u00fc\u0416.png");
+        QVERIFY(write_file(path(map), known_map()));
+        const Result info = run({"info", map}, {map});
+        QCOMPARE(info.err, QString());
+        QCOMPARE(info.status, 0);
+        QVERIFY2(info.out.startsWith(QStringLiteral("Map \"%1\": 204,800 bytes.\n").arg(map)), qPrintable(info.out));
+        const Result exported = run({"export", map, "-o", picture}, {map});
+        QCOMPARE(exported.err, QString());
+        QCOMPARE(exported.status, 0);
+        QCOMPARE(QImage(path(picture)).size(), QSize(640, 320));
     }
 
     void diff_lists_the_cells_that_differ()
@@ -951,11 +986,13 @@ private slots:
         const QString missing = absolute(dir_, "missing.tm");
         const QString short_map = absolute(dir_, "short.tm");
         const QString short_heights = absolute(dir_, "short.hm");
-        const QString said_missing = "quarnel: Cannot open \"" + missing + "\": " + no_such_file() + "\n";
-        const QString said_short
-            = "quarnel: The file \"" + short_map + "\" holds 100 bytes where 204,800 are needed.\n";
-        const QString said_short_heights
-            = "quarnel: The file \"" + short_heights + "\" holds 409,599 bytes where 409,600 are needed.\n";
+        // Named with the system's separators, as the messages name files.
+        const QString said_missing
+            = "quarnel: Cannot open \"" + QDir::toNativeSeparators(missing) + "\": " + no_such_file() + "\n";
+        const QString said_short = "quarnel: The file \"" + QDir::toNativeSeparators(short_map)
+                                   + "\" holds 100 bytes where 204,800 are needed.\n";
+        const QString said_short_heights = "quarnel: The file \"" + QDir::toNativeSeparators(short_heights)
+                                           + "\" holds 409,599 bytes where 409,600 are needed.\n";
         const QString odd = "cannot tell whether \"odd.bin\" is a map or a height file: it is 1,000 bytes, where a map "
                             "has 204,800 and a height file 409,600, and its name ends in neither .tm nor .hm";
 
@@ -1003,11 +1040,11 @@ private slots:
                                                     << "" << QStringList{"known.tm"};
         QTest::newRow("diff, picture into a missing folder")
             << QStringList{"diff", "--png", "nowhere/d.png", "known.tm", "map.hm"} << 2
-            << "quarnel: Cannot save \"nowhere/d.png\": the folder \"nowhere\" does not exist\n"
-            << "nowhere" << QStringList{"known.tm", "map.hm"};
+            << missing_folder("nowhere/d.png") << "nowhere" << QStringList{"known.tm", "map.hm"};
         QTest::newRow("diff, picture over an input by another name")
             << QStringList{"diff", "--png", "./known.tm", "known.tm", "map.hm"} << 2
-            << "quarnel: Cannot save \"./known.tm\": it is the input file \"known.tm\", which is only read\n"
+            << "quarnel: Cannot save \"" + QDir::toNativeSeparators("./known.tm")
+                   + "\": it is the input file \"known.tm\", which is only read\n"
             << "" << QStringList{"known.tm", "map.hm"};
         QTest::newRow("export, missing map")
             << QStringList{"export", missing, "-o", "out.png"} << 1 << said_missing << "out.png" << QStringList{};
@@ -1015,17 +1052,18 @@ private slots:
             << QStringList{"export", "known.tm", "-o", "known.tm"} << 1
             << "quarnel: Cannot save \"known.tm\": it is the input file \"known.tm\", which is only read\n"
             << "" << QStringList{"known.tm"};
+#ifndef _WIN32
         QTest::newRow("export over a link to its input")
             << QStringList{"export", "known.tm", "-o", "link.png"} << 1
             << "quarnel: Cannot save \"link.png\": it is the input file \"known.tm\", which is only read\n"
             << "" << QStringList{"known.tm", "link.png"};
+#endif
         QTest::newRow("export over a hard link to its input")
             << QStringList{"export", "known.tm", "known.hm", "-o", "hard.png"} << 1
             << "quarnel: Cannot save \"hard.png\": it is the input file \"known.tm\", which is only read\n"
             << "" << QStringList{"known.tm", "known.hm", "hard.png"};
         QTest::newRow("export into a missing folder")
-            << QStringList{"export", "known.tm", "-o", "nowhere/out.png"} << 1
-            << "quarnel: Cannot save \"nowhere/out.png\": the folder \"nowhere\" does not exist\n"
+            << QStringList{"export", "known.tm", "-o", "nowhere/out.png"} << 1 << missing_folder("nowhere/out.png")
             << "nowhere" << QStringList{"known.tm"};
         QTest::newRow("export, a height file as the map")
             << QStringList{"export", "heights.tm", "-o", "h.png"} << 2
@@ -1060,6 +1098,7 @@ private slots:
             << QStringList{"import-heights", "cut.jpg", "new.hm"} << 1
             << "quarnel: Cannot read the picture \"cut.jpg\": Corrupt JPEG data: premature end of data segment\n"
             << "new.hm" << QStringList{"cut.jpg"};
+#ifndef _WIN32
         QTest::newRow("import, a FIFO")
             << QStringList{"import-heights", "fifo", "new.hm"} << 1
             << "quarnel: Cannot read the picture \"fifo\": it is not a regular file but a FIFO\n"
@@ -1067,6 +1106,16 @@ private slots:
         QTest::newRow("export into a FIFO") << QStringList{"export", "known.tm", "-o", "fifo"} << 1
                                             << "quarnel: Cannot save \"fifo\": it is not a regular file but a FIFO\n"
                                             << "" << QStringList{"known.tm"};
+#else
+        QTest::newRow("import, a device")
+            << QStringList{"import-heights", "NUL", "new.hm"} << 1
+            << "quarnel: Cannot read the picture \"NUL\": it is not a regular file but a device\n"
+            << "new.hm" << QStringList{};
+        QTest::newRow("export into a device")
+            << QStringList{"export", "known.tm", "-o", "nul.png"} << 1
+            << "quarnel: Cannot save \"nul.png\": it is not a regular file but a device\n"
+            << "" << QStringList{"known.tm"};
+#endif
         QTest::newRow("import, a folder")
             << QStringList{"import-heights", "tiles", "new.hm"} << 1
             << "quarnel: Cannot read the picture \"tiles\": it is not a regular file but a folder\n"
@@ -1121,7 +1170,11 @@ private slots:
         bad_legend("import-map, 100,000 rows", "rows100000.leg", "line 1,025: a legend holds at most 1,024 rows");
         bad_legend("import-map, 1,025 rows", "rows1025.leg", "line 1,025: a legend holds at most 1,024 rows");
         bad_legend("import-map, a missing legend", "missing.leg", no_such_file());
+#ifndef _WIN32
         bad_legend("import-map, a legend that is a FIFO", "fifo", "it is not a regular file but a FIFO");
+#else
+        bad_legend("import-map, a legend that is a device", "NUL", "it is not a regular file but a device");
+#endif
         const auto bad_picture = [&](const char* name, const char* file, const QString& why) {
             QTest::newRow(name)
                 << QStringList{"import-map", file, "new.tm"} << 1
@@ -1132,7 +1185,11 @@ private slots:
                     "it is 100000 x 100000 pixels, more than the 33554432 pixels a picture may have");
         bad_picture("import-map, a picture cut short", "cut.png", "it ends before its picture does");
         bad_picture("import-map, a photo cut short", "cut.jpg", "Corrupt JPEG data: premature end of data segment");
+#ifndef _WIN32
         bad_picture("import-map, a FIFO", "fifo", "it is not a regular file but a FIFO");
+#else
+        bad_picture("import-map, a device", "NUL", "it is not a regular file but a device");
+#endif
         QTest::newRow("import-map over heights")
             << QStringList{"import-map", "whole.png", "known.hm"} << 1
             << "quarnel: \"known.hm\" is a height file of 409,610 bytes, not a map file; import-map writes 204,800 "
@@ -1232,6 +1289,8 @@ private slots:
             QVERIFY2(!QFileInfo::exists(path(not_written)), qPrintable(not_written));
     }
 
+#ifndef _WIN32
+    // (Saves on Windows keep no copy beside the file, and look for none.)
     // A map whose save in place was interrupted, the copy of its old contents beside it: info reads
     // it as it is and says so on the error stream, leaving both files as they are.
     void info_tells_of_an_interrupted_save()
@@ -1246,7 +1305,10 @@ private slots:
                                        "\"./.interrupted.tm.~old\"\n"));
         QCOMPARE(r.changed, QStringList());
     }
+#endif
 
+#ifndef _WIN32
+    // (libfiu's wrappers are for POSIX systems.)
     // A picture written on a disk that does not confirm it (every sync failing, made so by libfiu's
     // wrappers, loaded as fiu-run loads them) is told, with status 1, and the old picture stays as
     // it was, with nothing beside it.
@@ -1293,6 +1355,8 @@ private slots:
         QCOMPARE(QDir(path("failing")).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"known.hm", "known.tm", "old.png"}));
     }
+
+#endif
 
     // A file tells its kind by its size, whatever its name says, or by its name at another size.
     void files_are_told_by_their_size()
@@ -1471,6 +1535,8 @@ private slots:
         QCOMPARE(r.status, status);
     }
 
+#ifndef _WIN32
+    // (Windows has no pseudo-terminals, and always the desktop for a display.)
     // Progress shows on standard error while it is a terminal, and never with --quiet.
     void progress_on_a_terminal_data()
     {
@@ -1532,6 +1598,7 @@ private slots:
         QCOMPARE(r.status, 2);
         QCOMPARE(r.changed, QStringList());
     }
+#endif
 
     // quarnel [--tiles DIR] [FILE [FILE]]: what the editor is asked to start with.
     void the_editor_is_given_its_files_data()
@@ -1618,9 +1685,10 @@ private slots:
         window->read_files(path("short.tm"), missing);
         QTRY_COMPARE(boxes.count(), 2);
         QVERIFY(boxes.only_error_boxes());
-        QCOMPARE(boxes.seen().at(0).text,
-                 "The file \"" + path("short.tm") + "\" holds 100 bytes where 204,800 are needed.");
-        QCOMPARE(boxes.seen().at(1).text, "Cannot open \"" + missing + "\": " + no_such_file());
+        QCOMPARE(boxes.seen().at(0).text, "The file \"" + QDir::toNativeSeparators(path("short.tm"))
+                                              + "\" holds 100 bytes where 204,800 are needed.");
+        QCOMPARE(boxes.seen().at(1).text,
+                 "Cannot open \"" + QDir::toNativeSeparators(missing) + "\": " + no_such_file());
         // A refused file changes nothing.
         QCOMPARE(window->state().terrain.cell(2, 2).code, 1);
         QCOMPARE(window->state().elevation.first(640, 320), 255);

@@ -36,7 +36,9 @@
 #include <map>
 #include <memory>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace quarnel;
 using namespace quarnel::test;
@@ -213,7 +215,7 @@ private slots:
         const QString difference = first_difference(written, picture);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(entries(path("out")), QStringList{"picture.png"});
-        QCOMPARE(window_->status_line().currentMessage(), "Picture written: " + target);
+        QCOMPARE(window_->status_line().currentMessage(), "Picture written: " + QDir::toNativeSeparators(target));
         // An export changes nothing of the map, the heights, the flags or the history.
         QCOMPARE(snapshot(window_->state()), before);
         QCOMPARE(window_->history().stack().count(), steps);
@@ -293,15 +295,19 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("questions");  // "Do you want to replace it?" before the error
 
-        QTest::newRow("inside a file") << path("out/plain/picture.png")
-                                       << QStringLiteral("a part of \"%1\" is not a folder").arg(path("out/plain"))
-                                       << 0;
+        QTest::newRow("inside a file")
+            << path("out/plain/picture.png")
+            << QStringLiteral("a part of \"%1\" is not a folder").arg(QDir::toNativeSeparators(path("out/plain"))) << 0;
+#ifndef _WIN32
         QTest::newRow("a FIFO") << path("out/fifo.png") << "it is not a regular file but a FIFO" << 1;
+#endif
         // Its saved flag would speak of a file that no longer holds the map.
         QTest::newRow("the map being edited")
             << path("maps/painted.tm") << "it is the map file that is being edited" << 1;
+#ifndef _WIN32
         QTest::newRow("the heights being edited, by a link")
             << path("out/link.hm") << "it is the height file that is being edited" << 1;
+#endif
     }
     void a_failing_export_says_why()
     {
@@ -309,8 +315,10 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(int, questions);
         QVERIFY(write_file(path("out/plain"), "a file, not a folder"));
+#ifndef _WIN32
         QCOMPARE(::mkfifo(QFile::encodeName(path("out/fifo.png")).constData(), 0600), 0);
         QVERIFY(QFile::link(path("maps/known.hm"), path("out/link.hm")));
+#endif
         const QStringList before = entries(path("out"));
         const QStringList maps = entries(path("maps"));
         MessageBoxWatch boxes(QMessageBox::Yes);
@@ -321,7 +329,8 @@ private slots:
         }
         QCOMPARE(boxes.count(), questions + 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Error"));
-        QCOMPARE(boxes.last().text, QStringLiteral("Cannot save \"%1\": %2").arg(target, reason));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(target), reason));
         QCOMPARE(entries(path("out")), before);
         QCOMPARE(entries(path("maps")), maps);
         QCOMPARE(read_file(path("out/plain")), QByteArray("a file, not a folder"));
@@ -464,16 +473,20 @@ private slots:
                                 << "it is 100000 x 100000 pixels, more than the 33554432 pixels a picture may have";
         QTest::newRow("huge") << "huge.png"
                               << "it is 314572800 bytes long, more than the 268435456 it may be";
+#ifndef _WIN32
         QTest::newRow("a FIFO") << "fifo.png"
                                 << "it is not a regular file but a FIFO";
+#endif
     }
     void a_picture_that_cannot_be_read_changes_nothing()
     {
         QFETCH(QString, name);
         QFETCH(QString, reason);
+#ifndef _WIN32
         QFile::remove(path("pictures/fifo.png"));
         const UnwrittenFifo fifo(path("pictures/fifo.png"));
         QVERIFY(fifo.made());
+#endif
         const QByteArray before = snapshot(window_->state());
         const int steps = window_->history().stack().count();
         MessageBoxWatch boxes;
@@ -483,9 +496,11 @@ private slots:
         }
         QCOMPARE(boxes.count(), 1);
         QVERIFY(boxes.only_error_boxes());
-        QCOMPARE(boxes.last().text,
-                 QStringLiteral("Cannot read the picture \"%1\": %2").arg(path("pictures/" + name), reason));
+        QCOMPARE(boxes.last().text, QStringLiteral("Cannot read the picture \"%1\": %2")
+                                        .arg(QDir::toNativeSeparators(path("pictures/" + name)), reason));
+#ifndef _WIN32
         QVERIFY(!fifo.reader_was_waiting());
+#endif
         QCOMPARE(snapshot(window_->state()), before);
         QCOMPARE(window_->history().stack().count(), steps);
     }

@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(legend_dialog, QStringLiteral("legendFile"));
         // The woods are nearer to #00FF00 than to #0000C0, the water and the sea nearer to #0000C0.
         QCOMPARE(shown.rows, (QStringList{"#0000C0 68 W 102,400", "#00FF00 23 E 102,400"}));
-        QCOMPARE(shown.legend, "Legend: " + legend);
+        QCOMPARE(shown.legend, "Legend: " + QDir::toNativeSeparators(legend));
         QByteArray expected(TerrainMap::cell_count, 0);
         for (int y = 1; y <= 320; ++y)
             for (int x = 1; x <= 640; ++x)
@@ -276,7 +276,8 @@ private slots:
             QDialogButtonBox::Ok);
         QCOMPARE(boxes.count(), 1);
         QVERIFY(boxes.only_error_boxes());
-        QCOMPARE(boxes.last().text, QStringLiteral("Cannot read the legend \"%1\": %2").arg(legend, reason));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Cannot read the legend \"%1\": %2").arg(QDir::toNativeSeparators(legend), reason));
         QCOMPARE(shown.rows, rows_before);
         QCOMPARE(shown.legend, QStringLiteral("Legend: the default one, a row for each overview colour"));
         // OK then lays what the default legend makes: one step, as if the file had not been tried.
@@ -304,16 +305,20 @@ private slots:
                                 << "it is 100000 x 100000 pixels, more than the 33554432 pixels a picture may have";
         QTest::newRow("huge") << "huge.png"
                               << "it is 314572800 bytes long, more than the 268435456 it may be";
+#ifndef _WIN32
         QTest::newRow("a FIFO") << "fifo.png"
                                 << "it is not a regular file but a FIFO";
+#endif
     }
     void a_picture_that_cannot_be_read_changes_nothing()
     {
         QFETCH(QString, name);
         QFETCH(QString, reason);
+#ifndef _WIN32
         QFile::remove(path("bad/fifo.png"));
         const UnwrittenFifo fifo(path("bad/fifo.png"));
         QVERIFY(fifo.made());
+#endif
         const QByteArray before = snapshot(window_->state());
         const int steps = window_->history().stack().count();
         MessageBoxWatch boxes;
@@ -322,8 +327,11 @@ private slots:
         QVERIFY(!shown.seen);
         QCOMPARE(boxes.count(), 1);
         QVERIFY(boxes.only_error_boxes());
-        QCOMPARE(boxes.last().text, QStringLiteral("Cannot read the picture \"%1\": %2").arg(picture, reason));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Cannot read the picture \"%1\": %2").arg(QDir::toNativeSeparators(picture), reason));
+#ifndef _WIN32
         QVERIFY(!fifo.reader_was_waiting());
+#endif
         QCOMPARE(snapshot(window_->state()), before);
         QCOMPARE(window_->history().stack().count(), steps);
     }

@@ -4,6 +4,7 @@
 // the status line names; the Edit menu; its keys from every window.
 
 #include "files/ElevationFile.h"
+#include "files/FileSystem.h"
 #include "files/MapFile.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Files.h"
@@ -118,7 +119,7 @@ public:
         const int v = child<QScrollBar>(editor, "VScroll1").value();
         for (int k = 0; k < ZoomEditor::box_count; ++k) {
             const std::string_view name = state().terrain.cell(h + k % 5 - 2, v + k / 5 - 2).picture.text();
-            const QString expected = QString::fromStdString(window->pictures().tile_file(name).string());
+            const QString expected = qt_path(window->pictures().tile_file(name));
             if (editor.tile_box(k).picture_file() != expected)
                 return false;
         }
@@ -396,15 +397,17 @@ private slots:
         QCOMPARE(top[2]->text(), QStringLiteral("Edit"));
         QCOMPARE(top[2]->menu()->objectName(), QStringLiteral("Edit"));
         const QList<QAction*> items = top[2]->menu()->actions();
-        QCOMPARE(items.size(), 4);
+        QCOMPARE(items.size(), 5);
         QAction& undo = *items[0];
         QAction& redo = *items[1];
         QCOMPARE(undo.objectName(), QStringLiteral("undo"));
         QCOMPARE(redo.objectName(), QStringLiteral("redo"));
-        // Then, apart, the heights read from a picture.
+        // Then, apart, the heights and the terrain read from a picture.
         QVERIFY(items[2]->isSeparator());
         QCOMPARE(items[3]->objectName(), QStringLiteral("heightsfrompicture"));
         QCOMPARE(items[3]->text(), QStringLiteral("Heights from picture\u2026"));
+        QCOMPARE(items[4]->objectName(), QStringLiteral("terrainfrompicture"));
+        QCOMPARE(items[4]->text(), QStringLiteral("Terrain from picture\u2026"));
         QCOMPARE(undo.shortcuts(), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Z"))});
         QCOMPARE(redo.shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
                                                         QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));

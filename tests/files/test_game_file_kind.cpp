@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace quarnel;
 using namespace quarnel::test;
@@ -34,17 +36,21 @@ private slots:
         QTest::newRow("a map's size, any name") << "EAW.tm.orig" << qint64{204800} << GameFileKind::map << "";
         QTest::newRow("a longer map, by its name") << "long.TM" << qint64{204810} << GameFileKind::map << "";
         QTest::newRow("a short height file, by its name") << "short.Hm" << qint64{100} << GameFileKind::heights << "";
+#ifndef _WIN32
         QTest::newRow("a FIFO, by its name") << "fifo.hm" << qint64{-1} << GameFileKind::heights << "";
+#endif
         QTest::newRow("nothing there, by its name") << "gone.tm" << qint64{-2} << GameFileKind::map << "";
         QTest::newRow("neither size nor name")
             << "odd.bin" << qint64{409601} << GameFileKind::unknown
             << "cannot tell whether \"%1\" is a map or a height file: it is 409,601 bytes, where a map has 204,800 "
                "and a height file 409,600"
                    + neither;
+#ifndef _WIN32
         QTest::newRow("a FIFO of no name") << "fifo" << qint64{-1} << GameFileKind::unknown
                                            << "cannot tell whether \"%1\" is a map or a height file: it is not a "
                                               "regular file but a FIFO"
                                                   + neither;
+#endif
         QTest::newRow("nothing there, of no name")
             << "gone" << qint64{-2} << GameFileKind::unknown
             << "cannot tell whether \"%1\" is a map or a height file: it does not exist" + neither;
@@ -58,9 +64,11 @@ private slots:
         QVERIFY(dir_.isValid());
         const QString path = dir_.filePath(name);
         QFile::remove(path);
+#ifndef _WIN32
         if (size == -1)
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        else if (size >= 0)
+#endif
+        if (size >= 0)
             QVERIFY(write_file(path, QByteArray(size, 1)));
         const GameFileGuess guess = game_file_kind(path);
         QCOMPARE(guess.kind, kind);

@@ -326,9 +326,15 @@ void TestPalette::hostile_thumbnails_do_not_hold_up_start_up()
     const QString bundled = QStringLiteral(QUARNEL_TILESET_DIR "/gif32/");
     for (int n = 7; n <= 68; ++n)
         QVERIFY(QFile::copy(bundled + QStringLiteral("%1.gif").arg(n), gif32 + QStringLiteral("%1.gif").arg(n)));
+#ifndef _WIN32
     UnwrittenFifo fifo(gif32 + QStringLiteral("1.gif"));
     QVERIFY(fifo.made());
     QVERIFY(QFile::link(gif32 + QStringLiteral("1.gif"), gif32 + QStringLiteral("2.gif")));
+#else
+    // Windows has no FIFOs; folders stand where they can be opened as no picture can.
+    QVERIFY(QDir().mkpath(gif32 + QStringLiteral("1.gif")));
+    QVERIFY(QDir().mkpath(gif32 + QStringLiteral("2.gif")));
+#endif
     const QByteArray whole = read_file(bundled + QStringLiteral("3.gif"));
     for (const auto& [n, size] : {std::pair{3, qint64{8} << 30}, std::pair{4, kMaxPictureFileBytes + 1}}) {
         QFile big(gif32 + QStringLiteral("%1.gif").arg(n));
@@ -337,11 +343,17 @@ void TestPalette::hostile_thumbnails_do_not_hold_up_start_up()
         QVERIFY(big.resize(size));
     }
     QVERIFY(write_file(gif32 + QStringLiteral("5.gif"), whole.left(whole.size() / 2)));
+#ifndef _WIN32
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), gif32 + QStringLiteral("6.gif")));
+#else
+    QVERIFY(QDir().mkpath(gif32 + QStringLiteral("6.gif")));
+#endif
 
     MainWindow w{TilePictureSet(root.path().toStdString())};
     w.start();
+#ifndef _WIN32
     QVERIFY(!fifo.reader_was_waiting());
+#endif
     const QImage placeholder = placeholder_picture(QSize(33, 33)).toImage();
     for (int k = 0; k < 6; ++k) {
         QVERIFY2(w.palette().box(k).shows_placeholder(), qPrintable(QString::number(k)));

@@ -3,6 +3,7 @@
 // zoomed editor, the map view and the status line show afterwards; the saved flags each leaves,
 // and the status line's marks with them.
 
+#include "files/FileSystem.h"
 #include "files/MapFile.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Files.h"
@@ -433,9 +434,7 @@ void TestWritePaths::every_write_path_tells_each_view_once()
     for (int k = 0; k < ZoomEditor::box_count; ++k) {
         const std::string_view name = after.terrain.cell(shown.left() + k % 5, shown.top() + k / 5).picture.text();
         // A cell that names no tile (a code read before any known one) shows none.
-        const QString file = name.empty() || name == "0"
-                                 ? QString()
-                                 : QString::fromStdString(e.window->pictures().tile_file(name).string());
+        const QString file = name.empty() || name == "0" ? QString() : qt_path(e.window->pictures().tile_file(name));
         QVERIFY2(editor.tile_box(k).picture_file() == file, qPrintable(QStringLiteral("box %1").arg(k)));
     }
     // The map view was painted again over the changed cells that it shows, and its readout tells

@@ -4,13 +4,19 @@
 // the View menu and the window's place kept between runs.
 
 #include "files/SettingsFile.h"
+#include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Gifs.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/RectanglePanel.h"
+#include "ui/main/TilePalette.h"
 #include "ui/mapview/MapCanvas.h"
 #include "ui/mapview/MapView.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/PictureCache.h"
+#include "ui/zoom/ElementZoom.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,12 +26,16 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <utility>
@@ -179,6 +189,44 @@ std::set<std::pair<int, int>> cells_along(QPointF a, QPointF b)
     return cells;
 }
 
+// A tile set of the test's own in folder: the bundled pictures, each made by `make` from the
+// bundled one (null: left out), their times an hour back as a set long in place has them.
+void make_tile_set(const QString& folder, const std::function<QImage(const QImage&, const QString&)>& make)
+{
+    const std::filesystem::path bundled = bundled_tiles().root();
+    for (const char* sub : {"gif32", "gif64"}) {
+        QVERIFY(QDir().mkpath(folder + u'/' + QLatin1String(sub)));
+        const QDir from(QString::fromStdString((bundled / sub).string()));
+        for (const QString& name : from.entryList(QDir::Files)) {
+            const QImage picture = make(QImage(from.filePath(name)), QLatin1String(sub) + u'/' + name);
+            if (picture.isNull())
+                continue;
+            const QString file = folder + u'/' + QLatin1String(sub) + u'/' + name;
+            QVERIFY(write_file(file, gif_bytes(picture)));
+            std::filesystem::last_write_time(file.toStdString(),
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        }
+    }
+}
+
+QImage plain_picture(QSize size, QRgb colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+// Whether every pixel of the picture is that colour.
+bool all_of(const QImage& picture, QRgb colour)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if (rgb.pixel(x, y) != colour)
+                return false;
+    return !rgb.isNull();
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Gesture)
@@ -211,6 +259,8 @@ private slots:
     void double_click_moves_the_zoomed_editor();
     void keys_turn_the_direction_and_the_tool_bar_shows_the_tile();
     void view_menu_opens_one_window_that_keeps_its_place();
+    void tiles_changed_on_disk_show_in_every_window();
+    void big_tiles_zoom_and_show_as_small_ones();
 };
 
 void TestMapView::tools_change_the_map_and_undo_in_one_step_data()
@@ -722,6 +772,142 @@ void TestMapView::view_menu_opens_one_window_that_keeps_its_place()
     auto w = started_window();
     child<QAction>(*w, "mapview").trigger();
     QCOMPARE(w->map_view()->geometry(), kept);
+}
+
+// Tiles rewritten or deleted while the windows are open show in each of them: the map view at its
+// next paint, the palette, the zoomed editor and the element zoom at once; a deleted one as the
+// placeholder. The cache tells the windows as soon as the kernel's watch tells it, or at its check
+// for files the watch cannot follow.
+void TestMapView::tiles_changed_on_disk_show_in_every_window()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    make_tile_set(root.path(), [](const QImage& picture, const QString&) { return picture; });
+    MainWindow w{TilePictureSet(root.path().toStdString())};
+    w.start();
+    child<QAction>(w, "newmap").trigger();  // sea everywhere: 681.gif, element 68 facing N
+    child<QAction>(w, "mapview").trigger();
+    child<QAction>(w, "mapzoom").trigger();
+    MapCanvas& canvas = w.map_view()->canvas();
+    for (int i = 0; i < 20 && canvas.geometry_of_map().scale().pixels != 16; ++i)
+        canvas.zoom_by(1, QPointF(0, 0));
+    canvas.centre_on(100, 50);
+    child<QScrollBar>(*w.element_zoom(), "VScroll1").setValue(68);
+    const QRect cell = canvas.geometry_of_map().cell_pixels(QRect(100, 50, 1, 1));
+    const auto view = [&] { return canvas.viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32); };
+    QVERIFY(!all_of(view(), 0xFF000000));
+    PictureBox& zoom_box = child<PictureBox>(*w.zoom_editor(), "Picture1_12");
+    const PictureBox& element_image = w.element_zoom()->image();
+    PictureBox& thumbnail = w.palette().box(67);
+    QVERIFY(!zoom_box.shows_placeholder() && !element_image.shows_placeholder() && !thumbnail.shows_placeholder());
+
+    const QString tile = root.path() + QStringLiteral("/gif64/681.gif");
+    const QString small = root.path() + QStringLiteral("/gif32/68.gif");
+    QSignalSpy told(&w.picture_cache(), &PictureCache::changed);
+    const auto wait_for_both = [&] {
+        QSet<QString> files;
+        while (!files.contains(tile) || !files.contains(small)) {
+            w.picture_cache().check_files();
+            if (told.isEmpty() && !told.wait(5000))
+                return false;
+            for (const QList<QVariant>& call : std::as_const(told))
+                for (const QString& file : call.first().toStringList())
+                    files.insert(file);
+            told.clear();
+        }
+        return true;
+    };
+
+    constexpr QRgb kNewTile = 0xFF2A9050;
+    constexpr QRgb kNewThumbnail = 0xFF9A3020;
+    QVERIFY(write_file(tile, gif_bytes(plain_picture(QSize(64, 64), kNewTile))));
+    QVERIFY(write_file(small, gif_bytes(plain_picture(QSize(32, 32), kNewThumbnail))));
+    for (const QString& file : {tile, small})
+        std::filesystem::last_write_time(file.toStdString(), std::filesystem::file_time_type::clock::now()
+                                                                 - std::chrono::hours(1) + std::chrono::minutes(1));
+    QVERIFY(wait_for_both());
+    QVERIFY(all_of(view(), kNewTile));
+    QVERIFY(all_of(zoom_box.picture().toImage(), kNewTile));
+    QVERIFY(all_of(element_image.picture().toImage(), kNewTile));
+    QVERIFY(all_of(thumbnail.picture().toImage().copy(0, 0, 32, 32), kNewThumbnail));
+
+    QVERIFY(QFile::remove(tile));
+    QVERIFY(QFile::remove(small));
+    QVERIFY(wait_for_both());
+    const QImage missing = view();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            QCOMPARE(missing.pixel(x, y), placeholder_pixel(x, y, 16));
+    QVERIFY(zoom_box.shows_placeholder());
+    QVERIFY(element_image.shows_placeholder());
+    QVERIFY(thumbnail.shows_placeholder());
+}
+
+// Tiles of 1,024 x 1,024 (the largest a tile may be) drawn as they are scaled down: the 64-pixel
+// tiles each pixel made a block of 16 x 16 show the very pixels of their originals at every step
+// of the zoom, the steps reach the same pixels a cell, and each big file is decoded once in all.
+void TestMapView::big_tiles_zoom_and_show_as_small_ones()
+{
+    // The sea and four elements, one a quarter of a block around cell (100, 50).
+    const auto lay = [](EditorState& state) {
+        NullProgressSink progress;
+        state.fill_new_map(progress);
+        state.apply_element_to_rectangle(96, 46, 100, 50, 2, 39);
+        state.apply_element_to_rectangle(101, 46, 105, 50, 1, 45);
+        state.apply_element_to_rectangle(96, 51, 100, 55, 3, 58);
+        state.apply_element_to_rectangle(101, 51, 105, 55, 4, 21);
+    };
+    EditorState laid;
+    lay(laid);
+    QStringList used;
+    for (const TerrainCell& c : laid.terrain.cells())
+        if (const QString name = QStringLiteral("gif64/") + QLatin1String(c.picture.text()); !used.contains(name))
+            used << name;
+    QCOMPARE(used.size(), 5);
+    QTemporaryDir small_root;
+    QTemporaryDir big_root;
+    QVERIFY(small_root.isValid() && big_root.isValid());
+    make_tile_set(small_root.path(),
+                  [&](const QImage& picture, const QString& name) { return used.contains(name) ? picture : QImage(); });
+    make_tile_set(big_root.path(), [&](const QImage& picture, const QString& name) {
+        return used.contains(name) ? picture.scaled(1024, 1024) : QImage();
+    });
+    QCOMPARE(QImage(big_root.path() + QStringLiteral("/gif64/681.gif")).size(), QSize(1024, 1024));
+
+    struct Side {
+        std::unique_ptr<MainWindow> window;
+        MapCanvas* canvas = nullptr;
+    };
+    std::array<Side, 2> sides;
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        const QString root = (i == 0 ? small_root : big_root).path();
+        sides[i].window = std::make_unique<MainWindow>(TilePictureSet(root.toStdString()));
+        MainWindow& w = *sides[i].window;
+        w.start();
+        lay(w.state());
+        child<QAction>(w, "mapview").trigger();
+        sides[i].canvas = &w.map_view()->canvas();
+        sides[i].canvas->fit();
+        sides[i].canvas->centre_on(100, 50);
+    }
+    QCOMPARE(sides[1].canvas->viewport()->size(), sides[0].canvas->viewport()->size());
+    const int decodes = sides[1].window->picture_cache().decodes();
+    QString zoom;
+    for (int step = 0; step < 13; ++step) {
+        QImage shown[2];
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            if (step > 0)
+                child<QAction>(*sides[i].window->map_view(), "zoomIn").trigger();
+            shown[i] = sides[i].canvas->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        }
+        const QString small_zoom = child<QLabel>(*sides[0].window->map_view(), "zoom").text();
+        QCOMPARE(child<QLabel>(*sides[1].window->map_view(), "zoom").text(), small_zoom);
+        QVERIFY2(first_difference(shown[1], shown[0]).isEmpty(),
+                 qPrintable(small_zoom + QStringLiteral(": ") + first_difference(shown[1], shown[0])));
+        zoom = small_zoom;
+    }
+    QCOMPARE(zoom, QStringLiteral("128 pixels a cell"));
+    QCOMPARE(sides[1].window->picture_cache().decodes() - decodes, 5);
 }
 
 QTEST_MAIN(TestMapView)

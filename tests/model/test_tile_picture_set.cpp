@@ -1,4 +1,5 @@
 #include "model/TilePictureSet.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,10 +11,13 @@
 #include <string>
 #include <system_error>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 using namespace quarnel;
+using quarnel::test::set_last_write_time;
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,32 +32,39 @@ void touch(const QString& file)
     f.write("GIF89a");
 }
 
-// HOME is read by for_this_system; each test that changes it puts it back.
-class HomeOverride {
+// HOME and WINEPREFIX are read by for_this_system; each test that changes one puts it back.
+class VariableOverride {
 public:
-    explicit HomeOverride(const QString& home) : old_(qgetenv("HOME")), had_(qEnvironmentVariableIsSet("HOME"))
+    VariableOverride(const char* name, const QString& value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
     {
-        qputenv("HOME", home.toLocal8Bit());
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
     }
-    ~HomeOverride()
+    ~VariableOverride()
     {
         if (had_)
-            qputenv("HOME", old_);
+            qputenv(name_, old_);
         else
-            qunsetenv("HOME");
+            qunsetenv(name_);
     }
-    HomeOverride(const HomeOverride&) = delete;
-    HomeOverride& operator=(const HomeOverride&) = delete;
+    VariableOverride(const VariableOverride&) = delete;
+    VariableOverride& operator=(const VariableOverride&) = delete;
 
 private:
+    const char* name_;
     QByteArray old_;
     bool had_;
 };
 
 // Many names for one empty file in a folder, made and taken away again through the folder's own
-// descriptor, far faster than a path walk a name.
+// descriptor, far faster than a path walk a name. Windows has no such calls; there a hundredth as
+// many empty files are made one by one, each a round trip of its own.
 class ManyLinks {
 public:
+#ifndef _WIN32
     ManyLinks(const fs::path& folder, int count) : count_(count)
     {
         folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -76,6 +87,16 @@ public:
         ::unlinkat(folder_, "SEED", 0);
         ::close(folder_);
     }
+#else
+    ManyLinks(const fs::path& folder, int count) : count_(count / 100)
+    {
+        for (made_ = 0; made_ < count_; ++made_) {
+            QFile file(QString::fromStdWString((folder / name(made_)).wstring()));
+            if (!file.open(QIODevice::WriteOnly))
+                return;
+        }
+    }
+#endif
     ManyLinks(const ManyLinks&) = delete;
     ManyLinks& operator=(const ManyLinks&) = delete;
     bool made() const { return made_ == count_; }
@@ -177,6 +198,8 @@ private slots:
         QVERIFY(root.isValid());
         touch(root.filePath("gif64/391.Gif"));
         touch(root.filePath("gif64/391.GIF"));
+        if (QDir(root.filePath("gif64")).entryList(QDir::Files).size() != 2)
+            QSKIP("this file system folds letter case: both spellings name one file");
         const TilePictureSet set(path_of(root.path()));
         QCOMPARE(set.tile_file("391.gif").filename(), fs::path("391.GIF"));
     }
@@ -200,8 +223,8 @@ private slots:
             touch(root.filePath(QStringLiteral("GIF32/%1.GIF").arg(n)));
         // Long before now, so that the listing is trusted at once.
         const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
-        fs::last_write_time(folder, an_hour_ago);
-        fs::last_write_time(path_of(root.path()), an_hour_ago);
+        set_last_write_time(folder, an_hour_ago);
+        set_last_write_time(path_of(root.path()), an_hour_ago);
 
         const TilePictureSet set(path_of(root.path()));
         for (int n = 1; n <= 68; ++n)
@@ -211,13 +234,13 @@ private slots:
 
         // A name added to the folder is found after one more listing.
         touch(root.filePath("GIF32/69.GIF"));
-        fs::last_write_time(folder, an_hour_ago + std::chrono::minutes(1));
+        set_last_write_time(folder, an_hour_ago + std::chrono::minutes(1));
         QCOMPARE(set.thumbnail_file(69), folder / "69.GIF");
         QCOMPARE(set.thumbnail_file(68), folder / "68.GIF");
         QCOMPARE(set.folder_listings(), 3);
         // And a name taken away is no longer found in another case.
         fs::remove(folder / "69.GIF");
-        fs::last_write_time(folder, an_hour_ago + std::chrono::minutes(2));
+        set_last_write_time(folder, an_hour_ago + std::chrono::minutes(2));
         QCOMPARE(set.thumbnail_file(69), folder / "69.gif");
         QCOMPARE(set.folder_listings(), 4);
     }
@@ -232,13 +255,13 @@ private slots:
         touch(root.filePath("gif64/391.gif"));
         const fs::path folder = path_of(root.filePath("gif64"));
         const auto changed = fs::file_time_type::clock::now() - std::chrono::seconds(2);
-        fs::last_write_time(folder, changed);
+        set_last_write_time(folder, changed);
         const TilePictureSet set(path_of(root.path()));
         QCOMPARE(set.tile_file("391.gif"), folder / "391.gif");
 
         // A new spelling, made while the folder's time stands still.
         touch(root.filePath("gif64/392.GIF"));
-        fs::last_write_time(folder, changed);
+        set_last_write_time(folder, changed);
         QTest::qSleep(1200);
         QCOMPARE(set.tile_file("392.gif"), folder / "392.GIF");
     }
@@ -276,19 +299,43 @@ private slots:
         QCOMPARE(TilePictureSet::first_existing({}).root(), fs::path());
     }
 
+#ifndef _WIN32
     void for_this_system_prefers_the_wine_drive()
     {
         QTemporaryDir home;
+        QTemporaryDir prefix;
         QTemporaryDir exe;
-        QVERIFY(home.isValid() && exe.isValid());
+        QVERIFY(home.isValid() && prefix.isValid() && exe.isValid());
         const fs::path bundled = path_of(exe.filePath("EAW_tailes"));
         fs::create_directories(bundled);
-        HomeOverride override_home(home.path());
+        VariableOverride override_home("HOME", home.path());
+        VariableOverride no_prefix("WINEPREFIX", QString());
         QCOMPARE(TilePictureSet::for_this_system(path_of(exe.path())).root(), bundled);
         const fs::path wine = path_of(home.filePath(".wine/drive_c/EAW_tailes"));
         fs::create_directories(wine);
         QCOMPARE(TilePictureSet::for_this_system(path_of(exe.path())).root(), wine);
+
+        // The prefix Wine is told to use comes first; one without the folder is passed over.
+        VariableOverride override_prefix("WINEPREFIX", prefix.path());
+        QCOMPARE(TilePictureSet::for_this_system(path_of(exe.path())).root(), wine);
+        const fs::path prefixed = path_of(prefix.filePath("drive_c/EAW_tailes"));
+        fs::create_directories(prefixed);
+        QCOMPARE(TilePictureSet::for_this_system(path_of(exe.path())).root(), prefixed);
     }
+#else
+    void for_this_system_takes_the_set_beside_the_executable()
+    {
+        if (fs::is_directory("c:\\EAW_tailes"))
+            QSKIP("c:\\EAW_tailes exists here, and it comes first");
+        QTemporaryDir exe;
+        QVERIFY(exe.isValid());
+        // Nothing beside it: the texts stand as they are, naming c:\EAW_tailes.
+        QCOMPARE(TilePictureSet::for_this_system(path_of(exe.path())).root(), fs::path());
+        const fs::path bundled = path_of(exe.filePath("EAW_tailes"));
+        fs::create_directories(bundled);
+        QCOMPARE(TilePictureSet::for_this_system(path_of(exe.path())).root(), bundled);
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestTilePictureSet)

@@ -1,7 +1,7 @@
 // The map renderer that the picture export and the map view share: any rectangle of cells at any
 // place and scale, into an image or a painter, within a clip, up to two tiles' size a cell and the
 // whole map sampled below one pixel a cell, with heights shaded and unknown codes marked; tiles
-// fetched once per zoom and through a snapshot taken beforehand, the PNG writer failing part-way as
+// fetched once a picture and through a snapshot taken beforehand, the PNG writer failing part-way as
 // a full disk makes it, and an export or a height reading stopped part-way.
 
 #include "model/EditorState.h"
@@ -11,6 +11,7 @@
 #include "render/TileSnapshot.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Pictures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -169,9 +170,9 @@ private slots:
         QVERIFY(tiles.asked.empty());  // colours need no tiles
     }
 
-    // Tiles are fetched once a picture and zoom, whatever the number of cells and calls; a missing
-    // one shows the placeholder and a transparent part shows black.
-    void tiles_are_fetched_once_a_zoom()
+    // Tiles are fetched once a picture, whatever the number of cells, calls and zooms, until they
+    // are forgotten; a missing one shows the placeholder and a transparent part shows black.
+    void tiles_are_fetched_once()
     {
         const EditorState state = quartered_map();
         CountingTiles tiles;
@@ -183,15 +184,29 @@ private slots:
         QCOMPARE(tiles.asked, once);
 
         QImage cell(16, 16, QImage::Format_RGB32);
-        renderer.render(cell, QPoint(0, 0), state.terrain, QRect(1, 1, 1, 1), 16);  // another zoom
-        QCOMPARE(tiles.asked.at("683.gif"), 2);
+        for (const int size : {16, 8, 64, 16, 128})
+            renderer.render(cell, QPoint(0, 0), state.terrain, QRect(1, 1, 1, 1), size);  // other zooms
+        QCOMPARE(tiles.asked, once);
         QCOMPARE(cell.pixel(5, 9), qRgb(10, 20, 30));
 
         renderer.render(cell, QPoint(0, 0), state.terrain, QRect(1, 320, 1, 1), 16);
         QCOMPARE(cell.pixel(3, 8), qRgb(0, 0, 0));        // the transparent half
         QCOMPARE(cell.pixel(12, 8), qRgb(200, 100, 50));  // the opaque half
         renderer.render(cell, QPoint(0, 0), state.terrain, QRect(640, 320, 1, 1), 16);
-        QCOMPARE(cell, MapRenderer::placeholder(16));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                QCOMPARE(cell.pixel(x, y), placeholder_pixel(x, y, 16));
+
+        // Forgotten, a picture is fetched again at the next drawing, and only that one.
+        const PictureRef sea = state.terrain.cell(1, 1).picture;
+        renderer.forget_tiles(std::span(&sea, 1));
+        renderer.render(cell, QPoint(0, 0), state.terrain, QRect(1, 1, 1, 1), 16);
+        renderer.render(cell, QPoint(0, 0), state.terrain, QRect(640, 1, 1, 1), 16);
+        QCOMPARE(tiles.asked.at("683.gif"), 2);
+        QCOMPARE(tiles.asked.at("391.gif"), 1);
+        renderer.forget_tiles();
+        renderer.render(cell, QPoint(0, 0), state.terrain, QRect(640, 1, 1, 1), 16);
+        QCOMPARE(tiles.asked.at("391.gif"), 2);
     }
 
     // Past the tiles' own 64 pixels each tile pixel is repeated, not smoothed: at 128 pixels a cell
@@ -286,6 +301,82 @@ private slots:
         renderer.render(plain, QPoint(0, 0), state.terrain, QRect(1, 1, 3, 2), 16);
         QCOMPARE(plain.pixel(17, 1), qRgb(10, 20, 30));
         QCOMPARE(plain.pixel(16, 5), qRgb(10, 20, 30));
+    }
+
+    // The grid darkens each cell's first pixel row and column to three quarters (half and a quarter
+    // of each channel, rounded down each), over the heights and the frames: the corner where they
+    // cross twice. The same at the tiles' own size and where their pixels are repeated.
+    void grid_over_the_other_overlays_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QPoint>("pixel");
+        QTest::addColumn<bool>("heights");
+        QTest::addColumn<QRgb>("colour");
+        // Cell (1, 1) is 683.gif, (10, 20, 30); shaded at height 0 (15, 30, 95).
+        QTest::newRow("16: inside a cell") << 16 << QPoint(7, 7) << false << qRgb(10, 20, 30);
+        QTest::newRow("16: first column") << 16 << QPoint(0, 7) << false << qRgb(7, 15, 22);
+        QTest::newRow("16: first row") << 16 << QPoint(7, 0) << false << qRgb(7, 15, 22);
+        QTest::newRow("16: the corner") << 16 << QPoint(0, 0) << false << qRgb(4, 10, 16);
+        QTest::newRow("16: next cell's first column") << 16 << QPoint(32, 7) << false << qRgb(7, 15, 22);
+        QTest::newRow("16: shaded, first column") << 16 << QPoint(0, 7) << true << qRgb(10, 22, 70);
+        QTest::newRow("16: shaded, the corner") << 16 << QPoint(0, 0) << true << qRgb(7, 16, 52);
+        // Cell (2, 1), 683.gif too, holds code 60, which no element has: framed, one pixel wide at 16.
+        QTest::newRow("16: frame at the first column") << 16 << QPoint(16, 7) << true << qRgb(190, 0, 190);
+        QTest::newRow("16: frame at the last column") << 16 << QPoint(31, 7) << true << qRgb(255, 0, 255);
+        QTest::newRow("16: frame's corner") << 16 << QPoint(16, 0) << true << qRgb(142, 0, 142);
+        QTest::newRow("128: inside a cell") << 128 << QPoint(70, 64) << true << qRgb(15, 30, 95);
+        QTest::newRow("128: second column") << 128 << QPoint(1, 64) << true << qRgb(15, 30, 95);
+        QTest::newRow("128: first column") << 128 << QPoint(0, 64) << true << qRgb(10, 22, 70);
+        QTest::newRow("128: second row") << 128 << QPoint(70, 1) << true << qRgb(15, 30, 95);
+        QTest::newRow("128: the corner") << 128 << QPoint(0, 0) << true << qRgb(7, 16, 52);
+        QTest::newRow("128: frame, 8 pixels wide") << 128 << QPoint(135, 64) << true << qRgb(255, 0, 255);
+        QTest::newRow("128: inside the frame") << 128 << QPoint(136, 64) << true << qRgb(15, 30, 95);
+        QTest::newRow("128: frame at the first column") << 128 << QPoint(128, 64) << true << qRgb(190, 0, 190);
+        QTest::newRow("128: frame's bottom") << 128 << QPoint(200, 127) << true << qRgb(255, 0, 255);
+    }
+    void grid_over_the_other_overlays()
+    {
+        QFETCH(int, size);
+        QFETCH(QPoint, pixel);
+        QFETCH(bool, heights);
+        QFETCH(QRgb, colour);
+        EditorState state = quartered_map();
+        state.terrain.cell(2, 1).code = 60;
+        CountingTiles tiles;
+        MapRenderer renderer(tiles);
+        QImage image(3 * size, size, QImage::Format_RGB32);
+        const MapRenderer::Overlays overlays{
+            .heights = heights ? &state.elevation : nullptr, .unknown_codes = true, .grid = true};
+        renderer.render(image, QPoint(0, 0), state.terrain, QRect(1, 1, 3, 1), size, image.rect(), overlays);
+        QCOMPARE(image.pixel(pixel), colour);
+    }
+
+    // A clip that cuts a framed cell, as a partial repaint of the view does, draws the frame only
+    // where it lies within the clip: between the frame's sides nothing of it, left of its right
+    // side only that side.
+    void a_clip_cuts_the_frame_of_an_unknown_code_data()
+    {
+        QTest::addColumn<QRect>("clip");
+        QTest::newRow("between the sides") << QRect(21, 2, 6, 9);
+        QTest::newRow("the right side") << QRect(25, 2, 9, 9);
+        QTest::newRow("the left side") << QRect(10, 2, 8, 9);
+    }
+    void a_clip_cuts_the_frame_of_an_unknown_code()
+    {
+        QFETCH(QRect, clip);
+        EditorState state = quartered_map();
+        state.terrain.cell(2, 1).code = 60;  // pixels 16 to 31, framed one pixel wide at 16
+        CountingTiles tiles;
+        MapRenderer renderer(tiles);
+        QImage image(48, 16, QImage::Format_RGB32);
+        image.fill(kUntouched);
+        renderer.render(image, QPoint(0, 0), state.terrain, QRect(1, 1, 3, 1), 16, clip, {.unknown_codes = true});
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const bool framed = x >= 16 && x < 32 && (x == 16 || x == 31 || y == 0 || y == 15);
+                const QRgb want = !clip.contains(x, y) ? kUntouched : framed ? qRgb(255, 0, 255) : qRgb(10, 20, 30);
+                QVERIFY2(image.pixel(x, y) == want, qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
+            }
     }
 
     // A device that fails part-way through the PNG (a full disk) ends the export with the reason,

@@ -15,6 +15,7 @@
 #include "tests/support/Pictures.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -238,8 +239,10 @@ private slots:
             QCOMPARE(read.messages, QStringList());
             QVERIFY(read.heights == heights_of([](int, int) { return 77; }));
         } else {
-            QCOMPARE(read.messages,
-                     QStringList{QStringLiteral("Cannot read the picture \"%1\": %2").arg(file, reason)});
+            QCOMPARE(
+                read.messages,
+                QStringList{
+                    QStringLiteral("Cannot read the picture \"%1\": %2").arg(QDir::toNativeSeparators(file), reason)});
         }
     }
 
@@ -304,7 +307,9 @@ private slots:
         QVERIFY(write_file(file, bytes));
         const Outcome read = read_heights(file);
         QVERIFY(!read.ok);
-        QCOMPARE(read.messages, QStringList{QStringLiteral("Cannot read the picture \"%1\": %2").arg(file, reason)});
+        QCOMPARE(read.messages,
+                 QStringList{
+                     QStringLiteral("Cannot read the picture \"%1\": %2").arg(QDir::toNativeSeparators(file), reason)});
     }
 
     // The kinds of picture that take paths of their own come out exact: each cell the value of the

@@ -7,11 +7,19 @@
 #include <chrono>
 #include <cstring>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace quarnel::test {
 
@@ -37,6 +45,32 @@ QByteArray read_file(const QString& path)
         return QByteArray("<unreadable>");
     return file.readAll();
 }
+
+void set_last_write_time(const std::filesystem::path& path, std::filesystem::file_time_type time)
+{
+#ifndef _WIN32
+    std::filesystem::last_write_time(path, time);
+#else
+    // Windows counts 100 ns ticks from 1601.
+    const auto since_1970 = std::chrono::file_clock::to_sys(time).time_since_epoch();
+    const auto ticks
+        = std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10'000'000>>>(since_1970).count()
+          + 116'444'736'000'000'000LL;
+    FILETIME written{static_cast<DWORD>(ticks & 0xffffffff), static_cast<DWORD>(ticks >> 32)};
+    const HANDLE handle
+        = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const bool set = handle != INVALID_HANDLE_VALUE && ::SetFileTime(handle, nullptr, nullptr, &written) != 0;
+    const DWORD error = ::GetLastError();
+    if (handle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(handle);
+    if (!set)
+        throw std::filesystem::filesystem_error("cannot set the time", path,
+                                                std::error_code(static_cast<int>(error), std::system_category()));
+#endif
+}
+
+#ifndef _WIN32
 
 QString run_in_child(const std::function<QString()>& body)
 {
@@ -84,6 +118,8 @@ bool become_nobody()
     constexpr uid_t nobody_user = 65534;
     return setgroups(0, nullptr) == 0 && setgid(nobody_group) == 0 && setuid(nobody_user) == 0 && geteuid() != 0;
 }
+
+#endif
 
 qint64 FailingFile::read_at(qint64 offset, char* into, qint64 count)
 {
@@ -158,6 +194,8 @@ qint64 FailingDevice::writeData(const char* data, qint64 len)
     return n;
 }
 
+#ifndef _WIN32
+
 UnwrittenFifo::UnwrittenFifo(const QString& path) : path_(path)
 {
     made_ = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
@@ -187,5 +225,7 @@ UnwrittenFifo::~UnwrittenFifo()
     if (watch_.joinable())
         watch_.join();
 }
+
+#endif
 
 }  // namespace quarnel::test

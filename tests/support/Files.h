@@ -1,7 +1,7 @@
 #pragma once
 
 // Files and processes for the tests: bytes made and read back, a file that fails part-way, and
-// running a piece of a test in a child process.
+// (on POSIX systems) running a piece of a test in a child process and FIFOs.
 
 #include "files/WritableFile.h"
 
@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -20,6 +21,11 @@ bool write_file(const QString& path, const QByteArray& bytes);
 // The whole file, or "<unreadable>".
 QByteArray read_file(const QString& path);
 
+// std::filesystem::last_write_time(path, time), for folders too on Windows (where the C runtime
+// cannot set a folder's time); throws filesystem_error on a failure as it does.
+void set_last_write_time(const std::filesystem::path& path, std::filesystem::file_time_type time);
+
+#ifndef _WIN32
 // Runs `body` in a forked child and gives back the text it returned, or a text that says how the
 // child failed. `body` must not use QTest macros: the parent checks what it returns.
 QString run_in_child(const std::function<QString()>& body);
@@ -49,6 +55,7 @@ private:
     std::atomic<bool> released_{false};
     std::thread watch_;
 };
+#endif
 
 // A device that hands out or takes `limit` bytes and then fails, like a disk that goes bad.
 class FailingDevice final : public QIODevice {

@@ -5,7 +5,9 @@
 // what a picture box shows.
 
 #include "edit/MapDocument.h"
+#include "files/FileSystem.h"
 #include "model/TilePictureSet.h"
+#include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Windows.h"
 #include "ui/widgets/EditorSession.h"
@@ -33,7 +35,7 @@
 
 namespace quarnel::test {
 
-inline QString file_text(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+inline QString file_text(const std::filesystem::path& p) { return quarnel::qt_path(p); }
 
 inline QString tile_file(const TilePictureSet& set, std::string_view name) { return file_text(set.tile_file(name)); }
 
@@ -82,7 +84,7 @@ public:
         namespace fs = std::filesystem;
         const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(fs::path(dir_.path().toStdString())))
-            fs::last_write_time(e.path(), an_hour_ago);
+            quarnel::test::set_last_write_time(e.path(), an_hour_ago);
     }
     QString gif64() const { return dir_.path() + QStringLiteral("/gif64"); }
     QString path(const QString& name) const { return gif64() + u'/' + name; }

@@ -241,7 +241,7 @@ private slots:
         qputenv("HOME", old_home);
         std::error_code ec;
         QVERIFY2(std::filesystem::equivalent(set.root(), std::filesystem::path(kSetDir.toStdString()), ec),
-                 set.root().c_str());
+                 set.root().string().c_str());
         const std::filesystem::path tile = set.tile_file("391.gif");
         QVERIFY(!read_gif(QString::fromStdString(tile.string()), QSize(64, 64)).isNull());
         QVERIFY(!read_gif(QString::fromStdString(set.thumbnail_file(68).string()), QSize(32, 32)).isNull());

@@ -27,9 +27,9 @@
 #include <functional>
 #include <memory>
 
-#include <fcntl.h>
+#ifndef _WIN32
 #include <sys/vfs.h>
-#include <unistd.h>
+#endif
 
 using namespace quarnel;
 using namespace quarnel::test;
@@ -44,7 +44,7 @@ QImage as_rgb(const QPixmap& p) { return p.toImage().convertToFormat(QImage::For
 // Sets a file's time to an hour ago, plus some minutes, so that the cache trusts its stamp.
 void age(const QString& file, int minutes = 0)
 {
-    fs::last_write_time(path_of(file),
+    set_last_write_time(path_of(file),
                         fs::file_time_type::clock::now() - std::chrono::hours(1) + std::chrono::minutes(minutes));
 }
 
@@ -58,18 +58,30 @@ void overwrite(const QString& file, const QByteArray& bytes, bool keep_time)
     QVERIFY(f.resize(bytes.size()));
     f.close();
     if (keep_time)
-        fs::last_write_time(path_of(file), time);
+        set_last_write_time(path_of(file), time);
 }
 
 // Whether the kernel tells every change made in folder: a local file system of the kinds the cache
 // trusts (the temporary folder is on one of these on the machines the tests run on).
 bool local_file_system(const QString& folder)
 {
+#ifdef _WIN32
+    (void)folder;
+    return false;
+#else
     struct statfs info {};
     if (::statfs(QFile::encodeName(folder).constData(), &info) != 0)
         return false;
     const auto type = static_cast<unsigned long>(info.f_type);
     return type == 0xEF53UL || type == 0x01021994UL || type == 0x58465342UL || type == 0x9123683EUL;
+#endif
+}
+
+bool hard_link(const QString& file, const QString& other_name)
+{
+    std::error_code ec;
+    fs::create_hard_link(path_of(file), path_of(other_name), ec);
+    return !ec;
 }
 
 QByteArray read_whole(const QString& file)
@@ -119,19 +131,24 @@ private slots:
     void refusedWithoutReading_data()
     {
         QTest::addColumn<QString>("kind");
+#ifndef _WIN32
         QTest::newRow("FIFO") << "fifo";
         QTest::newRow("link to a FIFO") << "link to fifo";
-        QTest::newRow("folder") << "folder";
         QTest::newRow("link to a character device") << "device";
+        QTest::newRow("dangling link") << "dangling";
+#else
+        QTest::newRow("a device's name") << "device name";
+#endif
+        QTest::newRow("folder") << "folder";
         QTest::newRow("8 GiB sparse file") << "sparse";
         QTest::newRow("one byte above 1 MiB") << "over";
         QTest::newRow("missing") << "missing";
-        QTest::newRow("dangling link") << "dangling";
     }
     void refusedWithoutReading()
     {
         QFETCH(QString, kind);
-        const QString file = path(QStringLiteral("391.gif"));
+        const QString file = path(kind == u"device name" ? QStringLiteral("nul.gif") : QStringLiteral("391.gif"));
+#ifndef _WIN32
         std::unique_ptr<UnwrittenFifo> fifo;
         if (kind.contains(u"fifo")) {
             fifo = std::make_unique<UnwrittenFifo>(path(QStringLiteral("pipe")));
@@ -140,26 +157,30 @@ private slots:
                 QVERIFY(QFile::rename(path(QStringLiteral("pipe")), file));
             else
                 QVERIFY(QFile::link(path(QStringLiteral("pipe")), file));
-        } else if (kind == u"folder") {
-            QVERIFY(QDir().mkpath(file));
         } else if (kind == u"device") {
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        } else if (kind == u"dangling") {
+            QVERIFY(QFile::link(path(QStringLiteral("nowhere.gif")), file));
+        }
+#endif
+        if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(file));
         } else if (kind == u"sparse" || kind == u"over") {
             // A whole picture at the start, so that only the size can refuse it.
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.write(gif_bytes(kTile)) > 0);
             QVERIFY(f.resize(kind == u"sparse" ? qint64{8} << 30 : kMaxPictureFileBytes + 1));
-        } else if (kind == u"dangling") {
-            QVERIFY(QFile::link(path(QStringLiteral("nowhere.gif")), file));
         }
         PictureCache cache;
         QVERIFY(cache.picture(path_of(file)).isNull());
         QVERIFY(cache.picture(path_of(file)).isNull());
         QCOMPARE(cache.decodes(), 0);
         QVERIFY(load_tile_picture(path_of(file)).isNull());
+#ifndef _WIN32
         if (fifo)
             QVERIFY(!fifo->reader_was_waiting());
+#endif
     }
 
     void theLargestFileThatMayBeAPictureIsShown()
@@ -389,9 +410,9 @@ private slots:
         } else if (how == u"renamed") {
             QVERIFY(write_file(path(QStringLiteral("new.gif")), second));
             age(path(QStringLiteral("new.gif")), 1);
-            QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("new.gif"))).constData(),
-                             QFile::encodeName(file).constData())
-                    == 0);
+            std::error_code ec;
+            fs::rename(path_of(path(QStringLiteral("new.gif"))), path_of(file), ec);
+            QVERIFY2(!ec, ec.message().c_str());
         } else {
             // The same length, so that the size cannot tell; padding after the trailer is read by no one.
             const qsizetype length = std::max(first.size(), second.size());
@@ -425,7 +446,10 @@ private slots:
         QTest::newRow("written through a hard link made after it was followed") << "hard link" << true;
         QTest::newRow("a folder on its path replaced by another") << "folder" << true;
         QTest::newRow("changed after the kernel lost count of the folder's changes") << "overflow" << true;
+#ifndef _WIN32
+        // Windows gives symbolic links only to administrators and developers.
         QTest::newRow("a symbolic link, its target written") << "symlink" << false;
+#endif
         QTest::newRow("a file of two names, written through the other") << "two names" << false;
     }
     void lookedAtTogetherRenewedWhenItChanges()
@@ -442,7 +466,7 @@ private slots:
         if (how == u"symlink")
             QVERIFY(QFile::link(target, file));
         if (how == u"two names")
-            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) == 0);
+            QVERIFY(hard_link(file, target));
 
         PictureCache cache;
         const auto look_together = [&cache, &file] {
@@ -463,15 +487,15 @@ private slots:
             overwrite(how == u"symlink" ? target : file, second, false);
         } else if (how == u"renamed") {
             QVERIFY(write_file(path(QStringLiteral("tiles/gif64/new.gif")), second));
-            QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("tiles/gif64/new.gif"))).constData(),
-                             QFile::encodeName(file).constData())
-                    == 0);
+            std::error_code ec;
+            fs::rename(path_of(path(QStringLiteral("tiles/gif64/new.gif"))), path_of(file), ec);
+            QVERIFY2(!ec, ec.message().c_str());
         } else if (how == u"anew") {
             QVERIFY(QFile::remove(file));
             QVERIFY(write_file(file, second));
         } else if (how == u"hard link" || how == u"two names") {
             if (how == u"hard link")
-                QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) == 0);
+                QVERIFY(hard_link(file, target));
             overwrite(target, second, false);
         } else if (how == u"folder") {
             QVERIFY(QDir(dir_->path()).rename(QStringLiteral("tiles"), QStringLiteral("tiles.old")));
@@ -487,12 +511,10 @@ private slots:
                                    .toInt(&ok);
             if (!ok || queued > 1'000'000)
                 QSKIP("the kernel queues too many changes to overflow here");
-            const QByteArray other = QFile::encodeName(path(QStringLiteral("tiles/gif64/other.gif")));
+            const QString other = path(QStringLiteral("tiles/gif64/other.gif"));
             for (int i = 0; i < queued / 2 + 16; ++i) {
-                const int fd = ::open(other.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-                QVERIFY(fd >= 0);
-                ::close(fd);
-                QVERIFY(::unlink(other.constData()) == 0);
+                QVERIFY(QFile(other).open(QIODevice::WriteOnly));
+                QVERIFY(QFile::remove(other));
             }
             overwrite(file, second, false);
         }
@@ -506,8 +528,115 @@ private slots:
             QCOMPARE(cache.stats(), again + (followed && how != u"hard link" ? 0 : 1));
     }
 
-    // All pictures together stay within the cache's budget: 68 pictures of 1024 x 1024 (4 MiB
-    // each) keep only the most recently used, and every one still shows.
+    // Whatever happens to a file once shown, the cache tells its views so that they look at it
+    // again: at once where the kernel's watch follows the file, else at the check that the cache
+    // runs from time to time (made here at once, the file's time set as a later write leaves it).
+    // A file that stays as it was is told of by neither.
+    void viewsAreToldOfChangedFiles_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("watched");
+        QTest::newRow("written in place") << "in place" << true;
+        QTest::newRow("renamed over") << "renamed" << true;
+        QTest::newRow("removed") << "removed" << true;
+        QTest::newRow("made beside a file the watch follows") << "made" << true;
+#ifndef _WIN32
+        // Windows gives symbolic links only to administrators and developers.
+        QTest::newRow("a symbolic link's target written") << "in place" << false;
+        QTest::newRow("a symbolic link removed") << "removed" << false;
+#endif
+        QTest::newRow("made where nothing was") << "made" << false;
+    }
+    void viewsAreToldOfChangedFiles()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, watched);
+        const bool watched_here = QSysInfo::kernelType() == u"linux" && local_file_system(dir_->path());
+        if (watched && !watched_here)
+            QSKIP("the kernel's watch follows no file here");
+        const QString file = path(QStringLiteral("391.gif"));
+        // Watched: the file itself, or for a file made anew, another in its folder. Not: a link,
+        // whose target may change unseen, or a folder nothing is followed in.
+        const QString written = watched ? file : path(QStringLiteral("elsewhere.gif"));
+        const QString beside = path(QStringLiteral("392.gif"));
+        if (how == u"made") {
+            if (watched) {
+                QVERIFY(write_file(beside, gif_bytes(kTile)));
+                age(beside);
+            }
+        } else {
+            QVERIFY(write_file(written, gif_bytes(kTile)));
+            age(written);
+            if (!watched)
+                QVERIFY(QFile::link(written, file));
+        }
+        PictureCache cache;
+        if (how == u"made" && watched)
+            QVERIFY(!cache.picture(path_of(beside)).isNull());
+        QCOMPARE(cache.picture(path_of(file)).isNull(), how == u"made");
+        QSignalSpy told(&cache, &PictureCache::changed);
+        cache.check_files();
+        QCoreApplication::processEvents();
+        QCOMPARE(told.count(), 0);
+
+        if (how == u"in place") {
+            overwrite(written, gif_bytes(kOtherTile), false);
+            age(written, 1);
+        } else if (how == u"renamed") {
+            QVERIFY(write_file(path(QStringLiteral("new.gif")), gif_bytes(kOtherTile)));
+            age(path(QStringLiteral("new.gif")), 1);
+            std::error_code ec;
+            fs::rename(path_of(path(QStringLiteral("new.gif"))), path_of(file), ec);
+            QVERIFY2(!ec, ec.message().c_str());
+        } else if (how == u"removed") {
+            QVERIFY(QFile::remove(file));
+        } else {
+            QVERIFY(write_file(file, gif_bytes(kOtherTile)));
+            age(file, 1);
+        }
+        if (!watched)
+            cache.check_files();
+        QVERIFY(told.wait(5000));
+        QVERIFY2(told.first().first().toStringList().contains(file),
+                 qPrintable(told.first().first().toStringList().join(u' ')));
+        const QPixmap now = cache.picture(path_of(file));
+        if (how == u"removed")
+            QVERIFY(now.isNull());
+        else
+            QCOMPARE(as_rgb(now), kOtherTile);
+    }
+
+    // A picture larger than any window shows is kept as its whole reduced to 128 pixels a side,
+    // its shape kept, and its top-left 128 x 128 at its own size: of a picture of 8 x 8 blocks of
+    // one colour each, one pixel a block, and the picture's own pixels.
+    void aLargePictureIsKeptReducedAndCut()
+    {
+        // Block (i, j) in one of 256 colours, as a GIF holds them.
+        const auto colour = [](int i, int j) { return qRgb(i % 16 * 16, j % 8 * 32, (i / 16 + j / 8) % 2 * 200); };
+        QImage blocks(1024, 512, QImage::Format_RGB32);
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 1024; ++x)
+                blocks.setPixel(x, y, colour(x / 8, y / 8));
+        QVERIFY(write_file(path(QStringLiteral("big.gif")), gif_bytes(blocks)));
+        age(path(QStringLiteral("big.gif")));
+        PictureCache cache;
+        const QImage whole = as_rgb(cache.picture(path_of(path(QStringLiteral("big.gif")))));
+        QCOMPARE(whole.size(), QSize(128, 64));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x)
+                QCOMPARE(whole.pixel(x, y), colour(x, y));
+        QCOMPARE(as_rgb(cache.corner_picture(path(QStringLiteral("big.gif")))), blocks.copy(0, 0, 128, 128));
+        QCOMPARE(cache.image(path_of(path(QStringLiteral("big.gif")))).size(), QSize(128, 64));
+        QCOMPARE(cache.decodes(), 1);
+        // A picture as small as that is kept as it is, whole and corner.
+        QVERIFY(write_file(path(QStringLiteral("small.gif")), gif_bytes(kTile)));
+        age(path(QStringLiteral("small.gif")));
+        QCOMPARE(as_rgb(cache.picture(path_of(path(QStringLiteral("small.gif"))))), kTile);
+        QCOMPARE(as_rgb(cache.corner_picture(path(QStringLiteral("small.gif")))), kTile);
+    }
+
+    // All pictures together stay within the cache's budget: 68 pictures of 1024 x 1024 in a
+    // budget of ten keep only the most recently used, and every one still shows.
     void theBudgetBoundsAllPicturesTogether()
     {
         const QByteArray bytes = gif_bytes(marked_picture(QSize(1024, 1024), QColor(0x30, 0x60, 0x90)));
@@ -516,14 +645,16 @@ private slots:
             QVERIFY(write_file(path(QStringLiteral("%1.gif").arg(n)), bytes));
             age(path(QStringLiteral("%1.gif").arg(n)));
         }
-        PictureCache cache;
+        // Whole and corner, 64 KiB each.
+        const qint64 each = 2 * 128 * 128 * 4;
+        PictureCache cache(10 * each + 10 * 1024);
         for (int n = 1; n <= 68; ++n) {
             const QPixmap picture = cache.picture(path_of(path(QStringLiteral("%1.gif").arg(n))));
-            QCOMPARE(picture.size(), QSize(1024, 1024));
+            QCOMPARE(picture.size(), QSize(128, 128));
             QVERIFY(cache.bytes_held() <= cache.budget());
         }
         QCOMPARE(cache.decodes(), 68);
-        QVERIFY(cache.bytes_held() >= 3 * 1024 * 1024 * 4);
+        QVERIFY(cache.bytes_held() >= 9 * each);
         // The last is still there, the first has gone.
         QVERIFY(!cache.picture(path_of(path(QStringLiteral("68.gif")))).isNull());
         QCOMPARE(cache.decodes(), 68);

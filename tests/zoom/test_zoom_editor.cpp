@@ -652,8 +652,8 @@ private slots:
         QFile source(copy.path(other));
         QVERIFY(source.open(QIODevice::ReadOnly));
         copy.write(name, source.readAll());
-        std::filesystem::last_write_time(std::filesystem::path(copy.path(name).toStdString()),
-                                         std::filesystem::file_time_type::clock::now() - std::chrono::minutes(59));
+        set_last_write_time(std::filesystem::path(copy.path(name).toStdString()),
+                            std::filesystem::file_time_type::clock::now() - std::chrono::minutes(59));
         QVERIFY(shown(tile(12)) != picture_of(copy.path(other)));
 
         // The cell of box 12 is in box 11 after a step to the right.

@@ -102,6 +102,16 @@ TilePalette::TilePalette(QWidget& form, QObject* parent) : QObject(parent)
 
 void TilePalette::load_palette(const TilePictureSet& pictures, PictureCache& cache)
 {
+    show_thumbnails(pictures, cache);
+    // Thumbnails rewritten, replaced or deleted on disk show at once.
+    if (!follows_changes_) {
+        follows_changes_ = true;
+        connect(&cache, &PictureCache::changed, this, [this, &pictures, &cache] { show_thumbnails(pictures, cache); });
+    }
+}
+
+void TilePalette::show_thumbnails(const TilePictureSet& pictures, PictureCache& cache)
+{
     const QPixmap placeholder = placeholder_picture(QSize(33, 33));
     // The 68 names are looked up together, each folder on the way looked at once for all.
     std::vector<std::string> texts;

@@ -28,9 +28,10 @@ public:
     // The boxes and number labels are placed on form (twips from its top-left corner).
     explicit TilePalette(QWidget& form, QObject* parent = nullptr);
 
-    // Loads the 68 thumbnails of the set, once, through the shared cache; a picture that cannot be
-    // read shows the placeholder. From then on each box's tooltip shows its element's tiles from
-    // the same set and cache, which have to outlive the palette.
+    // Loads the 68 thumbnails of the set through the shared cache, and again whenever the cache
+    // tells that a file changed; a picture that cannot be read shows the placeholder. From then on
+    // each box's tooltip shows its element's tiles from the same set and cache, which have to
+    // outlive the palette.
     void load_palette(const TilePictureSet& pictures, PictureCache& cache);
 
     // Rings the boxes that choose this element: its own box and those of the numbers it stands
@@ -55,10 +56,12 @@ signals:
 
 private:
     void choose(int k);
+    void show_thumbnails(const TilePictureSet& pictures, PictureCache& cache);
 
     std::array<PictureBox*, box_count> boxes_{};
     std::array<NumberRowLabel*, number_row_count> rows_{};
     BoxHighlight* highlight_ = nullptr;
+    bool follows_changes_ = false;
 };
 
 }  // namespace quarnel

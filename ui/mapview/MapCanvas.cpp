@@ -2,6 +2,7 @@
 
 #include "edit/CellShapes.h"
 #include "render/HeightRamp.h"
+#include "render/VectorRegisters.h"
 #include "ui/mapview/MapTools.h"
 
 #include <QKeyEvent>
@@ -15,7 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <cstring>
 
 namespace quarnel {
 
@@ -62,30 +63,25 @@ struct MapCanvas::Pixels {
             std::fill(line + d.left(), line + d.right() + 1, colour);
         }
     }
-    static QRgb darker(QRgb p) { return ((p >> 1) & 0x7F7F7Fu) + ((p >> 2) & 0x3F3F3Fu) + 0xFF000000u; }
-    // The rectangle at three quarters of its brightness.
+    // The rectangle at three quarters of its brightness, as the grid's lines are.
     void darken(const QRect& r)
     {
         const QRect d = (r & area).translated(origin) & image.rect();
         for (int y = d.top(); y <= d.bottom(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = d.left(); x <= d.right(); ++x)
-                line[x] = darker(line[x]);
+                line[x] = MapRenderer::darker(line[x]);
         }
     }
-    // Columns (view positions, in order) the height of `rows`, likewise.
-    void darken_columns(const std::vector<int>& columns, const QRect& rows)
+    // A picture of the image's format with its top-left corner at `at` (a view position).
+    void copy(QPoint at, const QImage& picture)
     {
-        const QRect d = (rows & area).translated(origin) & image.rect();
-        std::vector<int> inside;
-        for (const int x : columns)
-            if (x + origin.x() >= d.left() && x + origin.x() <= d.right())
-                inside.push_back(x + origin.x());
-        for (int y = d.top(); y <= d.bottom(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (const int x : inside)
-                line[x] = darker(line[x]);
-        }
+        const QRect d = (QRect(at, picture.size()) & area).translated(origin) & image.rect();
+        const QPoint from = d.topLeft() - (at + origin);
+        for (int y = d.top(); y <= d.bottom(); ++y)
+            std::memcpy(image.scanLine(y) + d.left() * sizeof(QRgb),
+                        picture.constScanLine(from.y() + y - d.top()) + from.x() * sizeof(QRgb),
+                        static_cast<std::size_t>(d.width()) * sizeof(QRgb));
     }
 };
 
@@ -207,7 +203,11 @@ void MapCanvas::centre_on(int x, int y)
 
 void MapCanvas::map_changed() { viewport()->update(); }
 
-void MapCanvas::forget_tiles() { renderer_.forget_tiles(); }
+void MapCanvas::forget_tiles(std::span<const PictureRef> pictures)
+{
+    renderer_.forget_tiles(pictures);
+    viewport()->update();
+}
 
 void MapCanvas::moved()
 {
@@ -255,9 +255,10 @@ void MapCanvas::paintEvent(QPaintEvent* event)
 
 void MapCanvas::paint_view(QPainter& painter, const QRect& area)
 {
-    // Everything but the legend's text is written into the pixels straight, the window's own
-    // when the painter allows it: a painter fills a tall rectangle through a thread pool, and the
-    // grid alone is a hundred of them.
+    // Everything is written into the pixels straight, the window's own when the painter allows it:
+    // a painter fills a tall rectangle through a thread pool, and the grid alone is a hundred of
+    // them.
+    clear_upper_vector_halves();
     QPoint shift;
     QImage* direct = direct_image(painter, shift);
     QImage band;
@@ -270,50 +271,62 @@ void MapCanvas::paint_view(QPainter& painter, const QRect& area)
         pixels.fill(part, outside_colour);
     if (!map_area.isEmpty())
         draw_cells(pixels, map_area);
-    if (overlays_.grid && view_.scale().cells == 1 && view_.scale().pixels >= grid_from)
-        draw_grid(pixels, map_area);
     if (corners_.isValid())
         draw_outline(pixels, corners_ & kWholeMap, corners_colour);
     if (zoom_view_)
         draw_outline(pixels, *zoom_view_ & kWholeMap, zoom_view_colour);
     if (active_ != nullptr)
         draw_outline(pixels, active_->outline(), dragged_colour);
+    if (overlays_.heights && legend_box().intersects(area))
+        pixels.copy(legend_box().topLeft(), legend_picture(pixels.image.format()));
     if (direct == nullptr)
         painter.drawImage(area.topLeft(), band);
-    if (overlays_.heights
-        && legend_ramp().adjusted(-kLegendMargin, -kLegendMargin, kLegendMargin, kLegendMargin + 16).intersects(area)) {
-        painter.setClipRect(area);
+}
+
+QRect MapCanvas::legend_box() const
+{
+    return legend_ramp().adjusted(-kLegendMargin, -kLegendMargin, kLegendMargin, kLegendMargin + 16);
+}
+
+const QImage& MapCanvas::legend_picture(QImage::Format format)
+{
+    // Drawn once and copied from then on: its text costs as much as all the overlays together.
+    const QSize dpi(viewport()->logicalDpiX(), viewport()->logicalDpiY());
+    if (legend_picture_.isNull() || legend_picture_.format() != format || legend_dpi_ != dpi
+        || legend_font_ != viewport()->font()) {
+        const QRect box = legend_box();
+        legend_picture_ = QImage(box.size(), format);
+        // The picture's resolution is the view's, so that the text comes out as the view draws it.
+        legend_picture_.setDotsPerMeterX(qRound(dpi.width() / 0.0254));
+        legend_picture_.setDotsPerMeterY(qRound(dpi.height() / 0.0254));
+        legend_dpi_ = dpi;
+        legend_font_ = viewport()->font();
+        QPainter painter(&legend_picture_);
+        painter.setFont(legend_font_);
+        painter.translate(-box.topLeft());
         draw_legend(painter);
-        painter.setClipping(false);
     }
+    return legend_picture_;
 }
 
 void MapCanvas::draw_cells(Pixels& pixels, const QRect& area)
 {
-    const MapRenderer::Overlays overlays{.heights = overlays_.heights ? &state_.elevation : nullptr,
-                                         .unknown_codes = overlays_.unknown_codes};
     const MapViewport::Scale scale = view_.scale();
+    const MapRenderer::Overlays overlays{.heights = overlays_.heights ? &state_.elevation : nullptr,
+                                         .unknown_codes = overlays_.unknown_codes,
+                                         .grid = overlays_.grid && scale.cells == 1 && scale.pixels >= grid_from};
     const QPoint at = pixels.origin + view_.map_rect().topLeft();
     const QRect clip = area.translated(pixels.origin);
     if (scale.cells > 1)
         renderer_.render_sampled(pixels.image, at, state_.terrain, scale.cells, clip, overlays);
     else
         renderer_.render(pixels.image, at, state_.terrain, kWholeMap, scale.pixels, clip, overlays);
-}
-
-void MapCanvas::draw_grid(Pixels& pixels, const QRect& area) const
-{
+    // The grid closes the map's last row with a line under it, over what lies around the map.
     const QRect cells = view_.visible_cells();
-    if (cells.isEmpty() || area.isEmpty())
-        return;
-    const QRect lines = view_.cell_pixels(cells) & area;
-    // The columns' lines a pixel row at a time, in the order the pixels lie in memory.
-    std::vector<int> columns;
-    for (int x = cells.left(); x <= cells.right() + 1; ++x)
-        columns.push_back(view_.cell_pixels(QRect(x, 1, 1, 1)).left());
-    pixels.darken_columns(columns, lines);
-    for (int y = cells.top(); y <= cells.bottom() + 1; ++y)
-        pixels.darken(QRect(lines.left(), view_.cell_pixels(QRect(1, y, 1, 1)).top(), lines.width(), 1));
+    if (overlays.grid && cells.bottom() == TerrainMap::height) {
+        const QRect map = view_.cell_pixels(cells);
+        pixels.darken(QRect(map.left(), map.bottom() + 1, map.width(), 1));
+    }
 }
 
 void MapCanvas::draw_outline(Pixels& pixels, const QRect& cells, QRgb colour) const
@@ -334,7 +347,7 @@ void MapCanvas::draw_outline(Pixels& pixels, const QRect& cells, QRgb colour) co
 void MapCanvas::draw_legend(QPainter& painter) const
 {
     const QRect ramp = legend_ramp();
-    const QRect box = ramp.adjusted(-kLegendMargin, -kLegendMargin, kLegendMargin, kLegendMargin + 16);
+    const QRect box = legend_box();
     painter.fillRect(box, Qt::white);
     painter.setPen(Qt::black);
     painter.drawRect(box.adjusted(0, 0, -1, -1));

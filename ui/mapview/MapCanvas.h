@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPointF>
 #include <QRect>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -81,8 +83,8 @@ public:
     void centre_on(int x, int y);
     // Paints the whole view again: the map was set up behind the document (a test, a benchmark).
     void map_changed();
-    // Tile pictures may have changed on disk: fetch them again at the next paint.
-    void forget_tiles();
+    // These tile pictures changed on disk: fetch them again at the next paint, which is asked for.
+    void forget_tiles(std::span<const PictureRef> pictures);
 
     // Paints `area` of the view (view pixels) with `painter`, whose origin is the view's top-left:
     // what a paint event of the view does, for any device.
@@ -115,8 +117,9 @@ protected:
 private:
     struct Pixels;
     void draw_cells(Pixels& pixels, const QRect& area);
-    void draw_grid(Pixels& pixels, const QRect& area) const;
     void draw_outline(Pixels& pixels, const QRect& cells, QRgb colour) const;
+    QRect legend_box() const;
+    const QImage& legend_picture(QImage::Format format);
     void draw_legend(QPainter& painter) const;
     void moved();
     void sync_scroll_bars();
@@ -139,7 +142,10 @@ private:
     Overlays overlays_;
     QRect corners_;
     std::optional<QRect> zoom_view_;
-    QImage legend_;
+    QImage legend_;  // the ramp, 256 x 1
+    QImage legend_picture_;
+    QSize legend_dpi_;
+    QFont legend_font_;
 
     bool fitted_ = false;
     bool space_held_ = false;

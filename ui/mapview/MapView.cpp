@@ -60,6 +60,13 @@ MapView::MapView(MapDocument& document, const TilePictureSet& pictures, PictureC
     connect(canvas_, &MapCanvas::picked, this, &MapView::show_pick);
     connect(canvas_, &MapCanvas::cell_double_clicked, this, &MapView::zoom_view_requested);
     connect(canvas_, &MapCanvas::zoom_changed, this, &MapView::show_zoom);
+    // Tiles rewritten, replaced or deleted on disk show at the next paint.
+    connect(&cache_, &PictureCache::changed, this, [this](const QStringList& files) {
+        const std::vector<PictureRef> changed = tiles_.pictures_of(files);
+        if (!changed.empty())
+            canvas_->forget_tiles(changed);
+        show_chosen_tile();
+    });
     // A change under the still pointer shows at once.
     connect(&document, &MapDocument::cells_changed, this, [this](const QRect& cells) {
         if (pointer_cell_ && cells.contains(*pointer_cell_))
@@ -270,13 +277,6 @@ void MapView::closeEvent(QCloseEvent* event)
 {
     save_settings();
     QMainWindow::closeEvent(event);
-}
-
-void MapView::showEvent(QShowEvent* event)
-{
-    // Pictures replaced on disk since the view last showed are fetched again.
-    canvas_->forget_tiles();
-    QMainWindow::showEvent(event);
 }
 
 }  // namespace quarnel

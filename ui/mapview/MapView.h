@@ -53,7 +53,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     QAction* add_action(const char* name, const QString& text, const QKeySequence& key, const QString& tip);

@@ -1,5 +1,6 @@
 #include "ui/widgets/PictureBox.h"
 
+#include "files/FileSystem.h"
 #include "ui/widgets/PictureCache.h"
 
 #include <QHelpEvent>
@@ -23,8 +24,8 @@ PictureBox::PictureBox(Fit fit, Border border, int index, QWidget* parent) : QFr
 
 void PictureBox::load(PictureCache& cache, const std::filesystem::path& file, const QPixmap& placeholder)
 {
-    const QString name = QString::fromStdString(file.string());
-    QPixmap source = file.empty() ? QPixmap() : cache.picture(name);
+    const QString name = qt_path(file);
+    QPixmap source = file.empty() ? QPixmap() : fit_ == Fit::OwnSize ? cache.corner_picture(name) : cache.picture(name);
     const bool missing = source.isNull();
     if (missing)
         source = placeholder;

@@ -85,6 +85,8 @@ ElementZoom::ElementZoom(const EditorState& state, const TilePictureSet& picture
         connect(option, &QRadioButton::clicked, this, &ElementZoom::show_element_preview);
     connect(element_bar_, &QScrollBar::valueChanged, this, &ElementZoom::show_element_preview);
     connect(image_, &PictureBox::clicked, this, &ElementZoom::hand_on_choice);
+    // A tile rewritten, replaced or deleted on disk shows at once; EID keeps what it holds.
+    connect(&cache_, &PictureCache::changed, this, &ElementZoom::load_picture);
     // The picture of element 1 facing N shows from the start, not only after the first change.
     show_element_preview();
     // The element the scroll bar browses, whose tile the picture shows once it shows one.
@@ -108,12 +110,15 @@ void ElementZoom::wheelEvent(QWheelEvent* event)
 
 void ElementZoom::show_element_preview()
 {
-    const ElementId e = element_bar_->value();
-    const Direction d = directions_->selected();
-    const std::string_view name = state_.catalogue.entry(d, e).picture.text();
-    image_->load(cache_, pictures_.tile_file(name), placeholder_);
+    load_picture();
     // The browsed element itself, also for the numbers that have a substitute.
-    element_box_->setText(QString::number(e));
+    element_box_->setText(QString::number(element_bar_->value()));
+}
+
+void ElementZoom::load_picture()
+{
+    const std::string_view name = state_.catalogue.entry(directions_->selected(), element_bar_->value()).picture.text();
+    image_->load(cache_, pictures_.tile_file(name), placeholder_);
 }
 
 void ElementZoom::hand_on_choice()

@@ -46,6 +46,9 @@ signals:
     void element_chosen(ElementId element);
 
 private:
+    // Image1's picture for the scroll bar's element and the selected direction.
+    void load_picture();
+
     const EditorState& state_;
     const TilePictureSet& pictures_;
     PictureCache& cache_;

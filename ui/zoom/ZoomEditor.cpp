@@ -237,6 +237,8 @@ ZoomEditor::ZoomEditor(MapDocument& document, const TilePictureSet& pictures, Pi
         if (parts.terrain)
             reload_tiles();
     });
+    // So does a tile file rewritten, replaced or deleted on disk, as soon as the cache tells it.
+    connect(&cache_, &PictureCache::changed, this, &ZoomEditor::reload_tiles);
 }
 
 void ZoomEditor::run_load_step()

@@ -44,7 +44,8 @@ public:
     // Rebuilds the view from HScroll2 and VScroll1: the 25 tiles, then the ten coordinate boxes.
     void refresh_zoom_view();
     // The 25 boxes show their cells' tiles anew, as the files now stand on disk; the coordinate
-    // boxes keep what they hold. Run on every change of the terrain, wherever it lies.
+    // boxes keep what they hold. Run on every change of the terrain, wherever it lies, and when
+    // the picture cache tells that tile files changed on disk.
     void reload_tiles();
     // The cells the view shows: columns h - 2 to h + 2 of rows v - 2 to v + 2.
     QRect view_cells() const;
