@@ -1,6 +1,5 @@
 #include "cli/Commands.h"
 #include "cli/InputFiles.h"
-#include "cli/ProgressLine.h"
 #include "cli/StandardStreams.h"
 #include "files/ElevationFile.h"
 #include "render/HeightsFromPicture.h"
@@ -17,25 +16,19 @@ int run_import_heights(const QCommandLineParser& options, const QStringList& fil
     if (refuse_other_kind(heights, GameFileKind::heights, QStringLiteral("import-heights"), options, console))
         return exit_failure;
     EditorState state;
-    ConsoleReporter messages(console);
-    {
-        const QString name = from_input ? standard_input_name() : picture;
-        ProgressLine progress(console, QStringLiteral("reading \"%1\"").arg(shown(name)), options);
-        if (from_input) {
-            QString reason;
-            const std::optional<QByteArray> bytes = read_standard_input(height_picture_limits.file_bytes, reason);
-            if (!bytes) {
-                console.error(QStringLiteral("Cannot read the picture \"%1\": %2").arg(name, reason));
-                return exit_failure;
-            }
-            if (!heights_from_picture_data(*bytes, name, state.elevation, progress, messages))
-                return exit_failure;
-        } else if (!heights_from_picture(picture, state.elevation, progress, messages)) {
-            return exit_failure;
-        }
-    }
+    const bool read = read_picture_argument(
+        picture, options, console,
+        [&](const QString& path, ProgressSink& progress, MessageReporter& messages) {
+            return heights_from_picture(path, state.elevation, progress, messages);
+        },
+        [&](const QByteArray& bytes, const QString& name, ProgressSink& progress, MessageReporter& messages) {
+            return heights_from_picture_data(bytes, name, state.elevation, progress, messages);
+        });
+    if (!read)
+        return exit_failure;
     // The editor's own save: a temporary file that replaces the old one once it is whole.
     NullProgressSink saving;
+    ConsoleReporter messages(console);
     return write_elevation_file(heights, state, saving, messages) ? exit_success : exit_failure;
 }
 

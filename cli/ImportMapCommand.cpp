@@ -1,6 +1,5 @@
 #include "cli/Commands.h"
 #include "cli/InputFiles.h"
-#include "cli/ProgressLine.h"
 #include "cli/StandardStreams.h"
 #include "files/MapFile.h"
 #include "render/TerrainFromPicture.h"
@@ -71,27 +70,21 @@ int run_import_map(const QCommandLineParser& options, const QStringList& files, 
         return exit_failure;
     if (refuse_other_kind(map, GameFileKind::map, QStringLiteral("import-map"), options, console))
         return exit_failure;
-    ConsoleReporter messages(console);
     QImage cells;
-    {
-        const QString name = from_input ? standard_input_name() : picture;
-        ProgressLine progress(console, QStringLiteral("reading \"%1\"").arg(shown(name)), options);
-        if (from_input) {
-            QString reason;
-            const std::optional<QByteArray> bytes = read_standard_input(map_picture_limits.file_bytes, reason);
-            if (!bytes) {
-                console.error(QStringLiteral("Cannot read the picture \"%1\": %2").arg(name, reason));
-                return exit_failure;
-            }
-            if (!cell_colours_from_picture_data(*bytes, name, cells, progress, messages))
-                return exit_failure;
-        } else if (!cell_colours_from_picture(picture, cells, progress, messages)) {
-            return exit_failure;
-        }
-    }
+    const bool read = read_picture_argument(
+        picture, options, console,
+        [&](const QString& path, ProgressSink& progress, MessageReporter& messages) {
+            return cell_colours_from_picture(path, cells, progress, messages);
+        },
+        [&](const QByteArray& bytes, const QString& name, ProgressSink& progress, MessageReporter& messages) {
+            return cell_colours_from_picture_data(bytes, name, cells, progress, messages);
+        });
+    if (!read)
+        return exit_failure;
     state.terrain = terrain_of_rows(nearest_rows(cells, *legend), *legend, state.catalogue);
     // The editor's own save: a temporary file that replaces the old one once it is whole.
     NullProgressSink saving;
+    ConsoleReporter messages(console);
     return write_map_file(map, state, saving, messages) ? exit_success : exit_failure;
 }
 

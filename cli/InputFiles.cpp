@@ -1,8 +1,11 @@
 #include "cli/InputFiles.h"
 
+#include "cli/ProgressLine.h"
+#include "cli/StandardStreams.h"
 #include "files/ElevationFile.h"
 #include "files/FileSystem.h"
 #include "files/MapFile.h"
+#include "render/PictureReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,6 +94,25 @@ bool refuse_other_kind(const QString& path, GameFileKind kind, const QString& co
                            grouped_count(map ? map_file_size : elevation_file_size),
                            map ? QStringLiteral("terrain") : QStringLiteral("heights")));
     return true;
+}
+
+bool read_picture_argument(const QString& picture, const QCommandLineParser& options, Console& console,
+                           const PictureFromFile& from_file, const PictureFromBytes& from_bytes)
+{
+    ConsoleReporter messages(console);
+    if (!is_standard_stream(picture)) {
+        ProgressLine progress(console, QStringLiteral("reading \"%1\"").arg(shown(picture)), options);
+        return from_file(picture, progress, messages);
+    }
+    const QString name = standard_input_name();
+    ProgressLine progress(console, QStringLiteral("reading \"%1\"").arg(name), options);
+    QString reason;
+    const std::optional<QByteArray> bytes = read_standard_input(map_picture_limits.file_bytes, reason);
+    if (!bytes) {
+        console.error(QStringLiteral("Cannot read the picture \"%1\": %2").arg(name, reason));
+        return false;
+    }
+    return from_bytes(*bytes, name, progress, messages);
 }
 
 TilePictureSet tile_set(const QString& folder)

@@ -1,12 +1,10 @@
 #include "ui/dialogs/HeightsFromPictureAction.h"
 
 #include "render/HeightsFromPicture.h"
-#include "ui/dialogs/PictureFilter.h"
+#include "ui/dialogs/PictureChoice.h"
 #include "ui/widgets/ProgressJob.h"
 
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 
 #include <memory>
 
@@ -14,15 +12,12 @@ namespace quarnel {
 
 std::optional<ElevationMap> HeightsFromPictureAction::run(const QString& start_folder)
 {
-    QFileDialog which(&parent_, QStringLiteral("Heights from picture"),
-                      last_folder_.isEmpty() ? start_folder : last_folder_, picture_filter());
-    which.setObjectName(QStringLiteral("heightsPictureFile"));
-    which.setAcceptMode(QFileDialog::AcceptOpen);
-    which.setFileMode(QFileDialog::ExistingFile);
-    if (which.exec() != QDialog::Accepted || which.selectedFiles().isEmpty())
+    const std::optional<QString> chosen
+        = choose_picture(parent_, QStringLiteral("Heights from picture"), QStringLiteral("heightsPictureFile"),
+                         last_folder_, start_folder);
+    if (!chosen)
         return std::nullopt;
-    const QString path = which.selectedFiles().constFirst();
-    last_folder_ = QFileInfo(path).absolutePath();
+    const QString path = *chosen;
 
     auto heights = std::make_shared<ElevationMap>();
     ProgressJob job(&parent_, QStringLiteral("Heights from picture"),

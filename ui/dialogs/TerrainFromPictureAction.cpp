@@ -1,13 +1,11 @@
 #include "ui/dialogs/TerrainFromPictureAction.h"
 
 #include "render/TerrainFromPicture.h"
-#include "ui/dialogs/PictureFilter.h"
+#include "ui/dialogs/PictureChoice.h"
 #include "ui/dialogs/TerrainFromPictureDialog.h"
 #include "ui/widgets/ProgressJob.h"
 
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 
 #include <memory>
 
@@ -16,15 +14,12 @@ namespace quarnel {
 std::optional<TerrainMap> TerrainFromPictureAction::run(const QString& start_folder, const EditorState& state,
                                                         const CellSet* within)
 {
-    QFileDialog which(&parent_, QStringLiteral("Terrain from picture"),
-                      last_folder_.isEmpty() ? start_folder : last_folder_, picture_filter());
-    which.setObjectName(QStringLiteral("terrainPictureFile"));
-    which.setAcceptMode(QFileDialog::AcceptOpen);
-    which.setFileMode(QFileDialog::ExistingFile);
-    if (which.exec() != QDialog::Accepted || which.selectedFiles().isEmpty())
+    const std::optional<QString> chosen
+        = choose_picture(parent_, QStringLiteral("Terrain from picture"), QStringLiteral("terrainPictureFile"),
+                         last_folder_, start_folder);
+    if (!chosen)
         return std::nullopt;
-    const QString path = which.selectedFiles().constFirst();
-    last_folder_ = QFileInfo(path).absolutePath();
+    const QString path = *chosen;
 
     auto cells = std::make_shared<QImage>();
     ProgressJob job(&parent_, QStringLiteral("Terrain from picture"),
