@@ -68,6 +68,8 @@ set(window_parts
   "FileDialogLayout|FileDialog"
   "OverviewRenderer|OverviewCanvas"
   "MapCanvas|MapView"
+  "ElementPalette|MapView"
+  "MiniMap|MapView"
   "ExportPictureAction|ExportPictureDialog"
   "TerrainFromPictureAction|TerrainFromPictureDialog"
 )
