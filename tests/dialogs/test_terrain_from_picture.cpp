@@ -1,9 +1,10 @@
 // "Terrain from picture…" of the Edit menu through the real menu and dialogs: the legend, the
 // picture and the preview shown before anything changes, compared with what the picture's pixels
-// and the legend make; the change as one step of the history; a legend read from a file, kept for
-// the next time, and set back to the default; a legend with a fault and a picture that cannot be
-// read refused with the reason, nothing changed.
+// and the legend make; the change as one step of the history, kept to the map view's selection; a
+// legend read from a file, kept for the next time, and set back to the default; a legend with a
+// fault and a picture that cannot be read refused with the reason, nothing changed.
 
+#include "edit/CellSelection.h"
 #include "tests/support/ElementTable.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
@@ -16,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -194,6 +196,51 @@ private slots:
         QCOMPARE(snapshot(window_->state()), before);
         action("redo").trigger();
         QCOMPARE(codes(), expected);
+    }
+
+    // While cells are selected in the map view, the dialog shows what becomes of them alone, and
+    // they alone change.
+    void a_selection_confines_the_change()
+    {
+        action("mapview").trigger();
+        const QRect woods_and_sea(301, 141, 40, 40);  // across all three parts of the picture
+        const QRect water(500, 10, 20, 10);
+        window_->document().select(woods_and_sea, CellSelection::Combine::Replace);
+        window_->document().select(water, CellSelection::Combine::Add);
+        const QByteArray codes_before = codes();
+        const auto selected = [&](int x, int y) { return woods_and_sea.contains(x, y) || water.contains(x, y); };
+        QByteArray expected = codes_before;
+        QImage preview(640, 320, QImage::Format_RGB32);
+        int changing = 0;
+        int woods = 0, waters = 0, seas = 0;
+        for (int y = 1; y <= 320; ++y)
+            for (int x = 1; x <= 640; ++x) {
+                char& code = expected[640 * (y - 1) + x - 1];
+                if (selected(x, y)) {
+                    const int e = element_at(x, y);
+                    (e == 39 ? woods : e == 45 ? waters : seas) += 1;
+                    changing += code != static_cast<char>(code_of(e, 1)) ? 1 : 0;
+                    code = static_cast<char>(code_of(e, 1));
+                }
+                // The sea of New map and of the bottom half has the same colour.
+                preview.setPixel(x - 1, y - 1, selected(x, y) ? colour_of(element_at(x, y)) : colour_of(68));
+            }
+        const Shown shown = run_dialog(path("parts.png"), {}, QDialogButtonBox::Ok);
+        QVERIFY(shown.seen);
+        const QString difference = first_difference(shown.preview.convertToFormat(QImage::Format_RGB32), preview);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(woods + waters + seas, 1800);
+        QCOMPARE(changing, 800 + 400 + 200);  // the sea of the bottom half faces N already
+        QCOMPARE(shown.changes, QStringLiteral("Cells that change: %1 of the 1,800 selected; the cells outside the "
+                                               "selection stay as they are")
+                                    .arg(QLocale(QLocale::English).toString(changing)));
+        QCOMPARE(shown.rows.filter(QStringLiteral("#008000 39 N ")),
+                 QStringList{QStringLiteral("#008000 39 N %1").arg(woods)});
+        QCOMPARE(shown.rows.filter(QStringLiteral("#0000FF 45 N ")),
+                 QStringList{QStringLiteral("#0000FF 45 N %1").arg(waters)});
+        QCOMPARE(codes(), expected);
+        action("undo").trigger();
+        QCOMPARE(codes(), codes_before);
     }
 
     // A legend read from a file shows its rows and what they make; it is kept for the next time,

@@ -1,5 +1,5 @@
 // Every way the user changes the map or the heights, through the real windows (the map view's
-// paste, cut, delete, replace and its tools kept to a selection among them): the one notice of
+// paste, cut, delete, replace, terrain from a picture and its tools kept to a selection among them): the one notice of
 // the document that each gives, for exactly the cells it changed, and what the overview, the
 // zoomed editor, the map view and the status line show afterwards; the saved flags each leaves,
 // and the status line's marks with them.
@@ -446,6 +446,9 @@ void TestWritePaths::every_write_path_tells_each_view_once_data()
                 for (int x = 98; x <= 104; ++x)
                     e.state().apply_element_to_cell(x, y, direction_at(x, y), element_at(x, y));
         },
+        [](Editor& e) { e.terrain_from_sea(); }, {101, 51});
+    row(
+        "Terrain from picture, within a selection", [](Editor& e) { e.select(QRect(99, 49, 5, 5)); },
         [](Editor& e) { e.terrain_from_sea(); }, {101, 51});
     row("undo", panel_element, [](Editor& e) { e.action("undo").trigger(); }, {101, 51});
     row(

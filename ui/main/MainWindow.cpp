@@ -326,8 +326,10 @@ void MainWindow::terrain_from_picture()
 {
     if (!terrain_from_picture_)
         terrain_from_picture_ = std::make_unique<TerrainFromPictureAction>(*this);
-    // Every cell, until the map view can select some.
-    const CellSet* within = nullptr;
+    // The cells selected in the map view alone, while any are.
+    const std::optional<CellSet> selected
+        = document().selection().empty() ? std::nullopt : std::optional(document().selection().cells());
+    const CellSet* within = selected ? &*selected : nullptr;
     if (const std::optional<TerrainMap> terrain
         = terrain_from_picture_->run(start_folder(), document().state(), within))
         document().replace_terrain(QStringLiteral("Terrain from picture"), *terrain, within);

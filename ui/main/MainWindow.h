@@ -81,7 +81,7 @@ public:
     // history.
     void heights_from_picture();
     // "Terrain from picture…" of the Edit menu: the terrain a picture stands for, shown first, then
-    // one step of the history.
+    // one step of the history, on the cells selected in the map view while any are.
     void terrain_from_picture();
 
     // "Clear area" and "Refresh area" of the overview; refresh_area asks for the factor.
