@@ -160,41 +160,22 @@ void MapDocument::replace_heights(const QString& caption, ElevationMap heights)
 
 QRect MapDocument::replace_terrain(const QString& caption, const TerrainMap& terrain, const CellSet* within)
 {
-    // The cells to write, in map order: those that take another word.
-    const std::span<const TerrainCell> now = state_.terrain.cells();
-    const std::span<const TerrainCell> next = terrain.cells();
-    const auto differs = [&](std::uint32_t i) { return std::memcmp(&now[i], &next[i], sizeof(TerrainCell)) != 0; };
-    std::vector<CellSet::Run> runs;
-    const auto note = [&](std::uint32_t begin, std::uint32_t end) {
-        for (std::uint32_t i = begin; i < end;) {
-            while (i < end && !differs(i))
-                ++i;
-            const std::uint32_t first = i;
-            while (i < end && differs(i))
-                ++i;
-            if (i > first)
-                runs.push_back({first, i});
-        }
-    };
+    const TerrainCell* now = state_.terrain.cells().data();
+    const TerrainCell* next = terrain.cells().data();
+    const auto differs = [&](std::uint32_t i) { return CellWord::of(now[i]) != CellWord::of(next[i]); };
+    Changes changes;
     if (within == nullptr)
-        note(0, TerrainMap::cell_count);
+        note_changes(changes.runs, {0, TerrainMap::cell_count}, differs);
     else
         for (const CellSet::Run& run : within->runs())
-            note(run.begin, std::min<std::uint32_t>(run.end, TerrainMap::cell_count));
-    if (runs.empty())
-        return {};
-    const FilesWatch files(*this);
-    clear_saved({.terrain = true});
-    CellSet cells = CellSet::from_runs(runs);
-    const QRect bounds = cells.bounds();
-    history_.paint_cells(caption, std::move(cells), {.terrain = true}, [&] {
+            note_changes(changes.runs, run, differs);
+    changes.parts.terrain = true;
+    return make_changes(caption, std::move(changes), [&](const auto& runs, const auto&) {
         TerrainCell* into = state_.terrain.cells().data();
         for (const CellSet::Run& run : runs)
-            std::memcpy(static_cast<void*>(into + run.begin), next.data() + run.begin,
+            std::memcpy(static_cast<void*>(into + run.begin), next + run.begin,
                         (run.end - run.begin) * sizeof(TerrainCell));
     });
-    emit cells_changed(bounds, {.terrain = true});
-    return bounds;
 }
 
 bool MapDocument::open_map(const QString& path, ProgressSink& progress, MessageReporter& messages)
