@@ -137,8 +137,8 @@ private slots:
     }
 
     // 33,554,432 pixels, the most a picture may have, in one row or one column: read a band (or
-    // a piece of the row) at a time into heights that show every quarter in its place; the heap
-    // afterwards is what it was before.
+    // a piece of the row) at a time into heights, and into the cells' colours, that show every
+    // quarter in its place; the heap afterwards is what it was before.
     void wide_and_tall_pictures_data()
     {
         QTest::addColumn<QString>("format");
@@ -180,6 +180,24 @@ private slots:
                 == heights_of([&](int x, int y) { return wide ? 80 * ((x - 1) / 160) : 80 * ((y - 1) / 80); }));
         if (heap >= 0)
             QVERIFY2(std::abs(after - heap) < (1 << 20), qPrintable(QStringLiteral("%1 bytes more").arg(after - heap)));
+
+        // The same as the cells' colours, for terrain: grey quarters, and the heap as it was, bar
+        // the cells' picture.
+        QImage cells;
+        NullProgressSink progress;
+        RecordingReporter messages;
+        QVERIFY(cell_colours_from_picture(file, cells, progress, messages));
+        const long long after_colours = heap_in_use();
+        QCOMPARE(messages.messages, QStringList());
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const int v = wide ? 80 * (x / 160) : 80 * (y / 80);
+                if (cells.pixel(x, y) != qRgb(v, v, v))
+                    QFAIL(qPrintable(QStringLiteral("cell (%1, %2)").arg(x + 1).arg(y + 1)));
+            }
+        if (heap >= 0)
+            QVERIFY2(std::abs(after_colours - heap) < (2 << 20),
+                     qPrintable(QStringLiteral("%1 bytes more").arg(after_colours - heap)));
         QVERIFY(QFile::remove(file));
     }
 
