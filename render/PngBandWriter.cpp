@@ -23,7 +23,8 @@ namespace quarnel {
 
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "RGB32 rows are read as B, G, R, X bytes");
+static_assert(std::endian::native == std::endian::little,
+              "RGB32 rows are read as B, G, R, X bytes, 16-bit grey ones low byte first");
 
 // A fast setting: a picture at 64 pixels a cell is over 2 GB of pixels. Tiles repeat along a row,
 // which zlib finds on its own; row filters and harder searches made the files of tile maps larger
@@ -90,13 +91,27 @@ std::array<unsigned char, 2> zlib_header()
     return {static_cast<unsigned char>(header >> 8), static_cast<unsigned char>(header)};
 }
 
+// A row as PNG holds it: the filter byte, then the samples, 16-bit ones big-endian.
+std::size_t png_row_bytes(int width, PngBandWriter::Kind kind)
+{
+    const std::size_t bytes_a_pixel = kind == PngBandWriter::Kind::Rgb      ? 3
+                                      : kind == PngBandWriter::Kind::Grey16 ? 2
+                                                                            : 1;
+    return 1 + static_cast<std::size_t>(width) * bytes_a_pixel;
+}
+
+QImage::Format format_of(PngBandWriter::Kind kind)
+{
+    return kind == PngBandWriter::Kind::Rgb    ? QImage::Format_RGB32
+           : kind == PngBandWriter::Kind::Grey ? QImage::Format_Grayscale8
+                                               : QImage::Format_Grayscale16;
+}
+
 // Rows in, deflate's output out: each row as PNG takes it (filter byte 0, then R, G, B or the grey
-// byte), counted into the Adler-32 of what it was given, into a raw deflate stream.
+// sample), counted into the Adler-32 of what it was given, into a raw deflate stream.
 class RowDeflater {
 public:
-    RowDeflater(int width, PngBandWriter::Kind kind)
-        : kind_(kind), width_(width),
-          row_(1 + static_cast<std::size_t>(width) * (kind == PngBandWriter::Kind::Rgb ? 3 : 1))
+    RowDeflater(int width, PngBandWriter::Kind kind) : kind_(kind), width_(width), row_(png_row_bytes(width, kind))
     {
         ok_ = open_ = deflateInit2(&z_, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     }
@@ -159,6 +174,13 @@ private:
         *out++ = 0;
         if (kind_ == PngBandWriter::Kind::Grey) {
             std::memcpy(out, in, static_cast<std::size_t>(width_));
+            return;
+        }
+        if (kind_ == PngBandWriter::Kind::Grey16) {
+            for (int x = 0; x < width_; ++x, in += 2, out += 2) {
+                out[0] = in[1];
+                out[1] = in[0];
+            }
             return;
         }
         for (int x = 0; x < width_; ++x, in += 4, out += 3) {
@@ -238,13 +260,12 @@ struct PngBandWriter::State {
     bool stopping = false;
 
     State(QIODevice& d, int w, int h, Kind k)
-        : device(d), width(w), height(h), kind(k),
-          row_bytes(1 + static_cast<std::size_t>(w) * (k == Kind::Rgb ? 3 : 1)),
+        : device(d), width(w), height(h), kind(k), row_bytes(png_row_bytes(w, k)),
           piece_rows(static_cast<int>(
               std::clamp<std::size_t>(kPieceBytes / row_bytes, 1, static_cast<std::size_t>(std::max(h, 1)))))
     {}
 
-    QImage::Format format() const { return kind == Kind::Rgb ? QImage::Format_RGB32 : QImage::Format_Grayscale8; }
+    QImage::Format format() const { return format_of(kind); }
 
     void fail(const QString& reason)
     {
@@ -401,11 +422,11 @@ PngBandWriter::PngBandWriter(QIODevice& device, int width, int height, Kind kind
     unsigned char header[13];
     put_be32(header, static_cast<std::uint32_t>(width));
     put_be32(header + 4, static_cast<std::uint32_t>(height));
-    header[8] = 8;                          // bits a sample
-    header[9] = kind == Kind::Rgb ? 2 : 0;  // colour type: RGB, grey
-    header[10] = 0;                         // deflate
-    header[11] = 0;                         // the five row filters
-    header[12] = 0;                         // not interlaced
+    header[8] = kind == Kind::Grey16 ? 16 : 8;  // bits a sample
+    header[9] = kind == Kind::Rgb ? 2 : 0;      // colour type: RGB, grey
+    header[10] = 0;                             // deflate
+    header[11] = 0;                             // the five row filters
+    header[12] = 0;                             // not interlaced
     Chunk ihdr("IHDR");
     ihdr.append(header, sizeof header);
     if (s.write(kSignature.data(), kSignature.size()))

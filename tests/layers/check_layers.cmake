@@ -71,6 +71,7 @@ set(window_parts
   "ElementPalette|MapView"
   "MiniMap|MapView"
   "ExportPictureAction|ExportPictureDialog"
+  "TerrainFromPictureAction|TerrainFromPictureDialog"
 )
 set(window_headers "")
 foreach(folder IN LISTS window_folders)

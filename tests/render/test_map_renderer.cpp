@@ -551,7 +551,7 @@ private slots:
             }
         StopAfter stopped(0);
         RecordingReporter messages;
-        QVERIFY(!export_heights_picture(target, state.elevation, stopped, messages));
+        QVERIFY(!export_heights_picture(target, state.elevation, HeightPictureBytes::first, stopped, messages));
         QCOMPARE(messages.messages, QStringList());
         QCOMPARE(read_file(target), QByteArray("the old picture"));
 
