@@ -1,8 +1,9 @@
 // The picture export's costs, each beside its floor in the same run, the two taking turns:
 //   - at 1 pixel a cell, "quarnel export" run in this process beside the least work that writes a
 //     PNG of the same pixels: the map file's 204,800 bytes read with one QFile read, each byte
-//     mapped through a 256-entry table to its overview colour along the scan lines of a 640 x 320
-//     image, the rows handed to libpng at the export's setting. What export does beyond it:
+//     mapped through a 256-entry table to its overview colour's bytes along the rows of the PNG,
+//     deflated by zlib in one call at the export's setting and written as one chunk, without
+//     libpng's work a row. What export does beyond it:
 //     parsing the command line, the map reader's checks and its cells, the renderer, its own PNG
 //     writer, and the safe save (a temporary file renamed over the old one);
 //   - at 64 pixels a cell (40,960 x 20,480), "quarnel export --scale 64" beside zlib deflating
@@ -41,7 +42,6 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <png.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -101,37 +101,77 @@ std::array<QRgb, 256> colour_table()
     return table;
 }
 
-void floor_export(const QString& map, const QString& out, const std::array<QRgb, 256>& table)
+// The table's colours as the bytes a PNG row holds: R, G, B.
+using RgbBytes = std::array<std::array<unsigned char, 3>, 256>;
+RgbBytes rgb_bytes(const std::array<QRgb, 256>& table)
+{
+    RgbBytes bytes{};
+    for (std::size_t code = 0; code < table.size(); ++code)
+        bytes[code] = {static_cast<unsigned char>(qRed(table[code])), static_cast<unsigned char>(qGreen(table[code])),
+                       static_cast<unsigned char>(qBlue(table[code]))};
+    return bytes;
+}
+
+void put_be32(unsigned char* at, std::uint32_t value)
+{
+    at[0] = static_cast<unsigned char>(value >> 24);
+    at[1] = static_cast<unsigned char>(value >> 16);
+    at[2] = static_cast<unsigned char>(value >> 8);
+    at[3] = static_cast<unsigned char>(value);
+}
+
+// One PNG chunk: length, type, data, CRC of type and data.
+void write_chunk(std::FILE* file, const char* type, const unsigned char* data, std::size_t size)
+{
+    unsigned char head[8];
+    put_be32(head, static_cast<std::uint32_t>(size));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32_z(0, head + 4, 4);
+    if (size != 0)  // given no bytes at all, crc32_z starts a CRC afresh
+        crc = crc32_z(crc, data, size);
+    unsigned char tail[4];
+    put_be32(tail, static_cast<std::uint32_t>(crc));
+    if (std::fwrite(head, 1, sizeof head, file) != sizeof head || std::fwrite(data, 1, size, file) != size
+        || std::fwrite(tail, 1, sizeof tail, file) != sizeof tail)
+        std::abort();
+}
+
+// The least work for the export's picture: the rows as the PNG holds them (filter byte 0, then
+// R, G, B a pixel) made straight from the codes through the table, deflated by zlib in one call at
+// the export's level, and written as one IDAT chunk.
+void floor_export(const QString& map, const QString& out, const RgbBytes& table)
 {
     QFile in(map);
     if (!in.open(QIODevice::ReadOnly))
         std::abort();
     const QByteArray bytes = in.read(map_file_size);
-    QImage image(640, 320, QImage::Format_RGB32);
+    constexpr std::size_t kRow = 1 + 3 * 640;
+    static std::vector<unsigned char> raw(kRow * 320);
+    static std::vector<unsigned char> packed(compressBound(static_cast<uLong>(raw.size())));
     const auto* code = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    for (int y = 0; y < 320; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < 640; ++x)
-            line[x] = table[*code++];
+    for (std::size_t y = 0; y < 320; ++y) {
+        unsigned char* row = raw.data() + y * kRow;
+        *row++ = 0;
+        for (int x = 0; x < 640; ++x, row += 3)
+            std::memcpy(row, table[*code++].data(), 3);
     }
-    // libpng as it is called most simply; it has no error to meet here but a full disk.
-    std::FILE* file = std::fopen(QFile::encodeName(out).constData(), "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (file == nullptr || png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0)
+    uLongf packed_size = static_cast<uLongf>(packed.size());
+    if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), kLevel) != Z_OK)
         std::abort();
-    png_init_io(png, file);
-    png_set_IHDR(png, info, 640, 320, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, kLevel);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_write_info(png, info);
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (int y = 0; y < 320; ++y)
-        png_write_row(png, image.constScanLine(y));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    std::FILE* file = std::fopen(QFile::encodeName(out).constData(), "wb");
+    if (file == nullptr)
+        std::abort();
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char header[13] = {};
+    put_be32(header, 640);
+    put_be32(header + 4, 320);
+    header[8] = 8;  // bits a sample
+    header[9] = 2;  // RGB; deflate, filters of type 0 and no interlace as zeros
+    if (std::fwrite(kSignature, 1, sizeof kSignature, file) != sizeof kSignature)
+        std::abort();
+    write_chunk(file, "IHDR", header, sizeof header);
+    write_chunk(file, "IDAT", packed.data(), packed_size);
+    write_chunk(file, "IEND", nullptr, 0);
     if (std::fclose(file) != 0)
         std::abort();
 }
@@ -176,7 +216,7 @@ void BM_ExportScale1(benchmark::State& state)
     const QString map = varied_map();
     const QString by_export = scratch().filePath(QStringLiteral("export.png"));
     const QString by_floor = scratch().filePath(QStringLiteral("floor.png"));
-    const std::array<QRgb, 256> table = colour_table();
+    const RgbBytes table = rgb_bytes(colour_table());
     // Both sides have to write the same picture, or the floor is not one.
     export_here({map, "-o", by_export});
     floor_export(map, by_floor, table);
@@ -491,7 +531,7 @@ int main(int argc, char** argv)
     if (!scratch().isValid())
         return 1;
     return quarnel::bench::run_widget_benchmarks(argc, argv, [](const TargetReporter& reporter) {
-        print_counter_ratio(reporter, "export --scale 1 / libpng from a table", "BM_ExportScale1/", kScale1Target);
+        print_counter_ratio(reporter, "export --scale 1 / zlib from a table", "BM_ExportScale1/", kScale1Target);
         print_counter_ratio(reporter, "export --scale 64 / zlib on as many threads", "BM_ExportScale64/",
                             kScale64Target);
         print_counter_ratio(reporter, "renderer at 1 / scan-line loop from the codes", "BM_RenderScale1/",
