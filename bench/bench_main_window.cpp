@@ -292,8 +292,15 @@ void BM_ApplyElementWholeMap(benchmark::State& state)
             const auto start = Clock::now();
             floor_word ^= 0x00000100u;
             std::fill(floor_cells.begin(), floor_cells.end(), floor_word);
-            for (std::size_t i = 0; i < floor_heights.size(); i += 2)
-                floor_heights[i] = static_cast<std::uint8_t>(floor_word);
+            // Each first byte written as its whole pair with the second as it was, which the
+            // compiler widens where a store of every other byte stays a byte at a time.
+            const auto first = static_cast<std::uint8_t>(floor_word);
+            for (std::size_t i = 0; i < floor_heights.size(); i += 2) {
+                std::uint16_t pair;
+                std::memcpy(&pair, floor_heights.data() + i, sizeof pair);
+                pair = static_cast<std::uint16_t>((pair & 0xFF00u) | first);
+                std::memcpy(floor_heights.data() + i, &pair, sizeof pair);
+            }
             QImage& image = floor_canvas.image();
             uchar* bits = image.bits();
             for (int y = 0; y < image.height(); ++y) {
