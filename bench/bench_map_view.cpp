@@ -1,8 +1,8 @@
 // The map view, in the main window as it runs, each operation beside its floor in the same run:
 //  - a repaint of a 1920 x 1080 view at every zoom, beside a widget of that size painting the
-//    same cells: the tiles already decoded and at their size (drawImage a cell), or the overview
-//    colours (the rows of the window's pixels filled directly), and the same background round the
-//    map;
+//    same cells, the rows of the window's pixels filled directly: from the tiles already decoded
+//    and at their size (a copy of a tile's row a cell), or in the overview colours, and the same
+//    background round the map;
 //  - the same repaint with the grid, the heights and the unknown codes, beside the view's own
 //    repaint without them;
 //  - a zoom step and its repaint over tiles of 1,024 x 1,024, beside the same over the bundled
@@ -173,6 +173,26 @@ protected:
     }
 };
 
+// Where a floor writes the map's part of the view, `map`: into the window's own pixels where the
+// painter is a raster one over them, as the view writes, `at` then the map's first pixel there;
+// else into `own`, which the floor then draws in one call.
+QImage* pixels_of(QPainter& painter, const QRect& map, QImage& own, QPoint& at)
+{
+    at = QPoint(0, 0);
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine != nullptr && engine->type() == QPaintEngine::Raster && engine->paintDevice() != nullptr
+        && engine->paintDevice()->devType() == QInternal::Image) {
+        auto* device = static_cast<QImage*>(engine->paintDevice());
+        const QTransform t = painter.deviceTransform();
+        if (device->depth() == 32 && device->devicePixelRatio() == 1.0 && t.type() <= QTransform::TxTranslate
+            && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy())) {
+            at = map.topLeft() + QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+            return device;
+        }
+    }
+    return &own;
+}
+
 // The floor of a repaint in overview colours: the pixel rows of the map's part of the view filled
 // directly from the cells as the map holds them, their colours through a table, each cell's span
 // of a row once and the other rows of the cell copied from it; round it the view's background.
@@ -220,21 +240,8 @@ std::function<void(QPainter&)> colour_floor_drawing(Editor& editor)
     return [columns, rows, rgb, own, &terrain, outside, one_pixel, map](QPainter& painter) {
         for (const QRect& part : outside)
             painter.fillRect(part, QColor::fromRgb(MapCanvas::outside_colour));
-        // Into the window's own pixels where the painter is a raster one over them, as the view
-        // writes; else into an image of its own, drawn in one call.
-        QImage* image = own.get();
         QPoint at;
-        const QPaintEngine* engine = painter.paintEngine();
-        if (engine != nullptr && engine->type() == QPaintEngine::Raster && engine->paintDevice() != nullptr
-            && engine->paintDevice()->devType() == QInternal::Image) {
-            auto* device = static_cast<QImage*>(engine->paintDevice());
-            const QTransform t = painter.deviceTransform();
-            if (device->depth() == 32 && device->devicePixelRatio() == 1.0 && t.type() <= QTransform::TxTranslate
-                && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy())) {
-                image = device;
-                at = map.topLeft() + QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
-            }
-        }
+        QImage* image = pixels_of(painter, map, *own, at);
         const auto row_bytes = static_cast<std::size_t>(map.width()) * sizeof(QRgb);
         for (const Span& row : *rows) {
             QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(at.y() + row.first)) + at.x();
@@ -254,9 +261,60 @@ std::function<void(QPainter&)> colour_floor_drawing(Editor& editor)
     };
 }
 
-// The floor of a repaint: what the view shows at its zoom drawn cell by cell with QPainter, each
-// tile decoded and scaled to the cell beforehand, round it the view's background; in overview
-// colours, colour_floor_drawing.
+// Pixel row `offset` (in bytes) of each of `count` tiles of N pixels a side copied side by side,
+// a size known when compiled, so that each copy is a few vector moves and no call, as the view
+// copies its cells.
+using CopyCells = void (*)(QRgb* out, const uchar* const* tiles, std::size_t offset, std::size_t count);
+template <int N> void copy_cells(QRgb* out, const uchar* const* tiles, std::size_t offset, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, out += N)
+        std::memcpy(out, tiles[i] + offset, N * sizeof(QRgb));
+}
+// The same from tiles of N pixels a side into cells of twice that, each pixel drawn twice across.
+template <int N> void doubled_cells(QRgb* out, const uchar* const* tiles, std::size_t offset, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, out += 2 * N) {
+        const auto* in = reinterpret_cast<const QRgb*>(tiles[i] + offset);
+        for (int k = 0; k < N; ++k) {
+            out[2 * k] = in[k];
+            out[2 * k + 1] = in[k];
+        }
+    }
+}
+CopyCells doubled_cells_for(int tile_size)
+{
+    return tile_size == 64 ? doubled_cells<64> : tile_size == 32 ? doubled_cells<32> : nullptr;
+}
+// Of the sizes the view draws tiles at: any other is copied at a length known only when run.
+CopyCells copy_cells_for(int size)
+{
+    switch (size) {
+    case 8:
+        return copy_cells<8>;
+    case 12:
+        return copy_cells<12>;
+    case 16:
+        return copy_cells<16>;
+    case 24:
+        return copy_cells<24>;
+    case 32:
+        return copy_cells<32>;
+    case 48:
+        return copy_cells<48>;
+    case 64:
+        return copy_cells<64>;
+    case 128:
+        return copy_cells<128>;
+    default:
+        return nullptr;
+    }
+}
+
+// The floor of a repaint in tiles: each tile decoded and scaled to the cell beforehand, then each
+// pixel row of the map's part of the view filled directly, a copy of the tile's row for each cell
+// the row crosses, the tiles of a row of cells looked up once; round it the view's background.
+// Which pixels each visible cell covers, and from which of its tile's pixels, is worked out
+// beforehand: geometry, not work of the repaint. In overview colours, colour_floor_drawing.
 std::function<void(QPainter&)> floor_drawing(Editor& editor, PictureCache& cache)
 {
     const MapViewport& geometry = editor.canvas().geometry_of_map();
@@ -270,29 +328,109 @@ std::function<void(QPainter&)> floor_drawing(Editor& editor, PictureCache& cache
     const EditorState& state = editor.window->state();
     CachedTileSource source(editor.window->pictures(), cache);
     auto sized = std::make_shared<std::map<std::uint16_t, QImage>>();
-    struct Cell {
-        QPoint at;
-        const QImage* tile;
-    };
-    auto drawn = std::make_shared<std::vector<Cell>>();
+    auto native = std::make_shared<std::map<std::uint16_t, QImage>>();  // as decoded, where repeated
+    // How many pixel rows each row of every tile fills, where all of them repeat theirs: the rows
+    // below the first of each are then the row above copied whole, as the view copies them.
+    int repeat = 0;
     for (int y = cells.top(); y <= cells.bottom(); ++y)
         for (int x = cells.left(); x <= cells.right(); ++x) {
             const TerrainCell& c = state.terrain.cell(x, y);
-            auto [at, made] = sized->try_emplace(c.picture.index());
-            if (made) {
+            if (auto [at, made] = sized->try_emplace(c.picture.index()); made) {
                 const QImage decoded = source.tile(c.picture.text());
-                at->second = (decoded.isNull() ? MapRenderer::placeholder(scale.pixels) : decoded)
-                                 .scaled(scale.pixels, scale.pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                const QImage tile = decoded.isNull() ? MapRenderer::placeholder(scale.pixels) : decoded;
+                // Its pixels repeated where the cell is a whole number of times the tile, as the
+                // view shows them; else smoothed.
+                const bool repeated
+                    = tile.width() == tile.height() && scale.pixels > tile.width() && scale.pixels % tile.width() == 0;
+                at->second = tile.scaled(scale.pixels, scale.pixels, Qt::IgnoreAspectRatio,
+                                         repeated ? Qt::FastTransformation : Qt::SmoothTransformation)
                                  .convertToFormat(QImage::Format_RGB32);
+                if (repeated)
+                    (*native)[c.picture.index()] = tile.convertToFormat(QImage::Format_RGB32);
+                const int rows_a_row = repeated ? scale.pixels / tile.height() : 1;
+                repeat = repeat == 0 || repeat == rows_a_row ? rows_a_row : 1;
             }
-            drawn->push_back(Cell{geometry.cell_pixels(QRect(x, y, 1, 1)).topLeft(), &at->second});
         }
+    repeat = std::max(repeat, 1);
+    // Pixels first to last of an axis (within the map's part of the view) show cell `cell`, from
+    // pixel `from` of its tile.
+    struct Span {
+        int first;
+        int last;
+        int cell;
+        int from;
+    };
+    auto columns = std::make_shared<std::vector<Span>>();
+    auto rows = std::make_shared<std::vector<Span>>();
+    for (int x = cells.left(); x <= cells.right(); ++x) {
+        const QRect whole = geometry.cell_pixels(QRect(x, cells.top(), 1, 1));
+        if (const QRect shown = whole & map; !shown.isEmpty())
+            columns->push_back({shown.left() - map.left(), shown.right() - map.left(), x, shown.left() - whole.left()});
+    }
+    for (int y = cells.top(); y <= cells.bottom(); ++y) {
+        const QRect whole = geometry.cell_pixels(QRect(cells.left(), y, 1, 1));
+        if (const QRect shown = whole & map; !shown.isEmpty())
+            rows->push_back({shown.top() - map.top(), shown.bottom() - map.top(), y, shown.top() - whole.top()});
+    }
+    // The columns the view shows whole lie side by side between the two at its edges.
+    const auto whole_column = [&](const Span& c) { return c.last - c.first + 1 == scale.pixels && c.from == 0; };
+    std::size_t first_whole = 0;
+    while (first_whole < columns->size() && !whole_column((*columns)[first_whole]))
+        ++first_whole;
+    std::size_t end_whole = first_whole;
+    while (end_whole < columns->size() && whole_column((*columns)[end_whole]))
+        ++end_whole;
+    // Whole cells of tiles drawn twice their size read the tiles as decoded, a quarter of the bytes.
+    const CopyCells doubled = repeat == 2 ? doubled_cells_for(scale.pixels / 2) : nullptr;
+    const CopyCells copy = doubled != nullptr ? doubled : copy_cells_for(scale.pixels);
+    const std::size_t whole_row_bytes
+        = static_cast<std::size_t>(doubled != nullptr ? scale.pixels / 2 : scale.pixels) * sizeof(QRgb);
+    if (copy == nullptr)
+        end_whole = first_whole;  // each copied at its length
+    const auto tile_row_bytes = static_cast<std::size_t>(scale.pixels) * sizeof(QRgb);
+    auto own = std::make_shared<QImage>(map.size(), QImage::Format_RGB32);
     const QRegion outside = QRegion(view).subtracted(QRegion(map));
-    return [drawn, sized, outside](QPainter& painter) {
+    return [columns, rows, sized, native, own, &state, outside, map, first_whole, end_whole, copy, doubled,
+            tile_row_bytes, whole_row_bytes, repeat](QPainter& painter) {
         for (const QRect& part : outside)
             painter.fillRect(part, QColor::fromRgb(MapCanvas::outside_colour));
-        for (const Cell& cell : *drawn)
-            painter.drawImage(cell.at, *cell.tile);
+        QPoint at;
+        QImage* image = pixels_of(painter, map, *own, at);
+        std::vector<const uchar*> row_tiles(columns->size());
+        std::vector<const uchar*> whole_tiles(columns->size());
+        const auto copy_one = [&](QRgb* line, std::size_t i, int ty) {
+            const Span& column = (*columns)[i];
+            std::memcpy(line + column.first,
+                        row_tiles[i] + static_cast<std::size_t>(ty) * tile_row_bytes + column.from * sizeof(QRgb),
+                        static_cast<std::size_t>(column.last - column.first + 1) * sizeof(QRgb));
+        };
+        for (const Span& row : *rows) {
+            const TerrainCell* cell = &state.terrain.cell(1, row.cell);
+            for (std::size_t i = 0; i < columns->size(); ++i) {
+                const std::uint16_t picture = cell[(*columns)[i].cell - 1].picture.index();
+                row_tiles[i] = sized->find(picture)->second.constBits();
+                whole_tiles[i] = doubled != nullptr ? native->find(picture)->second.constBits() : row_tiles[i];
+            }
+            for (int py = row.first; py <= row.last; ++py) {
+                QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(at.y() + py)) + at.x();
+                const int ty = row.from + py - row.first;
+                if (py > row.first && ty % repeat != 0) {
+                    std::memcpy(line, reinterpret_cast<const QRgb*>(image->constScanLine(at.y() + py - 1)) + at.x(),
+                                static_cast<std::size_t>(map.width()) * sizeof(QRgb));
+                    continue;
+                }
+                for (std::size_t i = 0; i < first_whole; ++i)
+                    copy_one(line, i, ty);
+                if (end_whole > first_whole)
+                    copy(line + (*columns)[first_whole].first, whole_tiles.data() + first_whole,
+                         static_cast<std::size_t>(doubled != nullptr ? ty / 2 : ty) * whole_row_bytes,
+                         end_whole - first_whole);
+                for (std::size_t i = end_whole; i < columns->size(); ++i)
+                    copy_one(line, i, ty);
+            }
+        }
+        if (image == own.get())
+            painter.drawImage(map.topLeft(), *own);
     };
 }
 
