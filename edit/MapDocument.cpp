@@ -183,7 +183,7 @@ bool MapDocument::save_elevation(const QString& path, ProgressSink& progress, Me
 
 bool MapDocument::begin_stroke(const QString& caption, const CellPaint& paint)
 {
-    if (stroke_)
+    if (in_stroke())
         return false;
     stroke_.emplace(Stroke{caption, paint, StrokeRecorder(state_, paint.parts())});
     return true;
@@ -221,10 +221,68 @@ QRect MapDocument::paint_stroke(std::span<const QPoint> cells)
 
 void MapDocument::end_stroke()
 {
-    if (!stroke_)
-        return;
-    history_.push_stroke(stroke_->caption, stroke_->recorder);
-    stroke_.reset();
+    if (stroke_) {
+        history_.push_stroke(stroke_->caption, stroke_->recorder);
+        stroke_.reset();
+    }
+    if (height_stroke_) {
+        history_.push_stroke(height_stroke_->caption, height_stroke_->recorder);
+        height_stroke_.reset();
+    }
+}
+
+bool MapDocument::begin_height_stroke(const QString& caption, HeightByteChoice bytes)
+{
+    if (in_stroke())
+        return false;
+    // Only the first bytes are kept for a stroke of them alone; the second alone keeps both.
+    const CellParts parts{.heights = bytes == HeightByteChoice::first ? HeightBytes::First : HeightBytes::Both};
+    height_stroke_.emplace(HeightStroke{caption, bytes, StrokeRecorder(state_, parts)});
+    return true;
+}
+
+QRect MapDocument::put_heights(std::span<const HeightPut> cells)
+{
+    if (!height_stroke_)
+        return {};
+    const FilesWatch files(*this);
+    HeightStroke& stroke = *height_stroke_;
+    const bool first = stroke.bytes != HeightByteChoice::second;
+    const bool second = stroke.bytes != HeightByteChoice::first;
+    std::uint8_t* bytes = state_.elevation.bytes().data();
+    ChangedParts told;
+    int left = TerrainMap::width + 1, right = 0, top = TerrainMap::height + 1, bottom = 0;
+    for (const HeightPut& put : cells) {
+        if (put.index >= static_cast<std::uint32_t>(TerrainMap::cell_count))
+            continue;
+        std::uint8_t* pair = bytes + 2 * std::size_t{put.index};
+        const bool first_changes = first && pair[0] != put.heights.first;
+        const bool second_changes = second && pair[1] != put.heights.second;
+        if (!first_changes && !second_changes)
+            continue;
+        if (!stroke.changed) {
+            stroke.changed = true;
+            clear_saved({.heights = HeightBytes::Both});
+        }
+        const int x = static_cast<int>(put.index % TerrainMap::width) + 1;
+        const int y = static_cast<int>(put.index / TerrainMap::width) + 1;
+        stroke.recorder.note(x, y);
+        if (first_changes)
+            pair[0] = put.heights.first;
+        if (second_changes)
+            pair[1] = put.heights.second;
+        told.first_heights = told.first_heights || first_changes;
+        told.second_heights = told.second_heights || second_changes;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    if (right == 0)
+        return {};
+    const QRect changed(QPoint(left, top), QPoint(right, bottom));
+    emit cells_changed(changed, told);
+    return changed;
 }
 
 QRect MapDocument::paint_cells(const QString& caption, CellSet cells, const CellPaint& paint)

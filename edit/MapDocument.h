@@ -3,6 +3,7 @@
 #include "edit/CellPaint.h"
 #include "edit/CellSet.h"
 #include "edit/EditHistory.h"
+#include "edit/HeightSculpt.h"
 #include "edit/StrokeRecorder.h"
 #include "files/MessageReporter.h"
 #include "model/EditorState.h"
@@ -101,12 +102,21 @@ public:
     // writes has one place to do it. A stroke of a tool: cells painted as the pointer moves, one
     // step when it ends. Begins nothing while another stroke is open.
     bool begin_stroke(const QString& caption, const CellPaint& paint);
-    bool in_stroke() const { return stroke_.has_value(); }
+    bool in_stroke() const { return stroke_.has_value() || height_stroke_.has_value(); }
     // The stroke's paint on these cells where they hold something else; cells beyond the map are
     // none. Returns the cells it changed (a rectangle round them; empty for none).
     QRect paint_stroke(std::span<const QPoint> cells);
     // The step of what the stroke changed; a stroke that changed nothing is none.
     void end_stroke();
+
+    // A stroke of a height tool, whose cells take heights worked out from what they hold (raised,
+    // smoothed, levelled) in the bytes chosen; one step when it ends (end_stroke). Begins nothing
+    // while another stroke is open.
+    bool begin_height_stroke(const QString& caption, HeightByteChoice bytes);
+    // The stroke's chosen bytes of each cell given take the put's values where they differ; the
+    // other byte is left as it is. Returns the cells it changed (a rectangle round them; empty for
+    // none), told once with the bytes that changed.
+    QRect put_heights(std::span<const HeightPut> cells);
 
     // The paint on a set of cells known at once (a dragged rectangle, a filled region), one step
     // when any of them holds something else. Returns the cells' bounds, or nothing when none
@@ -138,6 +148,13 @@ private:
         bool changed = false;
     };
 
+    struct HeightStroke {
+        QString caption;
+        HeightByteChoice bytes;
+        StrokeRecorder recorder;
+        bool changed = false;
+    };
+
     void values_put(const QRect& cells, CellParts parts);
     // A tool's first change of what it writes: its data is no longer what the file holds.
     void clear_saved(CellParts parts);
@@ -148,6 +165,7 @@ private:
     QString heights_file_;
     bool map_is_new_ = false;
     std::optional<Stroke> stroke_;
+    std::optional<HeightStroke> height_stroke_;
 };
 
 }  // namespace quarnel

@@ -174,6 +174,15 @@ const std::array<QRgb, 256>& half_ramp()
     return table;
 }
 
+// What a cell is shaded with, as half_of_shade: the ramp's colour for its first height byte, or
+// the relief.
+QRgb half_shade_of(const MapRenderer::Overlays& overlays, int x, int y)
+{
+    if (overlays.relief != nullptr)
+        return half_of_shade(HeightRamp::relief(*overlays.relief, x, y, overlays.heights != nullptr));
+    return half_ramp()[overlays.heights->first(x, y)];
+}
+
 const std::array<bool, 256>& unknown_codes()
 {
     static const std::array<bool, 256> table = [] {
@@ -216,7 +225,7 @@ struct MapRenderer::Visible {
 class MapRenderer::CellColours {
 public:
     explicit CellColours(const Overlays& overlays)
-        : heights_(overlays.heights), unknown_(overlays.unknown_codes ? &unknown_codes() : nullptr)
+        : overlays_(overlays), heights_(overlays.heights), unknown_(overlays.unknown_codes ? &unknown_codes() : nullptr)
     {
         for (std::size_t i = 0; i < rgb_.size(); ++i) {
             rgb_[i] = rgb_of(ElementCatalogue::colour_values()[i]);
@@ -224,12 +233,14 @@ public:
         }
     }
 
-    bool plain() const { return heights_ == nullptr && unknown_ == nullptr; }
+    bool plain() const { return !overlays_.shaded() && unknown_ == nullptr; }
     QRgb plain_colour(const TerrainCell& cell) const { return rgb_[cell.colour_ref.index()]; }
     QRgb colour(const TerrainCell& cell, int x, int y) const
     {
         if (unknown_ != nullptr && (*unknown_)[cell.code])
             return unknown_mark;
+        if (overlays_.relief != nullptr)
+            return half_rgb_[cell.colour_ref.index()] + half_shade_of(overlays_, x, y);
         if (heights_ == nullptr)
             return rgb_[cell.colour_ref.index()];
         return half_rgb_[cell.colour_ref.index()] + half_ramp_[heights_->first(x, y)];
@@ -239,6 +250,7 @@ private:
     std::array<QRgb, ElementCatalogue::colour_count> rgb_{};
     std::array<QRgb, ElementCatalogue::colour_count> half_rgb_{};
     const std::array<QRgb, 256>& half_ramp_ = half_ramp();
+    MapRenderer::Overlays overlays_;
     const ElevationMap* heights_;
     const std::array<bool, 256>* unknown_;
 };
@@ -464,9 +476,8 @@ void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map,
     const std::array<bool, 256>* unknown = overlays.unknown_codes ? &unknown_codes() : nullptr;
     const int frame = std::max(1, size / 16);
     const auto in_frame_band = [&](int tile_row) { return tile_row < frame || tile_row >= size - frame; };
-    const bool shaded = overlays.heights != nullptr;
+    const bool shaded = overlays.shaded();
     const bool grid = overlays.grid;
-    const std::array<QRgb, 256>& half_shades = half_ramp();
 
     const std::size_t count = static_cast<std::size_t>(v.last_x - v.first_x + 1);
     // The cells the clip cuts are drawn one at a time; those between them, whole, together.
@@ -492,7 +503,7 @@ void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map,
             row_strides[i] = t.bytesPerLine();
             tight = tight && row_strides[i] == static_cast<qsizetype>(kept * sizeof(QRgb));
             if (shaded)
-                row_shades[i] = half_shades[overlays.heights->first(v.first_x + static_cast<int>(i), y)];
+                row_shades[i] = half_shade_of(overlays, v.first_x + static_cast<int>(i), y);
             if (unknown != nullptr && (*unknown)[cell[i].code])
                 row_unknown.push_back(i);
         }

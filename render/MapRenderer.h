@@ -51,6 +51,10 @@ public:
     struct Overlays {
         // Each cell shaded half and half with the ramp colour of its first height byte.
         const ElevationMap* heights = nullptr;
+        // Each cell shaded half and half with the relief of these heights (HeightRamp::relief):
+        // grey, or with `heights` too, the ramp's colour lit.
+        const ElevationMap* relief = nullptr;
+        bool shaded() const { return heights != nullptr || relief != nullptr; }
         // A cell whose code names no element: wholly in the mark's colour where cells show as
         // colours, framed in it where they show as tiles.
         bool unknown_codes = false;

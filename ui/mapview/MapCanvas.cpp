@@ -137,6 +137,12 @@ void MapCanvas::set_tool(std::size_t row)
     viewport()->update();
 }
 
+void MapCanvas::set_height_tools(HeightByteChoice bytes, int step)
+{
+    context_.height_bytes = bytes;
+    context_.height_step = std::clamp(step, 1, ToolContext::largest_height_step);
+}
+
 Qt::CursorShape MapCanvas::resting_cursor() const { return tools_[tool_]->cursor(); }
 
 MapTool::Point MapCanvas::point_at(QPointF position) const
@@ -313,6 +319,7 @@ void MapCanvas::draw_cells(Pixels& pixels, const QRect& area)
 {
     const MapViewport::Scale scale = view_.scale();
     const MapRenderer::Overlays overlays{.heights = overlays_.heights ? &state_.elevation : nullptr,
+                                         .relief = overlays_.relief ? &state_.elevation : nullptr,
                                          .unknown_codes = overlays_.unknown_codes,
                                          .grid = overlays_.grid && scale.cells == 1 && scale.pixels >= grid_from};
     const QPoint at = pixels.origin + view_.map_rect().topLeft();

@@ -35,6 +35,8 @@ public:
     struct Overlays {
         bool grid = false;
         bool heights = false;
+        // The heights' relief, lit from the north-west: grey, or over the heights' colours.
+        bool relief = false;
         bool unknown_codes = false;
     };
 
@@ -66,6 +68,8 @@ public:
     bool height_mode() const { return context_.height_mode; }
     // What the tools lay.
     void set_choice(const ToolChoice& choice) { context_.choice = choice; }
+    // What the height tools change, and Raise's and Lower's step (held to 1..32).
+    void set_height_tools(HeightByteChoice bytes, int step);
 
     const Overlays& overlays() const { return overlays_; }
     void set_overlays(const Overlays& overlays);

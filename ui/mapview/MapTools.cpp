@@ -3,6 +3,7 @@
 #include "edit/CellPaint.h"
 #include "edit/CellShapes.h"
 #include "model/CellDescription.h"
+#include "ui/mapview/HeightTools.h"
 
 #include <array>
 #include <vector>
@@ -163,6 +164,37 @@ const std::array kRows{
                "the brush and the rectangle set both height bytes to the panel's height instead of laying the "
                "element",
                nullptr, &ToolContext::height_mode},
+    MapToolRow{.name = "raise",
+               .text = "Raise",
+               .key = Qt::Key_U,
+               .tip = "raises the heights the brush passes over by the step, once a stroke",
+               .make = &make_raise_tool,
+               .height_tool = true},
+    MapToolRow{.name = "lower",
+               .text = "Lower",
+               .key = Qt::Key_D,
+               .tip = "lowers the heights the brush passes over by the step, once a stroke",
+               .make = &make_lower_tool,
+               .height_tool = true},
+    MapToolRow{.name = "smooth",
+               .text = "Smooth",
+               .key = Qt::Key_M,
+               .tip = "each cell under the brush to the mean of the 3 x 3 cells round it, a pass for each cell the "
+                      "pointer enters",
+               .make = &make_smooth_tool,
+               .height_tool = true},
+    MapToolRow{.name = "level",
+               .text = "Level",
+               .key = Qt::Key_L,
+               .tip = "the heights the brush passes over to the height of the pressed cell",
+               .make = &make_level_tool,
+               .height_tool = true},
+    MapToolRow{.name = "ramp",
+               .text = "Ramp",
+               .key = Qt::Key_T,
+               .tip = "drag from one height to another: the cells the brush passed over slope between them when let go",
+               .make = &make_ramp_tool,
+               .height_tool = true},
 };
 
 }  // namespace

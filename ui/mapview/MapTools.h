@@ -32,6 +32,10 @@ struct Pick {
 // What every tool works with: the document it writes through, what it lays, and where a pick
 // goes. The canvas keeps it; the map view fills it from the panel.
 struct ToolContext {
+    static constexpr int largest_brush = 16;
+    static constexpr int largest_height_step = 32;
+    static constexpr int usual_height_step = 4;
+
     explicit ToolContext(MapDocument& to) : document(to) {}
 
     MapDocument& document;
@@ -39,6 +43,12 @@ struct ToolContext {
     // The Height mode: the brush and the rectangle set both height bytes to the choice's height
     // instead of laying the element.
     bool height_mode = false;
+    // The side of the brush's square, 1 to largest_brush cells.
+    int brush_size = 1;
+    // What the height tools change: which bytes, and by how much Raise and Lower move them (1 to
+    // largest_height_step).
+    HeightByteChoice height_bytes = HeightByteChoice::both;
+    int height_step = usual_height_step;
     std::function<void(const Pick&, QPoint cell)> picked;
 };
 
@@ -90,6 +100,8 @@ struct MapToolRow {
     bool ToolContext::*mode = nullptr;
     // The tool that Alt with the left button works, whatever tool is chosen.
     bool with_alt = false;
+    // A height tool, which stands in the height tools' bar.
+    bool height_tool = false;
 };
 std::span<const MapToolRow> map_tool_rows();
 

@@ -2,6 +2,7 @@
 
 #include "model/CellDescription.h"
 #include "ui/mapview/CellReadout.h"
+#include "ui/mapview/HeightToolBar.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
 #include "ui/widgets/WindowSettings.h"
@@ -100,6 +101,10 @@ void MapView::build_tool_bar()
     QMenu* view_menu = menuBar()->addMenu(QStringLiteral("View"));
     view_menu->setObjectName(QStringLiteral("mapViewMenu"));
 
+    addToolBarBreak();
+    auto* height_bar = new HeightToolBar(*canvas_, this);
+    addToolBar(height_bar);
+
     auto* tools = new QActionGroup(this);
     const std::span<const MapToolRow> rows = map_tool_rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -107,7 +112,7 @@ void MapView::build_tool_bar()
         QAction* action
             = add_action(row.name, QString::fromLatin1(row.text), QKeySequence(row.key), QString::fromLatin1(row.tip));
         action->setCheckable(true);
-        bar->addAction(action);
+        (row.height_tool ? height_bar : bar)->addAction(action);
         tool_menu->addAction(action);
         if (row.mode != nullptr) {
             const auto mode = row.mode;
@@ -118,6 +123,8 @@ void MapView::build_tool_bar()
         tools->addAction(action);
         connect(action, &QAction::triggered, this, [this, i] { canvas_->set_tool(i); });
     }
+
+    height_bar->add_choices();
 
     bar->addSeparator();
     QAction* back = add_action("turnBack", QStringLiteral("Turn back"), QKeySequence(Qt::Key_Z),

@@ -1,0 +1,47 @@
+#include "ui/mapview/HeightToolBar.h"
+
+#include "ui/mapview/MapCanvas.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+
+namespace quarnel {
+
+HeightToolBar::HeightToolBar(MapCanvas& canvas, QWidget* parent)
+    : QToolBar(QStringLiteral("Heights"), parent), canvas_(canvas)
+{
+    setObjectName(QStringLiteral("heightTools"));
+    setMovable(false);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
+
+void HeightToolBar::add_choices()
+{
+    addSeparator();
+    bytes_ = new QComboBox(this);
+    bytes_->setObjectName(QStringLiteral("heightBytes"));
+    // In the order of HeightByteChoice.
+    bytes_->addItems({QStringLiteral("First bytes"), QStringLiteral("Second bytes"), QStringLiteral("Both bytes")});
+    bytes_->setCurrentIndex(static_cast<int>(HeightByteChoice::both));
+    bytes_->setToolTip(QStringLiteral("Which of each cell's two height bytes the height tools change; with both, each "
+                                      "byte is worked from its own values"));
+    addWidget(bytes_);
+    addWidget(new QLabel(QStringLiteral(" Step "), this));
+    step_ = new QSpinBox(this);
+    step_->setObjectName(QStringLiteral("heightStep"));
+    step_->setRange(1, ToolContext::largest_height_step);
+    step_->setValue(ToolContext::usual_height_step);
+    step_->setToolTip(QStringLiteral("How far Raise and Lower move the heights, 1 to 32"));
+    addWidget(step_);
+    connect(bytes_, &QComboBox::currentIndexChanged, this, &HeightToolBar::tell);
+    connect(step_, &QSpinBox::valueChanged, this, &HeightToolBar::tell);
+    tell();
+}
+
+void HeightToolBar::tell()
+{
+    canvas_.set_height_tools(static_cast<HeightByteChoice>(bytes_->currentIndex()), step_->value());
+}
+
+}  // namespace quarnel

@@ -1,0 +1,218 @@
+#include "ui/mapview/HeightTools.h"
+
+#include "edit/CellSet.h"
+#include "edit/CellShapes.h"
+#include "edit/HeightSculpt.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace quarnel {
+
+namespace {
+
+constexpr QRect kWholeMap = MapDocument::whole_map;
+
+// What the height tools share: a stroke through the document from the press to the release, with
+// a dab of the brush's square at the pressed cell and at each cell the pointer enters after it,
+// so that a fast drag leaves no gaps and a pointer resting in one cell lays no more. Between
+// dabs the square under the pointer is outlined.
+class HeightTool : public MapTool {
+public:
+    using MapTool::MapTool;
+
+    void press(const Point& at) override
+    {
+        pointer_ = at.cell;
+        if (!start(at) || !context_.document.begin_height_stroke(caption(), context_.height_bytes))
+            return;
+        stroking_ = true;
+        last_ = at.map;
+        dab(at.cell);
+    }
+    void move(const Point& at) override
+    {
+        pointer_ = at.cell;
+        if (!stroking_)
+            return;
+        const std::vector<QPoint> cells = cells_on_line(last_, at.map);
+        last_ = at.map;
+        // The first is the cell of the last dab.
+        for (std::size_t i = 1; i < cells.size(); ++i)
+            dab(cells[i]);
+    }
+    void release(const Point& at) override
+    {
+        if (!stroking_)
+            return;
+        move(at);
+        finish(at);
+        cancel();
+    }
+    void cancel() override
+    {
+        if (!stroking_)
+            return;
+        stroking_ = false;
+        context_.document.end_stroke();
+    }
+    bool busy() const override { return stroking_; }
+    QRect outline() const override { return pointer_ ? square_at(*pointer_) & kWholeMap : QRect(); }
+
+protected:
+    virtual QString caption() const = 0;
+    // Before the stroke begins: false for none.
+    virtual bool start(const Point& at)
+    {
+        (void)at;
+        return true;
+    }
+    virtual void dab(QPoint cell) = 0;
+    // Before the stroke ends, let go at `at`.
+    virtual void finish(const Point& at) { (void)at; }
+
+    QRect square_at(QPoint cell) const
+    {
+        const int n = context_.brush_size;
+        return QRect(cell - QPoint((n - 1) / 2, (n - 1) / 2), QSize(n, n));
+    }
+    const ElevationMap& heights() const { return context_.document.state().elevation; }
+    HeightByteChoice bytes() const { return context_.height_bytes; }
+    // The puts of a dab, written and told.
+    void put()
+    {
+        context_.document.put_heights(puts_);
+        puts_.clear();
+    }
+
+    std::vector<HeightPut> puts_;
+
+private:
+    bool stroking_ = false;
+    QPointF last_;
+    std::optional<QPoint> pointer_;
+};
+
+// Raise, and Lower with a negative sign: each cell once a stroke.
+class Shift final : public HeightTool {
+public:
+    Shift(ToolContext& context, int sign) : HeightTool(context), sign_(sign) {}
+
+private:
+    QString caption() const override { return sign_ > 0 ? QStringLiteral("Raise") : QStringLiteral("Lower"); }
+    bool start(const Point&) override
+    {
+        moved_.assign(TerrainMap::cell_count, false);
+        return true;
+    }
+    void dab(QPoint cell) override
+    {
+        shifted_heights(heights(), square_at(cell), bytes(), sign_ * context_.height_step, puts_);
+        // Cells moved already keep what they took.
+        std::erase_if(puts_, [this](const HeightPut& p) { return moved_[p.index]; });
+        for (const HeightPut& p : puts_)
+            moved_[p.index] = true;
+        put();
+    }
+
+    int sign_;
+    std::vector<bool> moved_;
+};
+
+class Smooth final : public HeightTool {
+public:
+    using HeightTool::HeightTool;
+
+private:
+    QString caption() const override { return QStringLiteral("Smooth"); }
+    void dab(QPoint cell) override
+    {
+        smoothed_heights(heights(), square_at(cell), bytes(), puts_);
+        put();
+    }
+};
+
+class Level final : public HeightTool {
+public:
+    using HeightTool::HeightTool;
+
+private:
+    QString caption() const override { return QStringLiteral("Level"); }
+    bool start(const Point& at) override
+    {
+        if (!kWholeMap.contains(at.cell))
+            return false;
+        target_ = heights_at(heights(), at.cell);
+        return true;
+    }
+    void dab(QPoint cell) override
+    {
+        levelled_heights(heights(), square_at(cell), bytes(), target_, puts_);
+        put();
+    }
+
+    HeightPair target_;
+};
+
+// The cells the drag covers are gathered, and laid once, when the button is let go: the heights at
+// both ends are known only then. Given up before, it lays nothing.
+class Ramp final : public HeightTool {
+public:
+    using HeightTool::HeightTool;
+
+private:
+    QString caption() const override { return QStringLiteral("Ramp"); }
+    bool start(const Point& at) override
+    {
+        if (!kWholeMap.contains(at.cell))
+            return false;
+        start_ = at.cell;
+        covered_.assign(TerrainMap::cell_count, false);
+        bounds_ = QRect();
+        return true;
+    }
+    void dab(QPoint cell) override
+    {
+        const QRect square = square_at(cell) & kWholeMap;
+        if (square.isEmpty())
+            return;
+        bounds_ |= square;
+        for (int y = square.top(); y <= square.bottom(); ++y)
+            for (int x = square.left(); x <= square.right(); ++x)
+                covered_[CellSet::index_of(x, y)] = true;
+    }
+    void finish(const Point& at) override
+    {
+        // Let go beyond the map, the ramp ends at the nearest cell on it.
+        const QPoint end(std::clamp(at.cell.x(), 1, TerrainMap::width), std::clamp(at.cell.y(), 1, TerrainMap::height));
+        const HeightPair from = heights_at(heights(), start_);
+        const HeightPair to = heights_at(heights(), end);
+        for (int y = bounds_.top(); y <= bounds_.bottom(); ++y)
+            for (int x = bounds_.left(); x <= bounds_.right();) {
+                if (!covered_[CellSet::index_of(x, y)]) {
+                    ++x;
+                    continue;
+                }
+                int last = x;
+                while (last < bounds_.right() && covered_[CellSet::index_of(last + 1, y)])
+                    ++last;
+                ramp_heights(heights(), QRect(QPoint(x, y), QPoint(last, y)), bytes(), start_, from, end, to, puts_);
+                x = last + 1;
+            }
+        put();
+    }
+
+    QPoint start_;
+    std::vector<bool> covered_;
+    QRect bounds_;
+};
+
+}  // namespace
+
+std::unique_ptr<MapTool> make_raise_tool(ToolContext& context) { return std::make_unique<Shift>(context, 1); }
+std::unique_ptr<MapTool> make_lower_tool(ToolContext& context) { return std::make_unique<Shift>(context, -1); }
+std::unique_ptr<MapTool> make_smooth_tool(ToolContext& context) { return std::make_unique<Smooth>(context); }
+std::unique_ptr<MapTool> make_level_tool(ToolContext& context) { return std::make_unique<Level>(context); }
+std::unique_ptr<MapTool> make_ramp_tool(ToolContext& context) { return std::make_unique<Ramp>(context); }
+
+}  // namespace quarnel
