@@ -29,29 +29,31 @@ HeightPair floor_for(HeightByteChoice bytes, HeightPair pair)
     return pair;
 }
 
-// Every cell of the square on the map, in map order, with its bytes: `value(cell, byte, old)`
-// gives a chosen byte's new value (byte 0 the first, 1 the second).
+// The cells of the square on the map, each with its bytes: `value(cell, byte, old)` gives a chosen
+// byte's new value (byte 0 the first, 1 the second).
 template <typename Value>
-void each_cell(const ElevationMap& heights, const QRect& square, HeightByteChoice bytes, std::vector<HeightPut>& out,
-               Value value)
+QRect each_cell(const ElevationMap& heights, const QRect& square, HeightByteChoice bytes, std::vector<HeightPair>& out,
+                Value value)
 {
     const QRect r = square & kWholeMap;
+    out.clear();
     if (r.isEmpty())
-        return;
+        return {};
     const std::uint8_t* map = heights.bytes().data();
     const bool first = takes_first(bytes);
     const bool second = takes_second(bytes);
+    out.reserve(static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height()));
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x) {
-            const std::uint32_t index = CellSet::index_of(x, y);
-            const std::uint8_t* pair = map + 2 * std::size_t{index};
+            const std::uint8_t* pair = map + 2 * std::size_t{CellSet::index_of(x, y)};
             HeightPair now{pair[0], pair[1]};
             if (first)
                 now.first = value(QPoint(x, y), 0, pair[0]);
             if (second)
                 now.second = value(QPoint(x, y), 1, pair[1]);
-            out.push_back({index, now});
+            out.push_back(now);
         }
+    return r;
 }
 
 std::uint8_t byte_of(HeightPair pair, int byte) { return byte == 0 ? pair.first : pair.second; }
@@ -63,18 +65,19 @@ HeightPair heights_at(const ElevationMap& heights, QPoint cell)
     return {heights.first(cell.x(), cell.y()), heights.second(cell.x(), cell.y())};
 }
 
-void shifted_heights(const ElevationMap& heights, const QRect& square, HeightByteChoice bytes, int by,
-                     std::vector<HeightPut>& out)
+QRect shifted_heights(const ElevationMap& heights, const QRect& square, HeightByteChoice bytes, int by,
+                      std::vector<HeightPair>& out)
 {
-    each_cell(heights, square, bytes, out, [by](QPoint, int, std::uint8_t old) { return held(old + by); });
+    return each_cell(heights, square, bytes, out, [by](QPoint, int, std::uint8_t old) { return held(old + by); });
 }
 
-void smoothed_heights(const ElevationMap& heights, const QRect& square, HeightByteChoice bytes,
-                      std::vector<HeightPut>& out)
+QRect smoothed_heights(const ElevationMap& heights, const QRect& square, HeightByteChoice bytes,
+                       std::vector<HeightPair>& out)
 {
     const QRect r = square & kWholeMap;
+    out.clear();
     if (r.isEmpty())
-        return;
+        return {};
     // The neighbourhoods' sums: first the three bytes of a row about each column (two at the map's
     // left and right edges), then three such row sums (two at the top and bottom). Every sum is of
     // the values before the dab, which is written after.
@@ -82,9 +85,13 @@ void smoothed_heights(const ElevationMap& heights, const QRect& square, HeightBy
     const int top = std::max(1, r.top() - 1);
     const int bottom = std::min(TerrainMap::height, r.bottom() + 1);
     const std::uint8_t* map = heights.bytes().data();
-    std::vector<std::uint16_t> row_sums(static_cast<std::size_t>(width) * 2
-                                        * static_cast<std::size_t>(bottom - top + 1));
-    std::vector<std::uint8_t> columns(static_cast<std::size_t>(width));
+    // Kept from dab to dab: a stroke makes hundreds of them.
+    thread_local std::vector<std::uint16_t> row_sums;
+    thread_local std::vector<std::uint8_t> columns;
+    row_sums.resize(static_cast<std::size_t>(width) * 2 * static_cast<std::size_t>(bottom - top + 1));
+    columns.resize(static_cast<std::size_t>(width));
+    out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(r.height()));
+    HeightPair* next = out.data();
     for (int i = 0; i < width; ++i) {
         const int x = r.left() + i;
         columns[static_cast<std::size_t>(i)]
@@ -143,27 +150,28 @@ void smoothed_heights(const ElevationMap& heights, const QRect& square, HeightBy
                 now.first = mean(sum(0), count);
             if (second)
                 now.second = mean(sum(1), count);
-            out.push_back({CellSet::index_of(r.left() + i, y), now});
+            *next++ = now;
         }
     }
+    return r;
 }
 
-void levelled_heights(const ElevationMap& heights, const QRect& square, HeightByteChoice bytes, HeightPair target,
-                      std::vector<HeightPut>& out)
+QRect levelled_heights(const ElevationMap& heights, const QRect& square, HeightByteChoice bytes, HeightPair target,
+                       std::vector<HeightPair>& out)
 {
     const HeightPair to = floor_for(bytes, target);
-    each_cell(heights, square, bytes, out, [to](QPoint, int byte, std::uint8_t) { return byte_of(to, byte); });
+    return each_cell(heights, square, bytes, out, [to](QPoint, int byte, std::uint8_t) { return byte_of(to, byte); });
 }
 
-void ramp_heights(const ElevationMap& heights, const QRect& square, HeightByteChoice bytes, QPoint start,
-                  HeightPair from, QPoint end, HeightPair to, std::vector<HeightPut>& out)
+QRect ramp_heights(const ElevationMap& heights, const QRect& square, HeightByteChoice bytes, QPoint start,
+                   HeightPair from, QPoint end, HeightPair to, std::vector<HeightPair>& out)
 {
     const HeightPair a = floor_for(bytes, from);
     const HeightPair b = floor_for(bytes, to);
     const QPoint along = end - start;
     // In whole numbers: the foot lies `reach` / `length` of the way, reach held to 0..length.
     const std::int64_t length = std::int64_t{along.x()} * along.x() + std::int64_t{along.y()} * along.y();
-    each_cell(heights, square, bytes, out, [&](QPoint cell, int byte, std::uint8_t) {
+    return each_cell(heights, square, bytes, out, [&](QPoint cell, int byte, std::uint8_t) {
         const std::int64_t low = byte_of(a, byte);
         if (length == 0)
             return static_cast<std::uint8_t>(low);

@@ -4,6 +4,8 @@
 #include "files/MapFile.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace quarnel {
@@ -241,47 +243,67 @@ bool MapDocument::begin_height_stroke(const QString& caption, HeightByteChoice b
     return true;
 }
 
-QRect MapDocument::put_heights(std::span<const HeightPut> cells)
+QRect MapDocument::put_heights(const QRect& cells, std::span<const HeightPair> values)
 {
-    if (!height_stroke_)
+    const std::size_t area = cells.isEmpty() ? 0 : static_cast<std::size_t>(cells.width()) * cells.height();
+    if (!height_stroke_ || area == 0 || !whole_map.contains(cells) || values.size() != area)
         return {};
-    const FilesWatch files(*this);
+    // The saved flag changes at the stroke's first change, if at all: watched only then, for the
+    // hundreds of dabs after it.
+    std::optional<FilesWatch> files;
     HeightStroke& stroke = *height_stroke_;
-    const bool first = stroke.bytes != HeightByteChoice::second;
-    const bool second = stroke.bytes != HeightByteChoice::first;
-    std::uint8_t* bytes = state_.elevation.bytes().data();
-    ChangedParts told;
+    // The bytes written, as a pair lies in memory: each pair is compared, noted and written as one
+    // value, a row of up to 64 cells at a time.
+    const std::uint8_t chosen[2] = {std::uint8_t(stroke.bytes != HeightByteChoice::second ? 0xFF : 0),
+                                    std::uint8_t(stroke.bytes != HeightByteChoice::first ? 0xFF : 0)};
+    std::uint16_t mask = 0;
+    std::memcpy(&mask, chosen, sizeof mask);
+    std::uint8_t* map = state_.elevation.bytes().data();
+    std::uint16_t changed_bytes = 0;
     int left = TerrainMap::width + 1, right = 0, top = TerrainMap::height + 1, bottom = 0;
-    for (const HeightPut& put : cells) {
-        if (put.index >= static_cast<std::uint32_t>(TerrainMap::cell_count))
-            continue;
-        std::uint8_t* pair = bytes + 2 * std::size_t{put.index};
-        const bool first_changes = first && pair[0] != put.heights.first;
-        const bool second_changes = second && pair[1] != put.heights.second;
-        if (!first_changes && !second_changes)
-            continue;
-        if (!stroke.changed) {
-            stroke.changed = true;
-            clear_saved({.heights = HeightBytes::Both});
+    for (int y = cells.top(); y <= cells.bottom(); ++y) {
+        const HeightPair* row = values.data() + static_cast<std::size_t>(y - cells.top()) * cells.width();
+        for (int x = cells.left(); x <= cells.right(); x += 64) {
+            const int n = std::min(64, cells.right() - x + 1);
+            const std::uint32_t first = CellSet::index_of(x, y);
+            std::uint8_t* pairs = map + 2 * std::size_t{first};
+            const HeightPair* wanted = row + (x - cells.left());
+            std::uint64_t changed = 0;
+            for (int i = 0; i < n; ++i) {
+                std::uint16_t old = 0, want = 0;
+                std::memcpy(&old, pairs + 2 * i, sizeof old);
+                std::memcpy(&want, wanted + i, sizeof want);
+                const auto differ = static_cast<std::uint16_t>((old ^ want) & mask);
+                changed |= std::uint64_t{differ != 0} << i;
+                changed_bytes |= differ;
+            }
+            if (changed == 0)
+                continue;
+            if (!stroke.changed) {
+                files.emplace(*this);
+                stroke.changed = true;
+                clear_saved({.heights = HeightBytes::Both});
+            }
+            stroke.recorder.note_run(first, changed);
+            for (int i = 0; i < n; ++i) {
+                std::uint16_t old = 0, want = 0;
+                std::memcpy(&old, pairs + 2 * i, sizeof old);
+                std::memcpy(&want, wanted + i, sizeof want);
+                const auto now = static_cast<std::uint16_t>(old ^ ((old ^ want) & mask));
+                std::memcpy(pairs + 2 * i, &now, sizeof now);
+            }
+            left = std::min(left, x + std::countr_zero(changed));
+            right = std::max(right, x + 63 - std::countl_zero(changed));
+            top = std::min(top, y);
+            bottom = y;
         }
-        const int x = static_cast<int>(put.index % TerrainMap::width) + 1;
-        const int y = static_cast<int>(put.index / TerrainMap::width) + 1;
-        stroke.recorder.note(x, y);
-        if (first_changes)
-            pair[0] = put.heights.first;
-        if (second_changes)
-            pair[1] = put.heights.second;
-        told.first_heights = told.first_heights || first_changes;
-        told.second_heights = told.second_heights || second_changes;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
     }
     if (right == 0)
         return {};
+    std::uint8_t told_bytes[2];
+    std::memcpy(told_bytes, &changed_bytes, sizeof told_bytes);
     const QRect changed(QPoint(left, top), QPoint(right, bottom));
-    emit cells_changed(changed, told);
+    emit cells_changed(changed, {.first_heights = told_bytes[0] != 0, .second_heights = told_bytes[1] != 0});
     return changed;
 }
 

@@ -113,10 +113,10 @@ public:
     // smoothed, levelled) in the bytes chosen; one step when it ends (end_stroke). Begins nothing
     // while another stroke is open.
     bool begin_height_stroke(const QString& caption, HeightByteChoice bytes);
-    // The stroke's chosen bytes of each cell given take the put's values where they differ; the
-    // other byte is left as it is. Returns the cells it changed (a rectangle round them; empty for
-    // none), told once with the bytes that changed.
-    QRect put_heights(std::span<const HeightPut> cells);
+    // The stroke's chosen bytes of the cells (on the map) take the values given for them, row by
+    // row, where they differ; the other byte is left as it is. Returns the cells it changed (a
+    // rectangle round them; empty for none), told once with the bytes that changed.
+    QRect put_heights(const QRect& cells, std::span<const HeightPair> values);
 
     // The paint on a set of cells known at once (a dragged rectangle, a filled region), one step
     // when any of them holds something else. Returns the cells' bounds, or nothing when none

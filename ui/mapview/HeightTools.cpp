@@ -78,14 +78,10 @@ protected:
     }
     const ElevationMap& heights() const { return context_.document.state().elevation; }
     HeightByteChoice bytes() const { return context_.height_bytes; }
-    // The puts of a dab, written and told.
-    void put()
-    {
-        context_.document.put_heights(puts_);
-        puts_.clear();
-    }
+    // A dab's cells and their values, written and told.
+    void put(const QRect& cells) { context_.document.put_heights(cells, values_); }
 
-    std::vector<HeightPut> puts_;
+    std::vector<HeightPair> values_;
 
 private:
     bool stroking_ = false;
@@ -107,12 +103,18 @@ private:
     }
     void dab(QPoint cell) override
     {
-        shifted_heights(heights(), square_at(cell), bytes(), sign_ * context_.height_step, puts_);
+        const QRect cells = shifted_heights(heights(), square_at(cell), bytes(), sign_ * context_.height_step, values_);
         // Cells moved already keep what they took.
-        std::erase_if(puts_, [this](const HeightPut& p) { return moved_[p.index]; });
-        for (const HeightPut& p : puts_)
-            moved_[p.index] = true;
-        put();
+        const std::span<const std::uint8_t> map = heights().bytes();
+        std::size_t k = 0;
+        for (int y = cells.top(); y <= cells.bottom(); ++y)
+            for (int x = cells.left(); x <= cells.right(); ++x, ++k) {
+                const std::uint32_t i = CellSet::index_of(x, y);
+                if (moved_[i])
+                    values_[k] = {map[2 * std::size_t{i}], map[2 * std::size_t{i} + 1]};
+                moved_[i] = true;
+            }
+        put(cells);
     }
 
     int sign_;
@@ -125,11 +127,7 @@ public:
 
 private:
     QString caption() const override { return QStringLiteral("Smooth"); }
-    void dab(QPoint cell) override
-    {
-        smoothed_heights(heights(), square_at(cell), bytes(), puts_);
-        put();
-    }
+    void dab(QPoint cell) override { put(smoothed_heights(heights(), square_at(cell), bytes(), values_)); }
 };
 
 class Level final : public HeightTool {
@@ -145,11 +143,7 @@ private:
         target_ = heights_at(heights(), at.cell);
         return true;
     }
-    void dab(QPoint cell) override
-    {
-        levelled_heights(heights(), square_at(cell), bytes(), target_, puts_);
-        put();
-    }
+    void dab(QPoint cell) override { put(levelled_heights(heights(), square_at(cell), bytes(), target_, values_)); }
 
     HeightPair target_;
 };
@@ -187,19 +181,17 @@ private:
         const QPoint end(std::clamp(at.cell.x(), 1, TerrainMap::width), std::clamp(at.cell.y(), 1, TerrainMap::height));
         const HeightPair from = heights_at(heights(), start_);
         const HeightPair to = heights_at(heights(), end);
-        for (int y = bounds_.top(); y <= bounds_.bottom(); ++y)
-            for (int x = bounds_.left(); x <= bounds_.right();) {
-                if (!covered_[CellSet::index_of(x, y)]) {
-                    ++x;
-                    continue;
-                }
-                int last = x;
-                while (last < bounds_.right() && covered_[CellSet::index_of(last + 1, y)])
-                    ++last;
-                ramp_heights(heights(), QRect(QPoint(x, y), QPoint(last, y)), bytes(), start_, from, end, to, puts_);
-                x = last + 1;
+        // One put for all the cells, told once: those the drag did not cover keep what they hold.
+        const QRect cells = ramp_heights(heights(), bounds_, bytes(), start_, from, end, to, values_);
+        const std::span<const std::uint8_t> map = heights().bytes();
+        std::size_t k = 0;
+        for (int y = cells.top(); y <= cells.bottom(); ++y)
+            for (int x = cells.left(); x <= cells.right(); ++x, ++k) {
+                const std::uint32_t i = CellSet::index_of(x, y);
+                if (!covered_[i])
+                    values_[k] = {map[2 * std::size_t{i}], map[2 * std::size_t{i} + 1]};
             }
-        put();
+        put(cells);
     }
 
     QPoint start_;

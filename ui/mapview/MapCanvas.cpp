@@ -175,6 +175,12 @@ void MapCanvas::set_zoom_view(const std::optional<QRect>& cells)
     viewport()->update();
 }
 
+void MapCanvas::set_reference(const ReferencePicture* picture)
+{
+    reference_ = picture;
+    viewport()->update();
+}
+
 void MapCanvas::zoom_by(int steps, QPointF anchor)
 {
     const int level = std::clamp(view_.level() + steps, 0, static_cast<int>(MapViewport::levels.size()) - 1);
@@ -275,8 +281,15 @@ void MapCanvas::paint_view(QPainter& painter, const QRect& area)
     const QRect map_area = view_.map_rect() & area;
     for (const QRect& part : QRegion(area).subtracted(QRegion(map_area)))
         pixels.fill(part, outside_colour);
-    if (!map_area.isEmpty())
+    if (!map_area.isEmpty()) {
         draw_cells(pixels, map_area);
+        if (reference_ != nullptr) {
+            const MapViewport::Scale scale = view_.scale();
+            reference_layer_.draw(*reference_,
+                                  {view_.view_size(), view_.map_rect().topLeft(), scale.pixels, scale.cells},
+                                  pixels.image, pixels.origin, map_area);
+        }
+    }
     if (corners_.isValid())
         draw_outline(pixels, corners_ & kWholeMap, corners_colour);
     if (zoom_view_)

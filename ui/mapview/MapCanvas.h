@@ -2,6 +2,7 @@
 
 #include "edit/MapDocument.h"
 #include "render/MapRenderer.h"
+#include "render/ReferencePicture.h"
 #include "ui/mapview/MapTools.h"
 #include "ui/mapview/MapViewport.h"
 
@@ -77,6 +78,10 @@ public:
     // as given) in either order.
     void set_corners(const QRect& corners);
     void set_zoom_view(const std::optional<QRect>& cells);
+    // The picture shown under the cells, kept by whoever sets it; none for null. Its changes are
+    // told through reference_changed.
+    void set_reference(const ReferencePicture* picture);
+    void reference_changed() { viewport()->update(); }
 
     // Zooms by steps of the ladder about a view position; about the pointer when it is over the
     // view, else about the view's middle.
@@ -146,6 +151,8 @@ private:
     Overlays overlays_;
     QRect corners_;
     std::optional<QRect> zoom_view_;
+    const ReferencePicture* reference_ = nullptr;
+    ReferenceLayer reference_layer_;
     QImage legend_;  // the ramp, 256 x 1
     QImage legend_picture_;
     QSize legend_dpi_;
