@@ -9,8 +9,13 @@
 //  - a brush stroke across the 640 cells of a row, beside the model's own rectangle operation on
 //    that row, and a fill of the whole map, beside the rectangle operation on the whole map, each
 //    with one repaint of the view;
-//  - the memory the decoded tiles take, in the shared cache and in the renderer, and the heap the
-//    view adds to the editor.
+//  - a paste of a 320 x 160 stamp turned once, beside the model's rectangle operation over the
+//    same cells, and Replace over the whole map, beside one pass over its codes, each with one
+//    repaint;
+//  - a repaint with a selection of 100,000 cells and a stamp under the pointer, beside the same
+//    repaint without them;
+//  - the memory the decoded tiles take, in the shared cache and in the renderer, the heap the
+//    view adds to the editor, and what the selection and a clip keep.
 // Floor and operation alternate within every iteration. The lines at the end give the ratios.
 
 #include "bench/BaselineComparison.h"
@@ -49,6 +54,7 @@
 
 using namespace quarnel;
 using quarnel::bench::compare;
+using quarnel::bench::compare_timed;
 
 namespace {
 
@@ -117,14 +123,20 @@ public:
     MapCanvas& canvas() { return view->canvas(); }
     QWidget& surface() { return *canvas().viewport(); }
 
-    // The zoom of that ladder step, cell (x, y) in the middle.
+    // The zoom of that ladder step, cell (x, y) in the middle, the view (which shows scroll bars
+    // once the map does not fit) 1920 x 1080.
     void look_at(int level, int x, int y)
     {
         canvas().fit();
         canvas().zoom_by(level - canvas().geometry_of_map().level(), QPointF(0, 0));
+        view->resize(view->size() + kView - surface().size());
+        QCoreApplication::processEvents();
+        if (surface().size() != kView)
+            std::abort();
         canvas().centre_on(x, y);
         surface().repaint();
     }
+    void act(const char* name) { view->findChild<QAction*>(QString::fromLatin1(name))->trigger(); }
 
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
     {
@@ -417,6 +429,177 @@ void BM_fill_whole_map(benchmark::State& state)
     keep(state, "fill of the whole map", "its floor", kEditRatioBound, false);
 }
 
+// A 320 x 160 stamp turned once (X) and laid with one click, its middle at the view's middle at 6
+// pixels a cell, then one repaint; beside the model's rectangle operation on the same 51,200 cells
+// and one repaint. Before each paste, not timed, the stamp is turned back and the cells under it
+// take other codes and heights, so that the paste changes every one of them, codes and heights.
+void BM_paste_turned_stamp(benchmark::State& state)
+{
+    Editor editor;
+    EditorState& map = editor.window->state();
+    for (int y = 1; y <= TerrainMap::height; ++y)
+        for (int x = 1; x <= TerrainMap::width; ++x)
+            map.set_cell_height(x, y, static_cast<std::uint8_t>(x + y));
+    editor.look_at(7, 320, 160);
+    MapDocument& document = editor.window->document();
+    document.select(QRect(161, 81, 320, 160), CellSelection::Combine::Replace);
+    // The copied bottom-left cell comes to the top left, facing on from where it faced.
+    const CellClip corner = CellClip::copy(map, document.selection()).turned(1, map.catalogue);
+    std::uint8_t turned_corner_code = 0;
+    {
+        TerrainCell cell;
+        CellWord::store(corner.word(0), cell);
+        turned_corner_code = cell.code;
+    }
+    editor.act("copy");
+    editor.act("selectNone");
+    editor.act("paste");
+    const QPointF middle(kView.width() / 2.0, kView.height() / 2.0);
+    editor.mouse(QEvent::MouseMove, middle, Qt::NoButton, Qt::NoButton);
+    // Turned, it stands 160 wide and 320 high round cell (320, 160): columns 241 to 400.
+    const QRect under(241, 1, 160, 320);
+    const auto other = [&] { return map.terrain.cell(241, 1).code == map.catalogue.entry(1, 39).code ? 45 : 39; };
+    int pastes = 0;
+    compare_timed(
+        state,
+        [&] {
+            const auto start = bench::Clock::now();
+            map.apply_element_to_rectangle(under.left(), under.top(), under.right(), under.bottom(), 1, other());
+            editor.surface().repaint();
+            return bench::seconds_since(start);
+        },
+        [&] {
+            map.apply_element_to_rectangle(under.left(), under.top(), under.right(), under.bottom(), 1, 68);
+            for (int y = under.top(); y <= under.bottom(); ++y)
+                for (int x = under.left(); x <= under.right(); ++x)
+                    map.set_cell_height(x, y, 0);
+            const auto start = bench::Clock::now();
+            editor.act("turnOn");
+            editor.mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton);
+            editor.mouse(QEvent::MouseButtonRelease, middle, Qt::LeftButton, Qt::NoButton);
+            editor.surface().repaint();
+            const double seconds = bench::seconds_since(start);
+            editor.act("turnBack");
+            pastes += map.terrain.cell(241, 1).code == turned_corner_code
+                      && map.elevation.first(241, 1) == map.elevation.first(161, 240);
+            return seconds;
+        });
+    // Every paste laid the stamp turned.
+    if (pastes != static_cast<int>(state.iterations()))
+        std::abort();
+    keep(state, "paste of a 320 x 160 stamp turned once", "its floor", kEditRatioBound, false);
+}
+
+// Replace over the whole map of every cell of element 39 (in any direction), which half the
+// cells hold, then one repaint at 1 pixel a cell; beside one pass over the 204,800 codes counting
+// those cells and one repaint. The map is laid again before each, not timed. Element 39 lies in
+// blocks of 16 x 8 cells laid like a checkerboard (state.range(0) 16), or in stretches of three
+// cells, every other one (3), whose runs are many and short.
+void BM_replace_whole_map(benchmark::State& state)
+{
+    Editor editor;
+    EditorState& map = editor.window->state();
+    const int stretch = static_cast<int>(state.range(0));
+    const auto lay = [&] {
+        for (int y = 1; y <= TerrainMap::height; ++y)
+            for (int x = 1; x <= TerrainMap::width; ++x)
+                map.apply_element_to_cell(x, y, 1 + (x + y) % 4,
+                                          (x / stretch + y / (stretch == 3 ? 1 : 8)) % 2 == 0 ? 39 : 45);
+    };
+    lay();
+    editor.look_at(3, 320, 160);
+    std::array<bool, 256> forest{};
+    for (Direction d = 1; d <= 4; ++d)
+        forest[map.catalogue.entry(d, 39).code] = true;
+    std::size_t counted = 0, replaced = 0;
+    compare_timed(
+        state,
+        [&] {
+            lay();
+            const auto start = bench::Clock::now();
+            std::size_t n = 0;
+            for (const TerrainCell& cell : map.terrain.cells())
+                n += forest[cell.code] ? 1 : 0;
+            benchmark::DoNotOptimize(n);
+            editor.surface().repaint();
+            counted = n;
+            return bench::seconds_since(start);
+        },
+        [&] {
+            lay();
+            const auto start = bench::Clock::now();
+            replaced = editor.view->replace_cells(
+                {.from = 39, .from_direction = 0, .to = 41, .to_direction = 2, .in_selection = false});
+            editor.surface().repaint();
+            return bench::seconds_since(start);
+        });
+    if (replaced == 0 || replaced != counted)
+        std::abort();
+    keep(state, stretch == 3 ? "replace on the whole map, stretches of 3" : "replace on the whole map, blocks",
+         "its floor", kEditRatioBound, false);
+}
+
+// A repaint of the view at the zoom of ladder step state.range(0) with 100,000 cells selected and
+// a stamp of 40 x 25 cells under the pointer in the view's middle; beside the same repaint with
+// neither. The selection is a rectangle of 400 x 250 cells (state.range(1) 0), or 99,840 cells in
+// blocks of 4 x 4 laid like a checkerboard over the whole width of the map (1), whose edges are
+// many.
+void BM_repaint_with_selection_and_stamp(benchmark::State& state)
+{
+    const int level = static_cast<int>(state.range(0));
+    const bool blocks = state.range(1) != 0;
+    Editor editor;
+    editor.look_at(level, 320, 160);
+    MapDocument& document = editor.window->document();
+    document.select(QRect(300, 148, 40, 25), CellSelection::Combine::Replace);
+    editor.act("copy");
+    editor.act("paste");
+    const std::size_t stamp_tool = editor.canvas().tool();
+    const std::size_t brush = 0;
+    const QPointF middle(kView.width() / 2.0, kView.height() / 2.0);
+    editor.mouse(QEvent::MouseMove, middle, Qt::NoButton, Qt::NoButton);
+    // Blocks at every fourth column and row from (1, 5) to (640, 316), every other one taken.
+    CellSelection in_blocks;
+    for (int by = 0; by < 78; ++by)
+        for (int bx = 0; bx < 160; ++bx)
+            if ((bx + by) % 2 == 0)
+                in_blocks.combine(QRect(1 + 4 * bx, 5 + 4 * by, 4, 4), CellSelection::Combine::Add);
+    const CellSet block_cells = in_blocks.cells();
+    const auto select = [&] {
+        if (blocks)
+            document.select(block_cells, CellSelection::Combine::Replace);
+        else
+            document.select(QRect(121, 36, 400, 250), CellSelection::Combine::Replace);
+    };
+    select();
+    const std::size_t selected = document.selection().count();
+    if (selected < 95000 || selected > 100000)
+        std::abort();
+    compare_timed(
+        state,
+        [&] {
+            document.select_none();
+            editor.canvas().set_tool(brush);
+            editor.mouse(QEvent::MouseMove, middle, Qt::NoButton, Qt::NoButton);
+            const auto start = bench::Clock::now();
+            editor.surface().repaint();
+            return bench::seconds_since(start);
+        },
+        [&] {
+            select();
+            editor.canvas().set_tool(stamp_tool);
+            editor.mouse(QEvent::MouseMove, middle, Qt::NoButton, Qt::NoButton);
+            const auto start = bench::Clock::now();
+            editor.surface().repaint();
+            return bench::seconds_since(start);
+        });
+    state.counters["selected"] = static_cast<double>(selected);
+    keep(state,
+         std::string("repaint, selection ") + (blocks ? "in blocks" : "a rectangle") + " and stamp, at "
+             + level_name(level),
+         "the same without", kRepaintRatioBound, true);
+}
+
 // What the tiles take: all 239 decoded once in the shared cache, and what the renderer keeps
 // beside them at a few zooms after drawing a view in which every one shows; and the heap that
 // opening the view and painting it adds to the editor.
@@ -466,6 +649,22 @@ void BM_memory(benchmark::State& state)
             editor.mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         }
         const std::size_t clicked = heap_in_use();
+        // What the selection and a clip keep: a bit a cell of the map, and each copied cell.
+        MapDocument& document = editor.window->document();
+        document.select(QRect(161, 81, 320, 160), CellSelection::Combine::Replace);
+        const CellClip clip = CellClip::copy(editor.window->state(), document.selection());
+        const std::size_t whole_state
+            = TerrainMap::cell_count * sizeof(TerrainCell) + static_cast<std::size_t>(ElevationMap::byte_count);
+        state.counters["selection_KB"] = static_cast<double>(document.selection().memory()) / 1024;
+        state.counters["clip_320x160_KB"] = static_cast<double>(clip.memory()) / 1024;
+        std::snprintf(line, sizeof line,
+                      "the selection keeps %5.1f KB (a bit a cell of the map); a clip of 320 x 160 cells %6.1f KB "
+                      "(%4.2f bytes a cell: its word, two height bytes and a bit); the map and heights are %d KB",
+                      static_cast<double>(document.selection().memory()) / 1024,
+                      static_cast<double>(clip.memory()) / 1024,
+                      static_cast<double>(clip.memory()) / static_cast<double>(clip.count()),
+                      static_cast<int>(whole_state / 1024));
+        memory_lines.emplace_back(line);
         const auto kb
             = [](std::size_t a, std::size_t b) { return (static_cast<double>(b) - static_cast<double>(a)) / 1024; };
         state.counters["view_shown_painted_KB"] = kb(before, painted);
@@ -495,6 +694,12 @@ BENCHMARK(BM_zoom_step_big_tiles)->DenseRange(9, 15)->UseManualTime()->Unit(benc
 BENCHMARK(BM_first_paint_big_tiles)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_brush_stroke_640_cells)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_whole_map)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_paste_turned_stamp)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_replace_whole_map)->Arg(16)->Arg(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_repaint_with_selection_and_stamp)
+    ->ArgsProduct({{3, 5, 8, 10, 14}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -25,9 +25,7 @@ bool CellPaint::differs(const EditorState& state, std::uint32_t index) const
         const std::uint8_t* pair = state.elevation.bytes().data() + 2 * std::size_t{index};
         return pair[0] != height_ || pair[1] != height_;
     }
-    std::uint32_t word = 0;
-    std::memcpy(&word, static_cast<const void*>(&state.terrain.cells()[index]), sizeof word);
-    return word != word_;
+    return CellWord::of(state.terrain.cells()[index]) != word_;
 }
 
 void CellPaint::write(EditorState& state, std::uint32_t index) const
@@ -40,11 +38,11 @@ void CellPaint::write(EditorState& state, std::uint32_t index) const
     }
 }
 
-void CellPaint::write(EditorState& state, const CellSet& cells) const
+void CellPaint::write(EditorState& state, std::span<const CellSet::Run> runs) const
 {
     if (heights_) {
         std::uint8_t* bytes = state.elevation.bytes().data();
-        for (const CellSet::Run& run : cells.runs())
+        for (const CellSet::Run& run : runs)
             std::fill(bytes + 2 * std::size_t{run.begin}, bytes + 2 * std::size_t{run.end}, height_);
         return;
     }
@@ -52,11 +50,19 @@ void CellPaint::write(EditorState& state, const CellSet& cells) const
     std::array<CellWord::Word, TerrainMap::width> words;
     words.fill(word_);
     TerrainCell* map = state.terrain.cells().data();
-    for (const CellSet::Run& run : cells.runs())
+    for (const CellSet::Run& run : runs) {
+        // A short run, as a replace over scattered cells leaves many, is cheaper stored a cell
+        // at a time than through a call of memcpy.
+        if (run.end - run.begin < 16) {
+            for (std::uint32_t i = run.begin; i < run.end; ++i)
+                CellWord::store(word_, map[i]);
+            continue;
+        }
         for (std::uint32_t i = run.begin; i < run.end; i += TerrainMap::width) {
             const std::uint32_t n = std::min<std::uint32_t>(run.end - i, TerrainMap::width);
             std::memcpy(static_cast<void*>(map + i), words.data(), n * sizeof(CellWord::Word));
         }
+    }
 }
 
 }  // namespace quarnel

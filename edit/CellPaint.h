@@ -19,6 +19,8 @@ public:
     static std::optional<CellPaint> element(const ElementCatalogue& catalogue, ElementId element, Direction direction);
     // Held to 0..255.
     static CellPaint height(int height);
+    // The terrain of one cell word, as a cell holds it (New map's sea, which is no entry).
+    static CellPaint terrain(CellWord word) { return CellPaint(false, word.value(), 0); }
 
     CellParts parts() const { return heights_ ? CellParts{.heights = HeightBytes::Both} : CellParts{.terrain = true}; }
 
@@ -26,7 +28,13 @@ public:
     bool differs(const EditorState& state, std::uint32_t index) const;
     void write(EditorState& state, std::uint32_t index) const;
     // Every cell of the set, a run at a time.
-    void write(EditorState& state, const CellSet& cells) const;
+    void write(EditorState& state, const CellSet& cells) const { write(state, cells.runs()); }
+    void write(EditorState& state, std::span<const CellSet::Run> runs) const;
+    // The cell word it lays, none for a paint of heights.
+    std::optional<std::uint32_t> terrain_word() const
+    {
+        return heights_ ? std::nullopt : std::optional<std::uint32_t>(word_);
+    }
 
 private:
     CellPaint(bool heights, std::uint32_t word, std::uint8_t height) : heights_(heights), word_(word), height_(height)

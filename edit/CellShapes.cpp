@@ -1,8 +1,10 @@
 #include "edit/CellShapes.h"
 
+#include "edit/CellSelection.h"
+#include "edit/RowBits.h"
+
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -17,49 +19,6 @@ QPointF held_near_map(QPointF p)
     constexpr double kMargin = 2 * TerrainMap::width;
     return QPointF(std::clamp(p.x(), -kMargin, TerrainMap::width + kMargin),
                    std::clamp(p.y(), -kMargin, TerrainMap::height + kMargin));
-}
-
-// One bit a cell of a row, column x in bit x - 1: the fill works on 64 cells at a time.
-constexpr int kRowWords = (TerrainMap::width + 63) / 64;
-using RowBits = std::array<std::uint64_t, kRowWords>;
-
-// The first column from c (0-based) whose bit is set (or, for set false, clear); the row's
-// width when none is.
-int first_with(const RowBits& row, int c, bool set)
-{
-    for (int w = c / 64; w < kRowWords; ++w) {
-        std::uint64_t bits = set ? row[static_cast<std::size_t>(w)] : ~row[static_cast<std::size_t>(w)];
-        if (w == c / 64)
-            bits &= ~std::uint64_t{0} << (c % 64);
-        if (bits != 0)
-            return std::min(w * 64 + std::countr_zero(bits), TerrainMap::width);
-    }
-    return TerrainMap::width;
-}
-int first_clear(const RowBits& row, int c) { return first_with(row, c, false); }
-int first_set(const RowBits& row, int c) { return first_with(row, c, true); }
-
-// The last column up to c whose bit is clear; -1 when none is.
-int last_clear(const RowBits& row, int c)
-{
-    for (int w = c / 64; w >= 0; --w) {
-        std::uint64_t clear = ~row[static_cast<std::size_t>(w)];
-        if (w == c / 64 && c % 64 != 63)
-            clear &= (std::uint64_t{1} << (c % 64 + 1)) - 1;
-        if (clear != 0)
-            return w * 64 + 63 - std::countl_zero(clear);
-    }
-    return -1;
-}
-
-void set_columns(RowBits& row, int first, int last)
-{
-    for (int w = first / 64; w <= last / 64; ++w) {
-        const int from = w == first / 64 ? first % 64 : 0;
-        const int to = w == last / 64 ? last % 64 : 63;
-        const std::uint64_t upto = to == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to + 1)) - 1;
-        row[static_cast<std::size_t>(w)] |= upto & (~std::uint64_t{0} << from);
-    }
 }
 
 }  // namespace
@@ -106,20 +65,21 @@ std::vector<QPoint> cells_on_line(QPointF from, QPointF to)
     return cells;
 }
 
-CellSet same_code_region(const TerrainMap& terrain, int x, int y)
+CellSet same_code_region(const TerrainMap& terrain, int x, int y, const CellSelection* within)
 {
+    if (within != nullptr && !within->contains(x, y))
+        return {};
     // Which cells hold the code, and which of them the region has taken so far, as bits a row.
     const std::uint8_t code = terrain.cell(x, y).code;
     std::vector<RowBits> same(TerrainMap::height, RowBits{});
     std::vector<RowBits> region(TerrainMap::height, RowBits{});
-    static_assert(TerrainMap::width % 64 == 0, "a row is whole words of bits");
     const TerrainCell* cell = terrain.cells().data();
-    for (RowBits& row : same)
-        for (std::uint64_t& word : row) {
+    for (std::size_t r = 0; r < same.size(); ++r)
+        for (std::size_t w = 0; w < same[r].size(); ++w) {
             std::uint64_t bits = 0;
             for (int b = 0; b < 64; ++b)
                 bits |= std::uint64_t{cell[b].code == code} << b;
-            word = bits;
+            same[r][w] = within != nullptr ? bits & within->row(static_cast<int>(r) + 1)[w] : bits;
             cell += 64;
         }
     const auto open = [&](std::size_t r) {
@@ -155,12 +115,10 @@ CellSet same_code_region(const TerrainMap& terrain, int x, int y)
     std::vector<CellSet::Run> runs;
     for (int r = top; r <= bottom; ++r) {
         const RowBits& row = region[static_cast<std::size_t>(r)];
-        for (int c = first_set(row, 0); c < TerrainMap::width; c = first_set(row, c)) {
-            const int end = first_clear(row, c);
-            const auto first = static_cast<std::uint32_t>(r * TerrainMap::width);
-            runs.push_back({first + static_cast<std::uint32_t>(c), first + static_cast<std::uint32_t>(end)});
-            c = end;
-        }
+        const auto first = static_cast<std::uint32_t>(r * TerrainMap::width);
+        for_each_stretch(row, [&](int begin, int end) {
+            runs.push_back({first + static_cast<std::uint32_t>(begin), first + static_cast<std::uint32_t>(end)});
+        });
     }
     return CellSet::from_runs(runs);
 }

@@ -24,7 +24,11 @@ QRect cells_between(QPoint a, QPoint b);
 // Cells beyond the map are among them.
 std::vector<QPoint> cells_on_line(QPointF from, QPointF to);
 
-// The 4-connected region of cells that hold the code of cell (x, y), which lies on the map.
-CellSet same_code_region(const TerrainMap& terrain, int x, int y);
+class CellSelection;
+
+// The 4-connected region of cells that hold the code of cell (x, y), which lies on the map; with
+// `within`, of those cells that it holds too, connected through them (none when it does not hold
+// cell (x, y)).
+CellSet same_code_region(const TerrainMap& terrain, int x, int y, const CellSelection* within = nullptr);
 
 }  // namespace quarnel

@@ -21,6 +21,32 @@ ChangedParts changed_parts(CellParts parts)
 
 constexpr ChangedParts kHeights{.first_heights = true, .second_heights = true};
 
+// Cells begin to end - 1, in map order, join the runs.
+void note_change(std::vector<CellSet::Run>& runs, std::uint32_t begin, std::uint32_t end)
+{
+    if (!runs.empty() && runs.back().end == begin)
+        runs.back().end = end;
+    else
+        runs.push_back({begin, end});
+}
+void note_change(std::vector<CellSet::Run>& runs, std::uint32_t index) { note_change(runs, index, index + 1); }
+
+// The stretches of the run where `differs` holds join the runs: a whole map's cells are looked
+// at in loops of one test each, on the path of every fill and replace.
+template <typename Differs> void note_changes(std::vector<CellSet::Run>& runs, const CellSet::Run& run, Differs differs)
+{
+    std::uint32_t i = run.begin;
+    while (i < run.end) {
+        while (i < run.end && !differs(i))
+            ++i;
+        const std::uint32_t start = i;
+        while (i < run.end && differs(i))
+            ++i;
+        if (start < i)
+            note_change(runs, start, i);
+    }
+}
+
 }  // namespace
 
 // Tells files_changed at the end of a change when the files named or the flags differ from what
@@ -201,7 +227,7 @@ QRect MapDocument::paint_stroke(std::span<const QPoint> cells)
         if (!whole_map.contains(cell))
             continue;
         const std::uint32_t index = CellSet::index_of(cell.x(), cell.y());
-        if (!stroke_->paint.differs(state_, index))
+        if (!may_paint(index) || !stroke_->paint.differs(state_, index))
             continue;
         if (!stroke_->changed) {
             stroke_->changed = true;
@@ -268,12 +294,17 @@ QRect MapDocument::put_heights(const QRect& cells, std::span<const HeightPair> v
             const std::uint32_t first = CellSet::index_of(x, y);
             std::uint8_t* pairs = map + 2 * std::size_t{first};
             const HeightPair* wanted = row + (x - cells.left());
+            // While cells are selected, only they change.
+            const std::uint64_t allowed
+                = selection_.empty() ? ~std::uint64_t{0} : bits_from(selection_.row(y), x - 1, n);
+            if (allowed == 0)
+                continue;
             std::uint64_t changed = 0;
             for (int i = 0; i < n; ++i) {
                 std::uint16_t old = 0, want = 0;
                 std::memcpy(&old, pairs + 2 * i, sizeof old);
                 std::memcpy(&want, wanted + i, sizeof want);
-                const auto differ = static_cast<std::uint16_t>((old ^ want) & mask);
+                const auto differ = static_cast<std::uint16_t>((old ^ want) & mask & -(allowed >> i & 1));
                 changed |= std::uint64_t{differ != 0} << i;
                 changed_bytes |= differ;
             }
@@ -289,7 +320,7 @@ QRect MapDocument::put_heights(const QRect& cells, std::span<const HeightPair> v
                 std::uint16_t old = 0, want = 0;
                 std::memcpy(&old, pairs + 2 * i, sizeof old);
                 std::memcpy(&want, wanted + i, sizeof want);
-                const auto now = static_cast<std::uint16_t>(old ^ ((old ^ want) & mask));
+                const auto now = static_cast<std::uint16_t>(old ^ ((old ^ want) & mask & -(allowed >> i & 1)));
                 std::memcpy(pairs + 2 * i, &now, sizeof now);
             }
             left = std::min(left, x + std::countr_zero(changed));
@@ -307,24 +338,151 @@ QRect MapDocument::put_heights(const QRect& cells, std::span<const HeightPair> v
     return changed;
 }
 
-QRect MapDocument::paint_cells(const QString& caption, CellSet cells, const CellPaint& paint)
+template <typename Write> QRect MapDocument::make_changes(const QString& caption, Changes changes, Write write)
 {
-    const auto any_differs = [&] {
-        for (const CellSet::Run& run : cells.runs())
-            for (std::uint32_t i = run.begin; i < run.end; ++i)
-                if (paint.differs(state_, i))
-                    return true;
-        return false;
-    };
-    if (!any_differs())
+    if (changes.runs.empty())
         return {};
     const FilesWatch files(*this);
-    clear_saved(paint.parts());
+    const ChangedParts told = changes.parts;
+    const CellParts parts{.terrain = told.terrain,
+                          .heights = told.second_heights  ? HeightBytes::Both
+                                     : told.first_heights ? HeightBytes::First
+                                                          : HeightBytes::None};
+    clear_saved(parts);
+    CellSet cells = CellSet::from_runs(changes.runs);
     const QRect bounds = cells.bounds();
-    const CellSet written = cells;
-    history_.paint_cells(caption, std::move(cells), paint.parts(), [&] { paint.write(state_, written); });
-    emit cells_changed(bounds, changed_parts(paint.parts()));
+    history_.paint_cells(caption, std::move(cells), parts, [&] { write(changes.runs, changes.places); });
+    emit cells_changed(bounds, told);
     return bounds;
+}
+
+QRect MapDocument::paint_cells(const QString& caption, const CellSet& cells, const CellPaint& paint)
+{
+    Changes changes;
+    const TerrainCell* map = state_.terrain.cells().data();
+    const std::optional<std::uint32_t> word = paint.terrain_word();
+    for (const CellSet::Run& run : cells.runs()) {
+        if (!selection_.empty())
+            note_changes(changes.runs, run, [&](std::uint32_t i) { return may_paint(i) && paint.differs(state_, i); });
+        else if (word)
+            note_changes(changes.runs, run, [&](std::uint32_t i) { return CellWord::of(map[i]) != *word; });
+        else
+            note_changes(changes.runs, run, [&](std::uint32_t i) { return paint.differs(state_, i); });
+    }
+    changes.parts = changed_parts(paint.parts());
+    return make_changes(caption, std::move(changes), [&](const auto& runs, const auto&) { paint.write(state_, runs); });
+}
+
+QRect MapDocument::paste(const QString& caption, const CellClip& clip, QPoint corner)
+{
+    Changes changes;
+    const std::uint8_t* heights = state_.elevation.bytes().data();
+    const TerrainCell* map = state_.terrain.cells().data();
+    for (int j = 0; j < clip.height(); ++j) {
+        const int y = corner.y() + j;
+        std::size_t k = clip.row_start(j);
+        for (int i = 0; i < clip.width(); ++i) {
+            if (!clip.holds(i, j))
+                continue;
+            const std::size_t at = k++;
+            const int x = corner.x() + i;
+            if (!whole_map.contains(x, y))
+                continue;
+            const std::uint32_t index = CellSet::index_of(x, y);
+            const std::uint16_t pair = clip.heights(at);
+            const bool word = CellWord::of(map[index]) != clip.word(at);
+            const bool first = heights[2 * std::size_t{index}] != (pair & 0xFF);
+            const bool second = heights[2 * std::size_t{index} + 1] != (pair >> 8);
+            if (!word && !first && !second)
+                continue;
+            note_change(changes.runs, index);
+            changes.places.push_back(static_cast<std::uint32_t>(at));
+            changes.parts.terrain = changes.parts.terrain || word;
+            changes.parts.first_heights = changes.parts.first_heights || first;
+            changes.parts.second_heights = changes.parts.second_heights || second;
+        }
+    }
+    return make_changes(caption, std::move(changes), [&](const auto& runs, const std::vector<std::uint32_t>& places) {
+        TerrainCell* cells = state_.terrain.cells().data();
+        std::uint8_t* bytes = state_.elevation.bytes().data();
+        std::size_t n = 0;
+        for (const CellSet::Run& run : runs)
+            for (std::uint32_t i = run.begin; i < run.end; ++i, ++n) {
+                const std::uint16_t pair = clip.heights(places[n]);
+                CellWord::store(clip.word(places[n]), cells[i]);
+                bytes[2 * std::size_t{i}] = static_cast<std::uint8_t>(pair & 0xFF);
+                bytes[2 * std::size_t{i} + 1] = static_cast<std::uint8_t>(pair >> 8);
+            }
+    });
+}
+
+QRect MapDocument::lay_sea(const QString& caption, const CellSet& cells)
+{
+    const CellWord::Word word = state_.new_map_sea().value();
+    const CellPaint sea = CellPaint::terrain(state_.new_map_sea());
+    const TerrainCell* map = state_.terrain.cells().data();
+    Changes changes;
+    for (const CellSet::Run& run : cells.runs())
+        note_changes(changes.runs, run, [&](std::uint32_t i) { return CellWord::of(map[i]) != word; });
+    changes.parts.terrain = true;
+    return make_changes(caption, std::move(changes), [&](const auto& runs, const auto&) { sea.write(state_, runs); });
+}
+
+std::size_t MapDocument::replace(const QString& caption, const CellSet& cells, const std::array<bool, 256>& codes,
+                                 const CellPaint& paint)
+{
+    // One pass over the codes, the cell word compared only where the code is one of them.
+    const std::optional<std::uint32_t> word = paint.terrain_word();
+    if (!word)
+        return 0;
+    Changes changes;
+    changes.runs.reserve(1024);
+    const TerrainCell* map = state_.terrain.cells().data();
+    for (const CellSet::Run& run : cells.runs())
+        note_changes(changes.runs, run,
+                     [&](std::uint32_t i) { return codes[map[i].code] && CellWord::of(map[i]) != *word; });
+    std::size_t count = 0;
+    for (const CellSet::Run& run : changes.runs)
+        count += run.end - run.begin;
+    changes.parts = changed_parts(paint.parts());
+    make_changes(caption, std::move(changes), [&](const auto& runs, const auto&) { paint.write(state_, runs); });
+    return count;
+}
+
+void MapDocument::selection_after(const QRect& before) { emit selection_changed(before | selection_.bounds()); }
+
+void MapDocument::select(const QRect& cells, CellSelection::Combine how)
+{
+    const CellSelection before = selection_;
+    selection_.combine(cells, how);
+    if (!(selection_ == before))
+        selection_after(before.bounds());
+}
+
+void MapDocument::select(const CellSet& cells, CellSelection::Combine how)
+{
+    const CellSelection before = selection_;
+    selection_.combine(cells, how);
+    if (!(selection_ == before))
+        selection_after(before.bounds());
+}
+
+void MapDocument::select_all()
+{
+    if (selection_.count() == static_cast<std::size_t>(TerrainMap::cell_count))
+        return;
+    const QRect before = selection_.bounds();
+    selection_.select_all();
+    selection_after(before);
+}
+
+void MapDocument::select_none()
+{
+    if (selection_.empty())
+        return;
+    const QRect before = selection_.bounds();
+    selection_.clear();
+    selection_after(before);
 }
 
 void MapDocument::clear_saved(CellParts parts)

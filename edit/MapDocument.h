@@ -1,6 +1,8 @@
 #pragma once
 
+#include "edit/CellClip.h"
 #include "edit/CellPaint.h"
+#include "edit/CellSelection.h"
 #include "edit/CellSet.h"
 #include "edit/EditHistory.h"
 #include "edit/HeightSculpt.h"
@@ -14,9 +16,11 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace quarnel {
 
@@ -51,10 +55,14 @@ struct ChangedParts {
 //    elevation_saved too when a first height byte it writes takes a new value;
 //  - "Apply height" clears elevation_saved at every click;
 //  - a tool's stroke clears the flag of what it writes at its first change, and one that
-//    changes nothing leaves both; heights from a picture clear elevation_saved;
+//    changes nothing leaves both; so do a paste, a replace and laying the sea, each for what it
+//    changes; heights from a picture clear elevation_saved;
 //  - New map and the reads leave both as they were;
 //  - undo and redo set each flag exactly when its data is again as the file held it when last
 //    saved or read.
+//
+// It also holds the cells selected in the map view, which are no part of the map: selecting is no
+// step and clears no flag, and selection_changed tells it.
 //
 // Start-up's steps prepare the state before any view shows it, and tell nothing.
 class MapDocument : public QObject {
@@ -99,8 +107,9 @@ public:
     bool save_elevation(const QString& path, ProgressSink& progress, MessageReporter& messages);
 
     // The map view's tools write through these alone, so that whatever is to limit where a tool
-    // writes has one place to do it. A stroke of a tool: cells painted as the pointer moves, one
-    // step when it ends. Begins nothing while another stroke is open.
+    // writes has one place to do it: while any cells are selected, they change selected cells
+    // alone. A stroke of a tool: cells painted as the pointer moves, one step when it ends.
+    // Begins nothing while another stroke is open.
     bool begin_stroke(const QString& caption, const CellPaint& paint);
     bool in_stroke() const { return stroke_.has_value() || height_stroke_.has_value(); }
     // The stroke's paint on these cells where they hold something else; cells beyond the map are
@@ -119,9 +128,30 @@ public:
     QRect put_heights(const QRect& cells, std::span<const HeightPair> values);
 
     // The paint on a set of cells known at once (a dragged rectangle, a filled region), one step
-    // when any of them holds something else. Returns the cells' bounds, or nothing when none
-    // changed.
-    QRect paint_cells(const QString& caption, CellSet cells, const CellPaint& paint);
+    // when any of them holds something else. Returns the bounds of the cells it changed, or
+    // nothing when none changed.
+    QRect paint_cells(const QString& caption, const CellSet& cells, const CellPaint& paint);
+
+    // The changes of the map view's edit commands, given their cells whatever is selected. Each
+    // is one step for the cells it changes, told once for exactly those; one that changes
+    // nothing is no step.
+    // A clip laid with its top-left cell at `corner`: each of its cells on the map takes the
+    // clip's word and both height bytes. Returns the bounds of the cells changed.
+    QRect paste(const QString& caption, const CellClip& clip, QPoint corner);
+    // New map's sea on the cells, their heights kept. Returns the bounds of the cells changed.
+    QRect lay_sea(const QString& caption, const CellSet& cells);
+    // Every cell of `cells` whose code is one marked in `codes` takes the paint, which lays an
+    // element. Returns how many cells changed.
+    std::size_t replace(const QString& caption, const CellSet& cells, const std::array<bool, 256>& codes,
+                        const CellPaint& paint);
+
+    // The cells selected, empty for none. Each change tells selection_changed with a rectangle
+    // round every cell whose selection may have changed.
+    const CellSelection& selection() const { return selection_; }
+    void select(const QRect& cells, CellSelection::Combine how);
+    void select(const CellSet& cells, CellSelection::Combine how);
+    void select_all();
+    void select_none();
 
     void undo() { history_.undo(); }
     void redo() { history_.redo(); }
@@ -138,6 +168,7 @@ public:
 signals:
     void cells_changed(const QRect& cells, quarnel::ChangedParts parts);
     void files_changed();
+    void selection_changed(const QRect& cells);
 
 private:
     class FilesWatch;
@@ -154,6 +185,18 @@ private:
         StrokeRecorder recorder;
         bool changed = false;
     };
+    // The cells of `candidates` that change, in map order, each with its place among the
+    // candidates.
+    struct Changes {
+        std::vector<CellSet::Run> runs;
+        std::vector<std::uint32_t> places;
+        ChangedParts parts;
+    };
+    // One step for the changes: `write` writes them (given their runs and their places), and
+    // they are told once.
+    template <typename Write> QRect make_changes(const QString& caption, Changes changes, Write write);
+    bool may_paint(std::uint32_t index) const { return selection_.empty() || selection_.contains_index(index); }
+    void selection_after(const QRect& before);
 
     void values_put(const QRect& cells, CellParts parts);
     // A tool's first change of what it writes: its data is no longer what the file holds.
@@ -166,6 +209,7 @@ private:
     bool map_is_new_ = false;
     std::optional<Stroke> stroke_;
     std::optional<HeightStroke> height_stroke_;
+    CellSelection selection_;
 };
 
 }  // namespace quarnel

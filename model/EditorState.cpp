@@ -31,9 +31,7 @@ void EditorState::clear_elevation(ProgressSink& progress)
 void EditorState::fill_new_map(ProgressSink& progress)
 {
     progress.set_maximum(205000.0f);
-    // Element 68's picture facing N with its code facing S: the sea the game expects.
-    const CatalogueEntry& sea_entry = catalogue.entry(1, 68);
-    const CellWord sea(sea_entry.colour_ref, kSeaCode, sea_entry.picture);
+    const CellWord sea = new_map_sea();
     // Row by row: a fixed-length inner loop is what the compiler turns into wide stores, four
     // times faster here than one loop over the whole map.
     auto cells = terrain.cells();
@@ -42,6 +40,13 @@ void EditorState::fill_new_map(ProgressSink& progress)
             sea.store(cell);
     // One value per cell, 1 to 204,800, reported as one run: nothing can look between the cells.
     progress.set_values(1, 1, TerrainMap::cell_count);
+}
+
+CellWord EditorState::new_map_sea() const
+{
+    // The sea the game expects.
+    const CatalogueEntry& sea_entry = catalogue.entry(1, 68);
+    return CellWord(sea_entry.colour_ref, kSeaCode, sea_entry.picture);
 }
 
 void EditorState::apply_element_to_rectangle(int x1, int y1, int x2, int y2, Direction direction, ElementId element)

@@ -27,6 +27,9 @@ public:
     void clear_elevation(ProgressSink& progress);
     // "New map": every cell to sea (code 130, picture "681.gif", colour 0xC00000).
     void fill_new_map(ProgressSink& progress);
+    // The sea New map lays: element 68's picture and colour facing N with its code facing S,
+    // which the game reads as element 68 facing S.
+    CellWord new_map_sea() const;
 
     void apply_element_to_cell(int x, int y, Direction direction, ElementId element)
     {

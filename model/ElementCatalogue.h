@@ -106,6 +106,13 @@ public:
 
     // The substitute of the nine duplicate element numbers, 0 for every other number.
     static std::int16_t alias_of(std::int16_t element);
+    // The element that choosing `element` lays, as the palette chooses: its substitute where it
+    // has one, else itself.
+    static ElementId laid_for(ElementId element)
+    {
+        const std::int16_t substitute = alias_of(static_cast<std::int16_t>(element));
+        return substitute != 0 ? substitute : element;
+    }
 
     // The distinct picture names in catalogue order, and the full text table PictureRef indexes.
     static const std::array<std::string_view, picture_name_count>& picture_names();

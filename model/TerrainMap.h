@@ -41,6 +41,13 @@ public:
 
     void store(TerrainCell& into) const { store(word_, into); }
     static void store(Word word, TerrainCell& into) { std::memcpy(static_cast<void*>(&into), &word, sizeof word); }
+    // The word a cell holds.
+    static Word of(const TerrainCell& cell)
+    {
+        Word word = 0;
+        std::memcpy(&word, static_cast<const void*>(&cell), sizeof word);
+        return word;
+    }
 
 private:
     static_assert(std::endian::native == std::endian::little, "cells are composed as little-endian words");

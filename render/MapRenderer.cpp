@@ -456,6 +456,125 @@ void MapRenderer::render_sampled(QImage& target, QPoint at, const TerrainMap& ma
     }
 }
 
+int MapRenderer::kept_size(int pixels_per_cell) { return std::clamp(pixels_per_cell, 1, kLargestKept); }
+
+void MapRenderer::render_scaled(QImage& target, QPoint at, const TerrainMap& map, int pixels, int cells,
+                                const QRect& clip, const Overlays& overlays)
+{
+    if (pixels < 1 || cells < 1 || target.depth() != 32)
+        return;
+    if (cells == 1)
+        render(target, at, map, kWholeMap, pixels, clip, overlays);
+    else if (pixels == 1)
+        render_sampled(target, at, map, cells, clip, overlays);
+    else if (pixels % cells == 0)
+        render(target, at, map, kWholeMap, pixels / cells, clip, overlays);
+    else
+        render_between(target, at, map, pixels, cells, clip, overlays);
+}
+
+void MapRenderer::render_between(QImage& target, QPoint at, const TerrainMap& map, int pixels, int cells,
+                                 const QRect& clip, const Overlays& overlays)
+{
+    const auto up = [](long long a, long long b) { return static_cast<int>((a + b - 1) / b); };
+    const QSize size(up(std::int64_t{TerrainMap::width} * pixels, cells),
+                     up(std::int64_t{TerrainMap::height} * pixels, cells));
+    const QRect area = QRect(at, size) & target.rect() & clip;
+    if (area.isEmpty())
+        return;
+    // Each pixel's cell (0-based), its place in the cell and the cell's length, along one way.
+    struct Place {
+        int cell;
+        int offset;
+        int length;
+    };
+    const auto places = [&](int first, int last, int origin) {
+        std::vector<Place> out;
+        out.reserve(static_cast<std::size_t>(last - first + 1));
+        for (int p = first; p <= last; ++p) {
+            const long long m = p - origin;
+            const int cell = static_cast<int>(m * cells / pixels);
+            const int start = up(std::int64_t{cell} * pixels, cells);
+            out.push_back({cell, static_cast<int>(m) - start, up(std::int64_t{cell + 1} * pixels, cells) - start});
+        }
+        return out;
+    };
+    const std::vector<Place> columns = places(area.left(), area.right(), at.x());
+    const std::vector<Place> rows = places(area.top(), area.bottom(), at.y());
+    const int first_cell = columns.front().cell;
+    const std::size_t count = static_cast<std::size_t>(columns.back().cell - first_cell + 1);
+
+    if (!draws_tiles(pixels / cells)) {
+        const CellColours colours(overlays);
+        std::vector<QRgb> row_colours(count);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            auto* line = reinterpret_cast<QRgb*>(target.scanLine(area.top() + static_cast<int>(r)));
+            // A row of the same cells as the one above is that row again.
+            if (r > 0 && rows[r].cell == rows[r - 1].cell) {
+                std::memcpy(line + area.left(),
+                            target.constScanLine(area.top() + static_cast<int>(r) - 1) + area.left() * sizeof(QRgb),
+                            static_cast<std::size_t>(area.width()) * sizeof(QRgb));
+                continue;
+            }
+            const int y = rows[r].cell + 1;
+            for (std::size_t i = 0; i < count; ++i) {
+                const int x = first_cell + static_cast<int>(i) + 1;
+                row_colours[i] = colours.colour(map.cell(x, y), x, y);
+            }
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                line[area.left() + static_cast<int>(c)]
+                    = row_colours[static_cast<std::size_t>(columns[c].cell - first_cell)];
+        }
+        return;
+    }
+
+    // Tiles kept at the larger of the two sizes; a cell of the smaller takes all but one of its
+    // rows and columns, both edges, where the marks are, among them.
+    const int kept = kept_size(up(pixels, cells));
+    Sized& at_kept = sized(kept);
+    const auto source = [kept](const Place& place) { return source_pixel(place.offset, place.length, kept); };
+    std::vector<int> source_columns(columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        source_columns[c] = source(columns[c]);
+    const std::array<bool, 256>* unknown = overlays.unknown_codes ? &unknown_codes() : nullptr;
+    const int frame = std::max(1, kept / 16);
+    std::vector<const uchar*> row_tiles(count);
+    std::vector<qsizetype> row_strides(count);
+    std::vector<QRgb> row_shades(count, 0);
+    std::vector<bool> row_unknown(count, false);
+    int tiles_row = -1;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Place& row = rows[r];
+        const int y = row.cell + 1;
+        if (y != tiles_row) {
+            tiles_row = y;
+            for (std::size_t i = 0; i < count; ++i) {
+                const int x = first_cell + static_cast<int>(i) + 1;
+                const TerrainCell& cell = map.cell(x, y);
+                const QImage& tile = this->tile(at_kept, cell.picture);
+                row_tiles[i] = tile.constBits();
+                row_strides[i] = tile.bytesPerLine();
+                if (overlays.shaded())
+                    row_shades[i] = half_shade_of(overlays, x, y);
+                row_unknown[i] = unknown != nullptr && (*unknown)[cell.code];
+            }
+        }
+        const int source_row = source(row);
+        const bool frame_row = row.offset < frame || row.offset >= row.length - frame;
+        auto* line = reinterpret_cast<QRgb*>(target.scanLine(area.top() + static_cast<int>(r))) + area.left();
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const Place& column = columns[c];
+            const auto i = static_cast<std::size_t>(column.cell - first_cell);
+            QRgb pixel = reinterpret_cast<const QRgb*>(row_tiles[i] + source_row * row_strides[i])[source_columns[c]];
+            if (overlays.shaded())
+                pixel = half_of(pixel) + row_shades[i];
+            if (row_unknown[i] && (frame_row || column.offset < frame || column.offset >= column.length - frame))
+                pixel = unknown_mark;
+            line[c] = pixel;
+        }
+    }
+}
+
 void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size,
                                const QRect& clip, const Overlays& overlays)
 {

@@ -78,6 +78,27 @@ public:
     // at + (i, j) shows cell (1 + k i, 1 + k j) in its overview colour, within `clip`.
     void render_sampled(QImage& target, QPoint at, const TerrainMap& map, int cells_per_pixel, const QRect& clip,
                         const Overlays& overlays);
+    // The whole map at `pixels` pixels for every `cells` cells, any fraction of a pixel a cell: cell
+    // x takes the pixels from (x - 1) * pixels / cells to x * pixels / cells, each rounded up, from
+    // `at`; within `clip`. A whole number of pixels a cell is drawn as render does it, one pixel for
+    // a whole number of cells as render_sampled does; between them cells of one size or the next
+    // take colours, or tiles scaled to the larger size by averaging and a row or a column of it
+    // left out where the cell is the smaller.
+    void render_scaled(QImage& target, QPoint at, const TerrainMap& map, int pixels, int cells, const QRect& clip,
+                       const Overlays& overlays);
+    // The size a tile is kept at for a cell of `pixels_per_cell` pixels (rounded up), and the tile
+    // of the picture at that size, for drawing cells that are not the map's in the same look.
+    static int kept_size(int pixels_per_cell);
+    // The pixel of a kept tile that pixel `offset` of a cell `length` pixels long shows: both
+    // edges of the tile at the cell's edges, evenly between them.
+    static int source_pixel(int offset, int length, int kept)
+    {
+        return length < 2 ? 0 : (offset * (kept - 1) + (length - 1) / 2) / (length - 1);
+    }
+    const QImage& kept_tile(PictureRef picture, int pixels_per_cell)
+    {
+        return tile(sized(kept_size(pixels_per_cell)), picture);
+    }
     // The same as the first into any painter, a band of rows at a time through an image of its own.
     void render(QPainter& painter, QPoint at, const TerrainMap& map, const QRect& cells, int pixels_per_cell);
 
@@ -121,6 +142,8 @@ private:
                         const QRect& clip, const Overlays& overlays);
     void render_tiles(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size, const QRect& clip,
                       const Overlays& overlays);
+    void render_between(QImage& target, QPoint at, const TerrainMap& map, int pixels, int cells, const QRect& clip,
+                        const Overlays& overlays);
 
     TileSource& tiles_;
     int tiles_from_;

@@ -1,7 +1,9 @@
 // The map's document and the shapes its tools write, without windows: the cells a line crosses,
-// the region a fill takes, and a stroke told as it paints and kept as one step.
+// the region a fill takes (within a selection too), and a stroke told as it paints and kept as
+// one step.
 
 #include "edit/CellPaint.h"
+#include "edit/CellSelection.h"
 #include "edit/CellShapes.h"
 #include "edit/MapDocument.h"
 #include "tests/support/Fixtures.h"
@@ -9,7 +11,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <deque>
 #include <set>
 #include <utility>
 #include <vector>
@@ -31,24 +32,6 @@ Cells sampled_line(QPointF a, QPointF b)
         cells.insert({static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))});
     }
     return cells;
-}
-
-// The region as a plain breadth-first walk over side neighbours finds it.
-Cells walked_region(const TerrainMap& terrain, int x, int y)
-{
-    const std::uint8_t code = terrain.cell(x, y).code;
-    Cells seen{{x, y}};
-    std::deque<std::pair<int, int>> open{{x, y}};
-    while (!open.empty()) {
-        const auto [cx, cy] = open.front();
-        open.pop_front();
-        for (const auto& [nx, ny] :
-             {std::pair{cx - 1, cy}, std::pair{cx + 1, cy}, std::pair{cx, cy - 1}, std::pair{cx, cy + 1}})
-            if (nx >= 1 && nx <= TerrainMap::width && ny >= 1 && ny <= TerrainMap::height
-                && terrain.cell(nx, ny).code == code && seen.insert({nx, ny}).second)
-                open.emplace_back(nx, ny);
-    }
-    return seen;
 }
 
 Cells cells_of(const CellSet& set)
@@ -115,19 +98,30 @@ private slots:
     {
         QTest::addColumn<int>("pattern");
         QTest::addColumn<QPoint>("seed");
-        QTest::newRow("one code everywhere") << 0 << QPoint(320, 160);
+        QTest::addColumn<QList<QRect>>("selected");  // the fill keeps to these cells when given
+        QTest::newRow("one code everywhere") << 0 << QPoint(320, 160) << QList<QRect>{};
         // Stripes of two codes each ten cells wide, and a comb of teeth that join at the top:
         // several stretches a row, one region.
-        QTest::newRow("a comb") << 1 << QPoint(15, 100);
+        QTest::newRow("a comb") << 1 << QPoint(15, 100) << QList<QRect>{};
         // A checkerboard: the cells of one colour touch at corners only.
-        QTest::newRow("corners join nothing") << 2 << QPoint(10, 10);
+        QTest::newRow("corners join nothing") << 2 << QPoint(10, 10) << QList<QRect>{};
         // The last cell of a row and the first of the next are no neighbours.
-        QTest::newRow("a row's end") << 3 << QPoint(640, 7);
+        QTest::newRow("a row's end") << 3 << QPoint(640, 7) << QList<QRect>{};
+        // Down to the map's last row, and along it.
+        QTest::newRow("the last row") << 1 << QPoint(25, 320) << QList<QRect>{};
+        // Two selected rectangles that one code joins only through cells not selected; and the
+        // comb's teeth cut off from their top by the selection.
+        QTest::newRow("within the selection")
+            << 0 << QPoint(12, 12) << QList<QRect>{QRect(10, 10, 20, 5), QRect(31, 10, 20, 5)};
+        QTest::newRow("within the selection, teeth apart")
+            << 1 << QPoint(15, 100) << QList<QRect>{QRect(1, 30, 640, 291), QRect(15, 25, 1, 5)};
+        QTest::newRow("from a cell not selected") << 0 << QPoint(5, 5) << QList<QRect>{QRect(10, 10, 20, 5)};
     }
     void a_fill_takes_the_cells_of_the_code_joined_by_their_sides()
     {
         QFETCH(int, pattern);
         QFETCH(QPoint, seed);
+        QFETCH(QList<QRect>, selected);
         auto state = std::make_unique<EditorState>();
         for (int y = 1; y <= TerrainMap::height; ++y)
             for (int x = 1; x <= TerrainMap::width; ++x) {
@@ -140,8 +134,18 @@ private slots:
                     code = (x == 640 && y == 7) || (x == 1 && y == 8) ? 9 : 3;
                 state->terrain.cell(x, y).code = static_cast<std::uint8_t>(code);
             }
-        const CellSet region = same_code_region(state->terrain, seed.x(), seed.y());
-        const Cells expected = walked_region(state->terrain, seed.x(), seed.y());
+        CellSelection selection;
+        Cells within;
+        for (const QRect& r : selected) {
+            selection.combine(r, CellSelection::Combine::Add);
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    within.insert({x, y});
+        }
+        const CellSet region
+            = same_code_region(state->terrain, seed.x(), seed.y(), selected.isEmpty() ? nullptr : &selection);
+        const Cells expected
+            = walked_region(state->terrain, seed.x(), seed.y(), selected.isEmpty() ? nullptr : &within);
         QCOMPARE(cells_of(region), expected);
         QCOMPARE(region.size(), expected.size());
     }

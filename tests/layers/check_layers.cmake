@@ -68,6 +68,9 @@ set(window_parts
   "FileDialogLayout|FileDialog"
   "OverviewRenderer|OverviewCanvas"
   "MapCanvas|MapView"
+  "ElementPalette|MapView"
+  "MiniMap|MapView"
+  "HeightToolBar|MapView"
   "ExportPictureAction|ExportPictureDialog"
 )
 set(window_headers "")

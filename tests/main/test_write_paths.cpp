@@ -1,4 +1,5 @@
-// Every way the user changes the map or the heights, through the real windows: the one notice of
+// Every way the user changes the map or the heights, through the real windows (the map view's
+// paste, cut, delete, replace and its tools kept to a selection among them): the one notice of
 // the document that each gives, for exactly the cells it changed, and what the overview, the
 // zoomed editor, the map view and the status line show afterwards; the saved flags each leaves,
 // and the status line's marks with them.
@@ -8,6 +9,7 @@
 #include "model/TilePictureSet.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/MapViewSession.h"
 #include "tests/support/OverviewRule.h"
 #include "tests/support/Windows.h"
 #include "ui/main/MainWindow.h"
@@ -73,7 +75,7 @@ public:
         QCoreApplication::processEvents();
         MapCanvas& canvas = view.canvas();
         canvas.fit();
-        while (canvas.geometry_of_map().scale().pixels < 16)
+        while (canvas.geometry_of_map().scale().pixels_per_cell() < 16)
             canvas.zoom_by(1, QPointF(0, 0));
         canvas.centre_on(100, 50);
     }
@@ -149,6 +151,22 @@ public:
     {
         choose_tool(name, heights);
         gesture(cells);
+    }
+
+    // A command of the map view, by its action.
+    void view_action(const char* name) { child<QAction>(*window->map_view(), name).trigger(); }
+    // The map view's selection, as its tools make it.
+    void select(const QRect& cells, CellSelection::Combine how = CellSelection::Combine::Replace)
+    {
+        window->document().select(cells, how);
+    }
+    // The cells of `cells` copied and pasted: the stamp is the map view's tool.
+    void copy_to_stamp(const QRect& cells)
+    {
+        select(cells);
+        view_action("copy");
+        view_action("selectNone");
+        view_action("paste");
     }
 
     void file_dialog(const char* item, const char* dialog, const QString& file = {}, const QString& typed = {})
@@ -323,6 +341,70 @@ void TestWritePaths::every_write_path_tells_each_view_once_data()
         [=](Editor& e) {
             e.state().apply_element_to_rectangle(99, 49, 103, 53, 1, 45);
             forest_with("fill", false)(e);
+        },
+        [](Editor& e) {
+            e.gesture({{101, 51}});
+        },
+        {101, 51});
+
+    // The map view's commands: the stamp laid with its middle cell at the click, the cells cut,
+    // deleted or replaced, and the tools kept to a selection.
+    row(
+        "paste", [](Editor& e) { e.copy_to_stamp(QRect(90, 45, 5, 3)); },
+        [](Editor& e) {
+            e.gesture({{101, 51}});
+        },
+        {101, 51});
+    row(
+        "paste turned once",
+        [](Editor& e) {
+            e.copy_to_stamp(QRect(90, 45, 5, 3));
+            e.view_action("turnOn");
+        },
+        [](Editor& e) {
+            e.gesture({{101, 51}});
+        },
+        {101, 51});
+    row(
+        "cut", [](Editor& e) { e.select(QRect(99, 49, 5, 5)); }, [](Editor& e) { e.view_action("cut"); }, {101, 51});
+    row(
+        "delete",
+        [](Editor& e) {
+            e.select(QRect(99, 49, 5, 5));
+            e.select(QRect(110, 40, 1, 1), CellSelection::Combine::Add);
+        },
+        [](Editor& e) { e.view_action("delete"); }, {101, 51});
+    row("replace on the whole map", nothing,
+        [](Editor& e) {
+            ReplaceAnswer answer(element_at(101, 51), 0, 39, 2, false);
+            e.view_action("replace");
+        },
+        {101, 51});
+    row(
+        "replace in the selection, one direction", [](Editor& e) { e.select(QRect(95, 45, 10, 10)); },
+        [](Editor& e) {
+            ReplaceAnswer answer(element_at(101, 51), direction_at(101, 51), 45, 3, true);
+            e.view_action("replace");
+        },
+        {101, 51});
+    row(
+        "fill within the selection",
+        [=](Editor& e) {
+            e.state().apply_element_to_rectangle(95, 45, 107, 57, 1, 45);
+            e.select(QRect(99, 49, 5, 5));
+            forest_with("fill", false)(e);
+        },
+        [](Editor& e) {
+            e.gesture({{101, 51}});
+        },
+        {101, 51});
+    row(
+        "brush of three cells within the selection, a click",
+        [=](Editor& e) {
+            e.select(QRect(100, 50, 2, 5));
+            forest_with("brush", false)(e);
+            e.view_action("brushLarger");
+            e.view_action("brushLarger");
         },
         [](Editor& e) {
             e.gesture({{101, 51}});
@@ -545,6 +627,42 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         "picker", nothing,
         [](Editor& e) {
             e.tool("picker", false, {{101, 52}});
+        },
+        1, 1, 1, 1);
+
+    // The map view's commands clear the flag of what they change, and only when they change it.
+    row(
+        "paste", [](Editor& e) { e.copy_to_stamp(QRect(90, 45, 5, 3)); },
+        [](Editor& e) {
+            e.gesture({{101, 51}});
+        },
+        1, 1, 0, 0);
+    row(
+        "paste over the same cells", [](Editor& e) { e.copy_to_stamp(QRect(90, 45, 5, 3)); },
+        [](Editor& e) {
+            e.gesture({{92, 46}});
+        },
+        1, 1, 1, 1);
+    row(
+        "cut", [](Editor& e) { e.select(QRect(99, 49, 5, 5)); }, [](Editor& e) { e.view_action("cut"); }, 1, 1, 0, 1);
+    row(
+        "delete where the sea lies",
+        [](Editor& e) {
+            e.state().new_map_sea().store(e.state().terrain.cell(99, 49));
+            e.select(QRect(99, 49, 1, 1));
+        },
+        [](Editor& e) { e.view_action("delete"); }, 1, 1, 1, 1);
+    row(
+        "replace", nothing,
+        [](Editor& e) {
+            ReplaceAnswer answer(element_at(101, 51), 0, 39, 2, false);
+            e.view_action("replace");
+        },
+        1, 1, 0, 1);
+    row(
+        "select", nothing,
+        [](Editor& e) {
+            e.tool("selectRectangle", false, {{98, 48}, {101, 50}});
         },
         1, 1, 1, 1);
 

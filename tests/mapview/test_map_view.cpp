@@ -1,14 +1,15 @@
 // The map view through the real windows: each tool's result on the map byte for byte and its undo
 // in one step, the picker into the panel, zoom about the pointer, panning, the readout over known
-// cells, the outlines of the panel's corners and of the zoomed editor's view, the overlays, Go to,
-// the View menu and the window's place kept between runs.
+// cells, the outlines of the panel's corners, of the zoomed editor's view and of a rectangle
+// being dragged, in two tones, the overlays, Go to, the keys, the View menu and the window's
+// place kept between runs; a brush click repainting its cell alone, the wheel's half notches and
+// Escape during a drag.
 
 #include "files/SettingsFile.h"
 #include "tests/support/Files.h"
-#include "tests/support/Fixtures.h"
 #include "tests/support/Gifs.h"
+#include "tests/support/MapViewSession.h"
 #include "tests/support/Pictures.h"
-#include "tests/support/Windows.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/RectanglePanel.h"
 #include "ui/main/TilePalette.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -49,103 +51,6 @@ namespace {
 // 391.gif, colour 0x80FFFF), element 25 facing S code 136 (picture 253.gif).
 constexpr std::uint8_t kForestEast = 65;
 
-// One mouse event at a view position that need not be whole, with the buttons and keys held.
-void mouse(QWidget& surface, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held,
-           Qt::KeyboardModifiers keys = Qt::NoModifier)
-{
-    QMouseEvent event(type, at, surface.mapToGlobal(at), button, held, keys);
-    QApplication::sendEvent(&surface, &event);
-}
-
-void wheel(QWidget& surface, QPointF at, QPoint angle, Qt::KeyboardModifiers keys)
-{
-    QWheelEvent event(at, surface.mapToGlobal(at), QPoint(), angle, Qt::NoButton, keys, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&surface, &event);
-}
-
-// The main window after "New map" (sea everywhere: code 130), with the map view open over a view
-// of even size, at 16 pixels a cell and cell (100, 50) in the middle.
-class MapSession {
-public:
-    MapSession()
-    {
-        window = started_window();
-        child<QAction>(*window, "newmap").trigger();
-        child<QAction>(*window, "mapview").trigger();
-        view = window->map_view();
-        view->resize(900, 600);
-        QCoreApplication::processEvents();
-        // An even view, so that its middle is a whole pixel.
-        const QSize inside = surface().size();
-        view->resize(900 + inside.width() % 2, 600 + inside.height() % 2);
-        QCoreApplication::processEvents();
-        // Its keys are the window's own.
-        view->activateWindow();
-        if (!QTest::qWaitForWindowActive(view))
-            qWarning("the map view did not become active");
-        look_at(100, 50, 16);
-    }
-
-    MapCanvas& canvas() { return view->canvas(); }
-    QWidget& surface() { return *view->canvas().viewport(); }
-    EditorState& state() { return window->state(); }
-    RectanglePanel& panel() { return window->panel(); }
-    QString readout() { return child<QLabel>(*view, "readout").text(); }
-    QString zoom_text() { return child<QLabel>(*view, "zoom").text(); }
-
-    // Zooms until a cell takes `pixels` pixels, then centres cell (x, y).
-    void look_at(int x, int y, int pixels)
-    {
-        canvas().fit();
-        for (int i = 0; i < 20 && zoom_text() != QStringLiteral("%1 pixels a cell").arg(pixels); ++i)
-            canvas().zoom_by(1, QPointF(0, 0));
-        QCOMPARE(zoom_text(), QStringLiteral("%1 pixels a cell").arg(pixels));
-        centre_x = x;
-        centre_y = y;
-        scale = pixels;
-        canvas().centre_on(x, y);
-    }
-
-    // The view position of a map point in cells (cell x spans x to x + 1), from the zoom and the
-    // cell in the middle alone.
-    QPointF at(double x, double y)
-    {
-        const QSize size = surface().size();
-        return QPointF(size.width() / 2.0 + (x - (centre_x + 0.5)) * scale,
-                       size.height() / 2.0 + (y - (centre_y + 0.5)) * scale);
-    }
-    QPointF middle_of(int x, int y) { return at(x + 0.5, y + 0.5); }
-
-    void click(QPointF p, Qt::KeyboardModifiers keys = Qt::NoModifier)
-    {
-        mouse(surface(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, keys);
-        mouse(surface(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, keys);
-    }
-    void hover(QPointF p) { mouse(surface(), QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
-
-    // The panel's element and direction, as the palette and the options choose them.
-    void choose(ElementId element, Direction direction)
-    {
-        panel().set_element(element);
-        const char* options[] = {"Option1", "Option2", "Option3", "Option4"};
-        QRadioButton& option = child<QRadioButton>(panel(), options[direction - 1]);
-        option.click();
-    }
-
-    // What the view draws, through a painter on an image, as a paint event does.
-    QImage painted()
-    {
-        QImage image(surface().size(), QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&image);
-        canvas().paint_view(painter, image.rect());
-        return image.convertToFormat(QImage::Format_RGB32);
-    }
-
-    std::unique_ptr<MainWindow> window;
-    MapView* view = nullptr;
-    int centre_x = 0, centre_y = 0, scale = 1;
-};
-
 // A tool's gesture in map points, and what it is to lay.
 struct Gesture {
     const char* tool;
@@ -153,29 +58,6 @@ struct Gesture {
     std::vector<QPointF> points;  // press at the first, moves to the others, release at the last
     Qt::KeyboardModifiers keys = Qt::NoModifier;
 };
-
-// Where two maps first differ, for the failure message; empty when they hold the same.
-QString first_difference(const EditorState& got, const EditorState& want)
-{
-    for (int y = 1; y <= 320; ++y)
-        for (int x = 1; x <= 640; ++x) {
-            const TerrainCell& g = got.terrain.cell(x, y);
-            const TerrainCell& w = want.terrain.cell(x, y);
-            if (g.code != w.code || g.picture != w.picture || g.colour_ref != w.colour_ref
-                || got.elevation.first(x, y) != want.elevation.first(x, y)
-                || got.elevation.second(x, y) != want.elevation.second(x, y))
-                return QStringLiteral("cell (%1, %2): code %3, heights %4 %5, not code %6, heights %7 %8")
-                    .arg(x)
-                    .arg(y)
-                    .arg(g.code)
-                    .arg(got.elevation.first(x, y))
-                    .arg(got.elevation.second(x, y))
-                    .arg(w.code)
-                    .arg(want.elevation.first(x, y))
-                    .arg(want.elevation.second(x, y));
-        }
-    return content_snapshot(got) == content_snapshot(want) ? QString() : QStringLiteral("found_element");
-}
 
 // The cells a straight line from a to b passes through, found by walking it in tiny steps.
 std::set<std::pair<int, int>> cells_along(QPointF a, QPointF b)
@@ -253,7 +135,11 @@ private slots:
     void zoom_about_the_pointer_keeps_the_cell_under_it();
     void wheel_and_drags_move_the_map();
     void readout_over_known_cells();
-    void outlines_of_the_corners_and_the_zoomed_view();
+    void outlines_in_two_tones_show_on_every_tile_data();
+    void outlines_in_two_tones_show_on_every_tile();
+    void escape_gives_up_a_rectangle_being_dragged();
+    void a_brush_click_repaints_its_cell_alone();
+    void two_half_notches_make_one_zoom_step();
     void overlays();
     void go_to();
     void double_click_moves_the_zoomed_editor();
@@ -299,6 +185,14 @@ void TestMapView::tools_change_the_map_and_undo_in_one_step_data()
         for (int x = 90; x <= 94; ++x)
             lake << QPoint(x, y);
     QTest::newRow("fill, bounded by other codes") << Gesture{"fill", false, {{92.5, 42.5}}} << lake;
+
+    // The sea outside the lake's walls reaches every edge of the map, row 320 too.
+    QList<QPoint> sea{QPoint(100, 50)};
+    for (int y = 1; y <= 320; ++y)
+        for (int x = 1; x <= 640; ++x)
+            if ((x < 89 || x > 95 || y < 39 || y > 45) && QPoint(x, y) != QPoint(100, 50))
+                sea << QPoint(x, y);
+    QTest::newRow("fill, out to the map's edges") << Gesture{"fill", false, {{100.5, 50.5}}} << sea;
 
     QTest::newRow("height brush, a drag") << Gesture{"brush", true, {{98.5, 52.5}, {101.5, 52.5}}}
                                           << cell_list({{98, 52}, {99, 52}, {100, 52}, {101, 52}});
@@ -553,38 +447,151 @@ void TestMapView::readout_over_known_cells()
     QCOMPARE(s.readout(), QString());
 }
 
-void TestMapView::outlines_of_the_corners_and_the_zoomed_view()
+void TestMapView::outlines_in_two_tones_show_on_every_tile_data()
+{
+    QTest::addColumn<QString>("outline");
+    QTest::newRow("the panel's corners") << "corners";
+    QTest::newRow("the zoomed editor's view") << "zoom view";
+    QTest::newRow("a rectangle being dragged") << "dragged";
+}
+
+void TestMapView::outlines_in_two_tones_show_on_every_tile()
+{
+    QFETCH(QString, outline);
+    MapSession s;
+    EditorState& state = s.state();
+    const QRgb colour = outline == u"corners"     ? MapCanvas::corners_colour
+                        : outline == u"zoom view" ? MapCanvas::zoom_view_colour
+                                                  : MapCanvas::dragged_colour;
+    // The cells framed: (96, 46) to (104, 54), the zoomed editor's 5 x 5 view within them framed
+    // on its own from (98, 48).
+    if (outline == u"corners") {
+        child<QScrollBar>(s.panel(), "VScroll1").setValue(104);
+        child<QScrollBar>(s.panel(), "VScroll2").setValue(96);
+        child<QScrollBar>(s.panel(), "VScroll3").setValue(54);
+        child<QScrollBar>(s.panel(), "VScroll4").setValue(46);
+    } else if (outline == u"zoom view") {
+        child<QAction>(*s.window, "mapzoom").trigger();
+        child<QScrollBar>(*s.window->zoom_editor(), "HScroll2").setValue(100);
+        child<QScrollBar>(*s.window->zoom_editor(), "VScroll1").setValue(50);
+    } else {
+        s.act("rectangle");
+        mouse(s.surface(), QEvent::MouseButtonPress, s.middle_of(96, 46), Qt::LeftButton, Qt::LeftButton);
+        mouse(s.surface(), QEvent::MouseMove, s.middle_of(104, 54), Qt::NoButton, Qt::LeftButton);
+    }
+    const QRect cells = outline == u"zoom view" ? QRect(98, 48, 5, 5) : QRect(96, 46, 9, 9);
+    const QRect frame = s.canvas().geometry_of_map().cell_pixels(cells);
+    // Under the frame's top edge, each element's tile in turn: its outer pixel in its colour, its
+    // inner one in the dark tone, one of which stands out (3:1) from the tile's colour.
+    for (ElementId e = 1; e <= 68; ++e) {
+        for (int x = cells.left(); x <= cells.right(); ++x)
+            state.apply_element_to_cell(x, cells.top(), 1 + e % 4, e);
+        s.canvas().map_changed();
+        const QImage shown = s.painted();
+        for (int px = frame.left() + 2; px < frame.right() - 1; ++px) {
+            QCOMPARE(shown.pixel(px, frame.top()), colour);
+            QCOMPARE(shown.pixel(px, frame.top() + 1), MapCanvas::outline_dark);
+        }
+        // The tile's colour: the mean of its pixels as the view draws them.
+        const QImage tile
+            = QImage(
+                  QString::fromStdString(
+                      bundled_tiles().tile_file(state.terrain.cell(cells.left(), cells.top()).picture.text()).string()))
+                  .convertToFormat(QImage::Format_RGB32);
+        double red = 0, green = 0, blue = 0;
+        for (int y = 0; y < tile.height(); ++y)
+            for (int x = 0; x < tile.width(); ++x) {
+                red += qRed(tile.pixel(x, y));
+                green += qGreen(tile.pixel(x, y));
+                blue += qBlue(tile.pixel(x, y));
+            }
+        const double n = static_cast<double>(tile.width()) * tile.height();
+        const QRgb mean = qRgb(static_cast<int>(red / n), static_cast<int>(green / n), static_cast<int>(blue / n));
+        QVERIFY2(std::max(contrast(colour, mean), contrast(MapCanvas::outline_dark, mean)) >= 3.0,
+                 qPrintable(QStringLiteral("element %1").arg(e)));
+    }
+    // The corners of the frame too; just outside it the map.
+    const QImage image = s.painted();
+    QCOMPARE(image.pixel(frame.topLeft()), colour);
+    QCOMPARE(image.pixel(frame.bottomRight()), colour);
+    QCOMPARE(image.pixel(frame.bottomRight() - QPoint(1, 1)), MapCanvas::outline_dark);
+    QVERIFY(image.pixel(frame.bottomRight() + QPoint(1, 1)) != colour);
+    // The rectangle being dragged tells its size beside the pointer, and is no step until let go.
+    if (outline == u"dragged") {
+        QCOMPARE(s.canvas().size_text(), QStringLiteral("9 x 9"));
+        const QRect label = s.canvas().size_label();
+        QVERIFY(label.contains(s.middle_of(104, 54).toPoint() + QPoint(20, 20)));
+        QCOMPARE(image.pixel(label.topLeft()), MapCanvas::dragged_colour);
+        QCOMPARE(image.pixel(label.topLeft() + QPoint(1, 1)), MapCanvas::outline_dark);
+        mouse(s.surface(), QEvent::MouseMove, s.middle_of(107, 51), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(s.canvas().size_text(), QStringLiteral("12 x 6"));
+    }
+    // The window system's paint shows the same as the painter on an image.
+    QCOMPARE(s.surface().grab().toImage().convertToFormat(QImage::Format_RGB32), s.painted());
+}
+
+void TestMapView::escape_gives_up_a_rectangle_being_dragged()
 {
     MapSession s;
-    // The panel's corners (95, 47) and (98, 45), in the wrong order: framed from (95, 45) to (98, 47).
-    child<QScrollBar>(s.panel(), "VScroll1").setValue(95);
-    child<QScrollBar>(s.panel(), "VScroll2").setValue(98);
-    child<QScrollBar>(s.panel(), "VScroll3").setValue(47);
-    child<QScrollBar>(s.panel(), "VScroll4").setValue(45);
-    QImage image = s.painted();
-    const QPoint top_left = s.at(95, 45).toPoint();
-    const QPoint bottom_right = s.at(99, 48).toPoint() - QPoint(1, 1);
-    for (const QPoint p : {top_left, top_left + QPoint(1, 1), bottom_right, QPoint(top_left.x(), bottom_right.y()),
-                           s.at(97.5, 45).toPoint()})
-        QCOMPARE(image.pixel(p), MapCanvas::corners_colour);
-    QVERIFY(image.pixel(top_left + QPoint(2, 2)) != MapCanvas::corners_colour);
-    QVERIFY(image.pixel(top_left - QPoint(1, 1)) != MapCanvas::corners_colour);
+    s.choose(39, 1);
+    s.act("rectangle");
+    const QByteArray before = snapshot(s.state());
+    const int steps = s.window->history().stack().count();
+    mouse(s.surface(), QEvent::MouseButtonPress, s.middle_of(96, 46), Qt::LeftButton, Qt::LeftButton);
+    mouse(s.surface(), QEvent::MouseMove, s.middle_of(104, 54), Qt::NoButton, Qt::LeftButton);
+    QTest::keyClick(&s.canvas(), Qt::Key_Escape);
+    QCOMPARE(s.canvas().size_text(), QString());
+    mouse(s.surface(), QEvent::MouseButtonRelease, s.middle_of(104, 54), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(snapshot(s.state()), before);
+    QCOMPARE(s.window->history().stack().count(), steps);
+    QVERIFY(s.painted().pixel(s.at(96, 46).toPoint()) != MapCanvas::dragged_colour);
+}
 
-    // The zoomed editor's 5 x 5 view, centred at (103, 52): columns 101 to 105, rows 50 to 54.
-    child<QAction>(*s.window, "mapzoom").trigger();
-    ZoomEditor& editor = *s.window->zoom_editor();
-    child<QScrollBar>(editor, "HScroll2").setValue(103);
-    child<QScrollBar>(editor, "VScroll1").setValue(52);
-    image = s.painted();
-    QCOMPARE(image.pixel(s.at(101, 50).toPoint()), MapCanvas::zoom_view_colour);
-    QCOMPARE(image.pixel(s.at(106, 55).toPoint() - QPoint(1, 1)), MapCanvas::zoom_view_colour);
-    QVERIFY(image.pixel(s.at(106, 55).toPoint()) != MapCanvas::zoom_view_colour);
-    // The window system's paint shows the same as the painter on an image.
-    QCOMPARE(s.surface().grab().toImage().convertToFormat(QImage::Format_RGB32), image);
-    // Closed, it is outlined no more.
-    editor.close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(s.painted().pixel(s.at(101, 50).toPoint()) != MapCanvas::zoom_view_colour);
+void TestMapView::a_brush_click_repaints_its_cell_alone()
+{
+    MapSession s;
+    s.choose(39, 1);
+    s.act("brush");
+    s.hover(s.middle_of(100, 50));
+    QCoreApplication::processEvents();
+    QRegion painted;
+    struct Log final : QObject {
+        QRegion& region;
+        explicit Log(QRegion& r) : region(r) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } log(painted);
+    s.surface().installEventFilter(&log);
+    mouse(s.surface(), QEvent::MouseButtonPress, s.middle_of(100, 50), Qt::LeftButton, Qt::LeftButton);
+    mouse(s.surface(), QEvent::MouseButtonRelease, s.middle_of(100, 50), Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    s.surface().removeEventFilter(&log);
+    // The cell's pixels and a pixel round them, no more.
+    const QRect cell = s.canvas().geometry_of_map().cell_pixels(QRect(100, 50, 1, 1));
+    QVERIFY(painted.contains(cell));
+    QVERIFY2(cell.adjusted(-1, -1, 1, 1).contains(painted.boundingRect()),
+             qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                            .arg(painted.boundingRect().width())
+                            .arg(painted.boundingRect().height())
+                            .arg(painted.boundingRect().x())
+                            .arg(painted.boundingRect().y())));
+}
+
+void TestMapView::two_half_notches_make_one_zoom_step()
+{
+    MapSession s;
+    const QPointF pointer = s.middle_of(100, 50);
+    wheel(s.surface(), pointer, QPoint(0, 60), Qt::ControlModifier);
+    QCOMPARE(s.zoom_text(), QStringLiteral("16 pixels a cell"));
+    wheel(s.surface(), pointer, QPoint(0, 60), Qt::ControlModifier);
+    QCOMPARE(s.zoom_text(), QStringLiteral("24 pixels a cell"));
+    wheel(s.surface(), pointer, QPoint(0, -60), Qt::ControlModifier);
+    wheel(s.surface(), pointer, QPoint(0, -60), Qt::ControlModifier);
+    QCOMPARE(s.zoom_text(), QStringLiteral("16 pixels a cell"));
 }
 
 void TestMapView::overlays()
@@ -649,7 +656,7 @@ void TestMapView::go_to()
         QCOMPARE(s.readout().section(u',', 0, 1), QStringLiteral("x %1, y %2").arg(numbers[0], numbers[1]));
     }
     const QPoint offset = s.canvas().geometry_of_map().offset();
-    for (const char* text : {"641, 10", "10, 0", "ten, 5", "", "5", "1, 2, 3"}) {
+    for (const char* text : {"641, 10", "10, 0", "10, 321", "ten, 5", "", "5", "1, 2, 3"}) {
         box.setText(QString::fromLatin1(text));
         QTest::keyClick(&box, Qt::Key_Return);
         QCOMPARE(s.view->statusBar()->currentMessage(),
@@ -721,9 +728,14 @@ void TestMapView::keys_turn_the_direction_and_the_tool_bar_shows_the_tile()
     QVERIFY(s.canvas().height_mode());
     // Every command's key is shown: in the map view's menus, which list them beside the commands.
     const std::pair<const char*, const char*> commands[]
-        = {{"brush", "B"},      {"rectangle", "R"},   {"fill", "F"},           {"picker", "I"},
-           {"heightTool", "H"}, {"turnBack", "Z"},    {"turnOn", "X"},         {"zoomIn", "+"},
-           {"zoomOut", "-"},    {"fitMap", "Ctrl+0"}, {"goToAction", "Ctrl+G"}};
+        = {{"brush", "B"},        {"rectangle", "R"},       {"fill", "F"},
+           {"picker", "I"},       {"selectRectangle", "S"}, {"selectSame", "W"},
+           {"heightTool", "H"},   {"turnBack", "Z"},        {"turnOn", "X"},
+           {"brushSmaller", "["}, {"brushLarger", "]"},     {"zoomIn", "+"},
+           {"zoomOut", "-"},      {"fitMap", "Ctrl+0"},     {"goToAction", "Ctrl+G"},
+           {"cut", "Ctrl+X"},     {"copy", "Ctrl+C"},       {"paste", "Ctrl+V"},
+           {"delete", "Del"},     {"selectAll", "Ctrl+A"},  {"selectNone", "Ctrl+Shift+A"},
+           {"replace", "Ctrl+H"}};
     for (const auto& [name, key] : commands) {
         QAction& action = child<QAction>(*s.view, name);
         QCOMPARE(action.shortcut(), QKeySequence(QString::fromLatin1(key)));
@@ -893,7 +905,8 @@ void TestMapView::big_tiles_zoom_and_show_as_small_ones()
     QCOMPARE(sides[1].canvas->viewport()->size(), sides[0].canvas->viewport()->size());
     const int decodes = sides[1].window->picture_cache().decodes();
     QString zoom;
-    for (int step = 0; step < 13; ++step) {
+    // From the whole map, step by step to the closest zoom, wherever the fit lies on the ladder.
+    for (int step = 0; step < 20 && zoom != QStringLiteral("128 pixels a cell"); ++step) {
         QImage shown[2];
         for (std::size_t i = 0; i < sides.size(); ++i) {
             if (step > 0)

@@ -8,7 +8,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/Windows.h"
 #include "ui/mapview/MapView.h"
-#include "ui/widgets/PictureCache.h"
+#include "ui/widgets/EditorSession.h"
 
 #include <QAction>
 #include <QDir>
@@ -28,7 +28,7 @@ using namespace quarnel::test;
 namespace {
 
 // The view's own size when nothing usable is saved.
-constexpr QSize kUsualSize(960, 640);
+constexpr QSize kUsualSize(1240, 760);
 
 // What a path names, without following a link: its type, a link's target, a file's bytes.
 struct Standing {
@@ -152,11 +152,9 @@ private slots:
         window.setGeometry(saved);
         SettingsFile::program().set_value(QStringLiteral("MapView/geometry"), window.saveGeometry());
 
-        MapDocument document;
-        start_up(document.unrecorded_state());
-        const TilePictureSet tiles = bundled_tiles();
-        PictureCache cache;
-        const MapView view(document, tiles, cache);
+        EditorSession session(bundled_tiles(), QDir::currentPath());
+        start_up(session.document().unrecorded_state());
+        const MapView view(session);
         // Before it shows, where the platform may still nudge its frame onto the screen.
         QCOMPARE(view.geometry(), opened);
         QCOMPARE(complaints_.messages, QStringList());

@@ -97,6 +97,20 @@ public:
     }
 };
 
+// Every tile striped in single columns of black and white, with a band of red eight pixels wide
+// on its right edge, where a tile marks the direction E.
+class StripedTiles final : public TileSource {
+public:
+    QImage tile(std::string_view) override
+    {
+        QImage image(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                image.setPixel(x, y, x >= 56 ? qRgb(255, 0, 0) : x % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        return image;
+    }
+};
+
 // Progress that asks to stop once it has been told `values` values.
 class StopAfter final : public ProgressSink {
 public:
@@ -115,6 +129,44 @@ class MapRendererTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Tiles drawn smaller than their own 64 pixels are reduced by averaging their pixels, also at
+    // a fraction of a pixel a cell: the stripes become grey, not black or white, and the mark on
+    // the edge stays at the edge of every cell, of either size.
+    void tiles_drawn_smaller_are_averaged_data()
+    {
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<int>("cells");
+        QTest::newRow("8 pixels a cell") << 8 << 1;
+        QTest::newRow("24 pixels a cell") << 24 << 1;
+        QTest::newRow("9.5 pixels a cell") << 19 << 2;
+        QTest::newRow("12.25 pixels a cell") << 49 << 4;
+    }
+    void tiles_drawn_smaller_are_averaged()
+    {
+        QFETCH(int, pixels);
+        QFETCH(int, cells);
+        StripedTiles tiles;
+        MapRenderer renderer(tiles, 8);
+        auto state = std::make_unique<EditorState>();
+        state->apply_element_to_rectangle(1, 1, 640, 320, 1, 39);
+        QImage image(200, 200, QImage::Format_RGB32);
+        image.fill(kUntouched);
+        renderer.render_scaled(image, QPoint(0, 0), state->terrain, pixels, cells, image.rect(), {});
+        // Cell x spans pixels ceil((x - 1) p / c) to ceil(x p / c) - 1.
+        const auto start = [&](int x) { return ((x - 1) * pixels + cells - 1) / cells; };
+        for (int x = 1; start(x + 1) <= 200; ++x) {
+            const int right = start(x + 1) - 1;
+            QVERIFY2(qRed(image.pixel(right, 5)) > 200 && qGreen(image.pixel(right, 5)) < 60,
+                     qPrintable(QStringLiteral("cell %1's edge").arg(x)));
+            // Left of the band, an eighth of the cell.
+            for (int px = start(x); px < start(x) + (right - start(x)) * 7 / 8 - 1; ++px) {
+                const QRgb p = image.pixel(px, 5);
+                QVERIFY2(qGreen(p) > 85 && qGreen(p) < 170 && qRed(p) == qGreen(p) && qBlue(p) == qGreen(p),
+                         qPrintable(QStringLiteral("cell %1, pixel %2: %3").arg(x).arg(px).arg(p, 8, 16)));
+            }
+        }
+    }
+
     // Each pixel shows the cell it lies in, wherever the rectangle is put; what lies outside the
     // map or the image is left alone.
     void rectangles_land_where_they_are_put_data()

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <deque>
+
 namespace quarnel::test {
 
 void start_up(EditorState& state)
@@ -9,6 +11,26 @@ void start_up(EditorState& state)
     NullProgressSink none;
     state.mark_map_empty(none);
     state.clear_elevation(none);
+}
+
+CellPoints walked_region(const TerrainMap& terrain, int x, int y, const CellPoints* within)
+{
+    const std::uint8_t code = terrain.cell(x, y).code;
+    if (within != nullptr && within->count({x, y}) == 0)
+        return {};
+    CellPoints seen{{x, y}};
+    std::deque<std::pair<int, int>> open{{x, y}};
+    while (!open.empty()) {
+        const auto [cx, cy] = open.front();
+        open.pop_front();
+        for (const auto& [nx, ny] :
+             {std::pair{cx - 1, cy}, std::pair{cx + 1, cy}, std::pair{cx, cy - 1}, std::pair{cx, cy + 1}})
+            if (nx >= 1 && nx <= TerrainMap::width && ny >= 1 && ny <= TerrainMap::height
+                && terrain.cell(nx, ny).code == code && (within == nullptr || within->count({nx, ny}) != 0)
+                && seen.insert({nx, ny}).second)
+                open.emplace_back(nx, ny);
+    }
+    return seen;
 }
 
 TilePictureSet bundled_tiles() { return TilePictureSet(QUARNEL_TILESET_DIR); }

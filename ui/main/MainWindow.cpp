@@ -221,6 +221,8 @@ void MainWindow::build_menus()
                           : (row.flags & kRedoStep) != 0 ? steps.createRedoAction(this)
                                                          : new QAction(QString::fromUtf8(row.text), this);
         action->setObjectName(QString::fromLatin1(row.name));
+        // The map view's menus show the same actions.
+        session_.actions().add(*action);
         if (row.keys != nullptr)
             action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(row.keys)));
         if ((row.flags & kEverywhere) != 0)
@@ -271,7 +273,7 @@ void MainWindow::show_element_zoom() { zoom_windows_->show_element_zoom(); }
 void MainWindow::show_map_view()
 {
     if (!map_view_) {
-        map_view_ = new MapView(document(), pictures(), picture_cache(), this);
+        map_view_ = new MapView(session_, this);
         connect_map_view(*map_view_);
     }
     show_raised(*map_view_);

@@ -2,16 +2,13 @@
 
 #include "ui/widgets/BoxHighlight.h"
 #include "ui/widgets/ControlTable.h"
-#include "ui/widgets/ElementTooltip.h"
 #include "ui/widgets/NumberRowLabel.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/PictureCache.h"
-#include "ui/widgets/TilePicture.h"
+#include "ui/widgets/Thumbnails.h"
 
 #include <QWidget>
 
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace quarnel {
@@ -50,12 +47,7 @@ int TilePalette::box_left_twips(int k)
 
 int TilePalette::box_top_twips(int k) { return k <= 22 ? 600 : k <= 45 ? 1440 : 2280; }
 
-ElementId TilePalette::element_of_box(int k)
-{
-    const auto element = static_cast<std::int16_t>(k + 1);
-    const std::int16_t alias = ElementCatalogue::alias_of(element);
-    return alias != 0 ? alias : element;
-}
+ElementId TilePalette::element_of_box(int k) { return ElementCatalogue::laid_for(k + 1); }
 
 TilePalette::TilePalette(QWidget& form, QObject* parent) : QObject(parent)
 {
@@ -112,18 +104,7 @@ void TilePalette::load_palette(const TilePictureSet& pictures, PictureCache& cac
 
 void TilePalette::show_thumbnails(const TilePictureSet& pictures, PictureCache& cache)
 {
-    const QPixmap placeholder = placeholder_picture(QSize(33, 33));
-    // The 68 names are looked up together, each folder on the way looked at once for all.
-    std::vector<std::string> texts;
-    for (int n = 1; n <= box_count; ++n)
-        texts.push_back(TilePictureSet::thumbnail_path(n));
-    const std::vector<std::filesystem::path> files = pictures.resolve_all(texts);
-    const PictureCache::Together together(cache);
-    for (int n = 1; n <= box_count; ++n) {
-        PictureBox& box = *boxes_[static_cast<std::size_t>(n - 1)];
-        box.load(cache, files[static_cast<std::size_t>(n - 1)], placeholder);
-        box.set_tooltip_source([n, &pictures, &cache] { return element_tooltip(n, pictures, cache); });
-    }
+    load_thumbnails(boxes_, pictures, cache);
 }
 
 void TilePalette::highlight_element(ElementId element)

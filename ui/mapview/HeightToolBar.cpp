@@ -1,6 +1,6 @@
 #include "ui/mapview/HeightToolBar.h"
 
-#include "ui/mapview/MapCanvas.h"
+#include "ui/mapview/MapTools.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -8,8 +8,7 @@
 
 namespace quarnel {
 
-HeightToolBar::HeightToolBar(MapCanvas& canvas, QWidget* parent)
-    : QToolBar(QStringLiteral("Heights"), parent), canvas_(canvas)
+HeightToolBar::HeightToolBar(QWidget* parent) : QToolBar(QStringLiteral("Heights"), parent)
 {
     setObjectName(QStringLiteral("heightTools"));
     setMovable(false);
@@ -39,9 +38,6 @@ void HeightToolBar::add_choices()
     tell();
 }
 
-void HeightToolBar::tell()
-{
-    canvas_.set_height_tools(static_cast<HeightByteChoice>(bytes_->currentIndex()), step_->value());
-}
+void HeightToolBar::tell() { emit chosen(static_cast<HeightByteChoice>(bytes_->currentIndex()), step_->value()); }
 
 }  // namespace quarnel

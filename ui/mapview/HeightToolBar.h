@@ -9,22 +9,22 @@ class QSpinBox;
 
 namespace quarnel {
 
-class MapCanvas;
-
 // The height tools' bar: their buttons (which the map view adds, from their rows), then which
-// height bytes they change and the step of Raise and Lower, which it gives the canvas's tools.
+// height bytes they change and the step of Raise and Lower.
 class HeightToolBar final : public QToolBar {
     Q_OBJECT
 public:
-    HeightToolBar(MapCanvas& canvas, QWidget* parent = nullptr);
+    explicit HeightToolBar(QWidget* parent = nullptr);
 
-    // After the tools' buttons.
+    // After the tools' buttons; tells the choice as it stands.
     void add_choices();
+
+signals:
+    void chosen(quarnel::HeightByteChoice bytes, int step);
 
 private:
     void tell();
 
-    MapCanvas& canvas_;
     QComboBox* bytes_ = nullptr;
     QSpinBox* step_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/CellClip.h"
 #include "edit/MapDocument.h"
 #include "render/MapRenderer.h"
 #include "render/ReferencePicture.h"
@@ -27,8 +28,8 @@ class TileSource;
 
 // The map view's drawing surface: the map in real tiles or overview colours, painted straight
 // from the map through the renderer, zoomed and moved as MapViewport says, with the tools at work
-// on it and the outlines and overlays over it. It keeps no copy of the map, and repaints the
-// cells of every change the document tells.
+// on it and the selection, the outlines, the stamp and the overlays over it. It keeps no copy of
+// the map, and repaints the cells of every change the document tells.
 class MapCanvas final : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -46,10 +47,18 @@ public:
     // Grid lines need room: from this many pixels a cell.
     static constexpr int grid_from = 16;
     // The outlines: the rectangle panel's corners, the zoomed editor's view, what a tool outlines
-    // (a rectangle being dragged). Two pixels wide, inside the cells they frame.
+    // (a rectangle being dragged, the brush's square, the stamp). Two pixels wide, inside the cells
+    // they frame: the outer pixel in the outline's colour, the inner one in outline_dark, so that
+    // one of the two shows on any tile.
     static constexpr QRgb corners_colour = 0xFFFFFF00;
     static constexpr QRgb zoom_view_colour = 0xFF00FFFF;
     static constexpr QRgb dragged_colour = 0xFFFFFFFF;
+    static constexpr QRgb outline_dark = 0xFF000000;
+    // The selection's edge: a line one pixel wide just inside its edge cells, in dashes of
+    // selection_dash pixels, light and dark in turn.
+    static constexpr QRgb selection_light = 0xFFFFFFFF;
+    static constexpr QRgb selection_dark = 0xFF000000;
+    static constexpr int selection_dash = 4;
     // Around the map.
     static constexpr QRgb outside_colour = 0xFF505050;
     // How far one notch of the wheel scrolls.
@@ -71,6 +80,19 @@ public:
     void set_choice(const ToolChoice& choice) { context_.choice = choice; }
     // What the height tools change, and Raise's and Lower's step (held to 1..32).
     void set_height_tools(HeightByteChoice bytes, int step);
+    // The side of the brush's square, held to 1..ToolContext::largest_brush.
+    int brush_size() const { return context_.brush_size; }
+    void set_brush_size(int cells);
+
+    // Paste: the clip becomes the stamp, and the stamp the tool until Escape.
+    void start_stamp(CellClip clip);
+    const CellClip* stamp() const { return context_.stamp ? &*context_.stamp : nullptr; }
+    bool stamp_chosen() const;
+    // The stamp turned by quarter turns (positive clockwise), its middle kept under the pointer.
+    void turn_stamp(int quarter_turns);
+    // Escape: gives up a gesture under way; else puts the stamp away, the tool chosen before it
+    // coming back; else selects nothing.
+    void escape();
 
     const Overlays& overlays() const { return overlays_; }
     void set_overlays(const Overlays& overlays);
@@ -87,9 +109,13 @@ public:
     // view, else about the view's middle.
     void zoom_by(int steps, QPointF anchor);
     void zoom_about_pointer(int steps);
+    // The whole map as large as the view allows, centred, without scroll bars; kept so as the
+    // view is resized until the zoom or the place is changed.
     void fit();
+    bool fitted() const { return fitted_; }
     // The cell (x, y) in the view's middle.
     void centre_on(int x, int y);
+    void centre_on(QPointF map_point);
     // Paints the whole view again: the map was set up behind the document (a test, a benchmark).
     void map_changed();
     // These tile pictures changed on disk: fetch them again at the next paint, which is asked for.
@@ -100,6 +126,10 @@ public:
     void paint_view(QPainter& painter, const QRect& area);
     // Where the heights legend's ramp lies in the view, 256 pixels wide, 0 on the left.
     QRect legend_ramp() const;
+    // Where the size of the rectangle being dragged ("12 x 8") stands, beside the pointer; empty
+    // while none is dragged.
+    QRect size_label() const;
+    QString size_text() const;
 
 signals:
     // The pointer is over the cell, which is on the map; or over no cell.
@@ -109,6 +139,10 @@ signals:
     void picked(const Pick& pick, QPoint cell);
     void cell_double_clicked(int x, int y);
     void zoom_changed();
+    // The view shows other cells: it moved, zoomed or changed size.
+    void view_changed();
+    // Another tool was chosen, by set_tool or by Escape putting the stamp away.
+    void tool_changed(std::size_t row);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -126,25 +160,38 @@ protected:
 private:
     struct Pixels;
     void draw_cells(Pixels& pixels, const QRect& area);
+    // The cells of `area` with the preview's cells half over them, in one pass.
+    void draw_cells_stamped(Pixels& pixels, const MapTool::Preview& preview, const QRect& area);
     void draw_outline(Pixels& pixels, const QRect& cells, QRgb colour) const;
+    void draw_selection(Pixels& pixels) const;
+    void draw_preview(Pixels& pixels, const MapTool::Preview& preview);
+    void draw_size_label(QPainter& painter) const;
     QRect legend_box() const;
     const QImage& legend_picture(QImage::Format format);
     void draw_legend(QPainter& painter) const;
     void moved();
+    // The view's size when it shows no scroll bars.
+    QSize area_without_bars() const { return contentsRect().size(); }
+    void set_scroll_bars(Qt::ScrollBarPolicy policy);
     void sync_scroll_bars();
     void show_cells(const QRect& cells);
     void tell_pointer(QPointF position);
-    MapTool::Point point_at(QPointF position) const;
-    // Runs a step of the gesture's tool and repaints what it outlined before and after.
-    template <typename Step> void work(Step step);
-    Qt::CursorShape resting_cursor() const;
+    MapTool::Point point_at(QPointF position, Qt::KeyboardModifiers keys) const;
+    // The tool whose outline and cells show: the one at work, else the chosen one.
+    MapTool& shown_tool() const;
+    // The view pixels the shown tool's outline, cells and size label cover.
+    QRegion tool_marks() const;
+    // Runs a step of a tool and repaints what it showed before and after.
+    template <typename Step> void work(MapTool& tool, Step step);
 
+    MapDocument& document_;
     const EditorState& state_;
     MapRenderer renderer_;
     ToolContext context_;
     // One for each row of map_tool_rows(); none for a mode's row.
     std::vector<std::unique_ptr<MapTool>> tools_;
     std::size_t tool_ = 0;
+    std::size_t before_stamp_ = 0;  // the tool chosen when the stamp was
     // The tool of the gesture under way or last made: the chosen one, or the picker for Alt.
     MapTool* active_ = nullptr;
     MapViewport view_;
@@ -158,13 +205,16 @@ private:
     QSize legend_dpi_;
     QFont legend_font_;
 
+    bool shown_once_ = false;
+    bool adjusting_bars_ = false;
     bool fitted_ = false;
     bool space_held_ = false;
     bool panning_ = false;
     QPointF pan_from_;
     QPoint pan_offset_;
     std::optional<QPointF> pointer_;  // the pointer's last place over the view
-    int wheel_zoom_ = 0;              // wheel turn towards the next zoom step, in eighths of a degree
+    Qt::KeyboardModifiers pointer_keys_;
+    int wheel_zoom_ = 0;  // wheel turn towards the next zoom step, in eighths of a degree
 };
 
 }  // namespace quarnel

@@ -5,6 +5,7 @@
 #include "model/CellDescription.h"
 #include "ui/mapview/HeightTools.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -13,16 +14,28 @@ namespace quarnel {
 namespace {
 
 // What the tools lay from the choice: both height bytes, or the element's cell word; nothing for a
-// choice beyond the catalogue, which the panel's boxes never hold.
+// choice beyond the catalogue, which the panel's boxes never hold. A height of 0, which the panel
+// allows, is laid as 1, as its "Apply height" lays it.
 std::optional<CellPaint> laid(const ToolContext& context, bool heights)
 {
     if (heights)
-        return CellPaint::height(context.choice.height);
+        return CellPaint::height(std::max(1, context.choice.height));
     return CellPaint::element(context.document.state().catalogue, context.choice.element, context.choice.direction);
 }
 
-// A stroke from the pressed point: the cell there, then every cell that the straight line from
-// each point to the next crosses, so that a fast drag leaves no gaps. One step for the stroke.
+// How a selection by a gesture meets what is selected: Shift adds to it, Ctrl takes from it.
+CellSelection::Combine combine_for(Qt::KeyboardModifiers keys)
+{
+    if ((keys & Qt::ControlModifier) != 0)
+        return CellSelection::Combine::Remove;
+    if ((keys & Qt::ShiftModifier) != 0)
+        return CellSelection::Combine::Add;
+    return CellSelection::Combine::Replace;
+}
+
+// A stroke from the pressed point: the brush's square at the cell there, then at every cell that
+// the straight line from each point to the next crosses, so that a fast drag leaves no gaps. One
+// step for the stroke. Between gestures the square under the pointer is outlined.
 class Brush final : public MapTool {
 public:
     using MapTool::MapTool;
@@ -30,6 +43,7 @@ public:
     void press(const Point& at) override
     {
         last_ = at.map;
+        hover_ = at.cell;
         const bool heights = context_.height_mode;
         const std::optional<CellPaint> paint = laid(context_, heights);
         if (!paint
@@ -41,6 +55,7 @@ public:
     }
     void move(const Point& at) override
     {
+        hover_ = at.cell;
         if (stroking_)
             paint_to(at.map);
     }
@@ -58,29 +73,48 @@ public:
         stroking_ = false;
         context_.document.end_stroke();
     }
+    void hover(const std::optional<Point>& at) override { hover_ = at ? std::optional(at->cell) : std::nullopt; }
     bool busy() const override { return stroking_; }
+    QRect outline() const override { return hover_ ? square_at(*hover_) & MapDocument::whole_map : QRect(); }
 
 private:
+    QRect square_at(QPoint cell) const
+    {
+        const int n = context_.brush_size;
+        return QRect(cell - QPoint((n - 1) / 2, (n - 1) / 2), QSize(n, n));
+    }
     void paint_to(QPointF point)
     {
-        const std::vector<QPoint> cells = cells_on_line(last_, point);
+        std::vector<QPoint> cells = cells_on_line(last_, point);
         last_ = point;
+        if (context_.brush_size > 1) {
+            std::vector<QPoint> squares;
+            for (const QPoint& centre : cells) {
+                const QRect square = square_at(centre) & MapDocument::whole_map;
+                for (int y = square.top(); y <= square.bottom(); ++y)
+                    for (int x = square.left(); x <= square.right(); ++x)
+                        squares.emplace_back(x, y);
+            }
+            cells = std::move(squares);
+        }
         context_.document.paint_stroke(cells);
     }
 
     bool stroking_ = false;
     QPointF last_;
+    std::optional<QPoint> hover_;
 };
 
-// A rectangle dragged from one cell to another, outlined while it is dragged and laid in one step
-// when the button is let go; cells beyond the map are none of it.
-class Rectangle final : public MapTool {
+// A rectangle dragged from one cell to another, outlined with its size while it is dragged; what
+// is done with it when the button is let go is the tool's. Cells beyond the map are none of it.
+class Dragged : public MapTool {
 public:
     using MapTool::MapTool;
 
     void press(const Point& at) override
     {
         from_ = to_ = at.cell;
+        keys_ = at.keys;
         dragging_ = true;
     }
     void move(const Point& at) override
@@ -95,25 +129,55 @@ public:
         to_ = at.cell;
         const QRect cells = outline();
         dragging_ = false;
-        const bool heights = context_.height_mode;
-        const std::optional<CellPaint> paint = laid(context_, heights);
-        if (cells.isEmpty() || !paint)
-            return;
-        context_.document.paint_cells(heights ? QStringLiteral("Height rectangle") : QStringLiteral("Rectangle"),
-                                      CellSet::rectangle(cells), *paint);
+        if (!cells.isEmpty())
+            done(cells, keys_);
     }
     void cancel() override { dragging_ = false; }
     bool busy() const override { return dragging_; }
     QRect outline() const override { return dragging_ ? cells_between(from_, to_) & MapDocument::whole_map : QRect(); }
+    bool shows_size() const override { return true; }
+
+protected:
+    // The rectangle let go, with the keys held at the press.
+    virtual void done(const QRect& cells, Qt::KeyboardModifiers keys) = 0;
 
 private:
     bool dragging_ = false;
     QPoint from_;
     QPoint to_;
+    Qt::KeyboardModifiers keys_;
+};
+
+// The dragged rectangle laid in one step.
+class Rectangle final : public Dragged {
+public:
+    using Dragged::Dragged;
+
+private:
+    void done(const QRect& cells, Qt::KeyboardModifiers) override
+    {
+        const bool heights = context_.height_mode;
+        if (const std::optional<CellPaint> paint = laid(context_, heights))
+            context_.document.paint_cells(heights ? QStringLiteral("Height rectangle") : QStringLiteral("Rectangle"),
+                                          CellSet::rectangle(cells), *paint);
+    }
+};
+
+// The dragged rectangle selected, or added to the selection (Shift) or taken from it (Ctrl).
+class SelectRectangle final : public Dragged {
+public:
+    using Dragged::Dragged;
+
+private:
+    void done(const QRect& cells, Qt::KeyboardModifiers keys) override
+    {
+        context_.document.select(cells, combine_for(keys));
+    }
 };
 
 // The 4-connected region of cells holding the clicked cell's code takes the chosen element, in one
-// step; in the Height mode too.
+// step; in the Height mode too. While cells are selected, the region is of selected cells,
+// connected through them.
 class Fill final : public MapTool {
 public:
     using MapTool::MapTool;
@@ -124,8 +188,24 @@ public:
         if (!MapDocument::whole_map.contains(at.cell) || !paint)
             return;
         MapDocument& document = context_.document;
+        const CellSelection* within = document.selection().empty() ? nullptr : &document.selection();
         document.paint_cells(QStringLiteral("Fill"),
-                             same_code_region(document.state().terrain, at.cell.x(), at.cell.y()), *paint);
+                             same_code_region(document.state().terrain, at.cell.x(), at.cell.y(), within), *paint);
+    }
+};
+
+// The 4-connected region of cells holding the clicked cell's code selected, added (Shift) or
+// taken away (Ctrl).
+class SelectSame final : public MapTool {
+public:
+    using MapTool::MapTool;
+
+    void press(const Point& at) override
+    {
+        if (!MapDocument::whole_map.contains(at.cell))
+            return;
+        MapDocument& document = context_.document;
+        document.select(same_code_region(document.state().terrain, at.cell.x(), at.cell.y()), combine_for(at.keys));
     }
 };
 
@@ -142,24 +222,62 @@ public:
         Pick pick;
         pick.height = cell.first_height;
         if (cell.element) {
-            const std::int16_t substitute
-                = ElementCatalogue::alias_of(static_cast<std::int16_t>(cell.element->element));
-            pick.element = substitute != 0 ? substitute : cell.element->element;
+            pick.element = ElementCatalogue::laid_for(cell.element->element);
             pick.direction = cell.element->direction;
         }
         context_.picked(pick, at.cell);
     }
 };
 
+// The cells pasted last, shown see-through with the pointer's cell at their middle; each click
+// lays them there, their words and heights, in one step.
+class Stamp final : public MapTool {
+public:
+    using MapTool::MapTool;
+
+    void press(const Point& at) override
+    {
+        hover_ = at.cell;
+        if (const std::optional<Preview> p = preview())
+            context_.document.paste(QStringLiteral("Paste"), *p.value().clip, p->corner);
+    }
+    void hover(const std::optional<Point>& at) override { hover_ = at ? std::optional(at->cell) : std::nullopt; }
+    QRect outline() const override
+    {
+        const std::optional<Preview> p = preview();
+        return p ? p->clip->placed(p->corner) : QRect();
+    }
+    std::optional<Preview> preview() const override
+    {
+        if (!hover_ || !context_.stamp || context_.stamp->empty())
+            return std::nullopt;
+        const CellClip& clip = *context_.stamp;
+        return Preview{&clip, *hover_ - QPoint((clip.width() - 1) / 2, (clip.height() - 1) / 2)};
+    }
+
+private:
+    std::optional<QPoint> hover_;
+};
+
 template <typename Tool> std::unique_ptr<MapTool> make(ToolContext& context) { return std::make_unique<Tool>(context); }
 
 const std::array kRows{
-    MapToolRow{"brush", "Brush", Qt::Key_B, "a click paints the cell, a drag every cell it crosses", &make<Brush>},
+    MapToolRow{"brush", "Brush", Qt::Key_B,
+               "a click paints the brush's square, a drag every square along it ([ and ] size it)", &make<Brush>},
     MapToolRow{"rectangle", "Rectangle", Qt::Key_R, "drag a rectangle and let go to fill it", &make<Rectangle>},
     MapToolRow{"fill", "Fill", Qt::Key_F, "fills the cells around the cell that hold its code", &make<Fill>},
     MapToolRow{"picker", "Picker", Qt::Key_I,
                "takes the cell's element, direction and height (Alt+click with any tool)", &make<Picker>, nullptr,
                true},
+    MapToolRow{"selectRectangle", "Select rectangle", Qt::Key_S,
+               "drag to select the cells of a rectangle; Shift adds them, Ctrl takes them away",
+               &make<SelectRectangle>},
+    MapToolRow{"selectSame", "Select same", Qt::Key_W,
+               "selects the cells around the cell that hold its code; Shift adds them, Ctrl takes them away",
+               &make<SelectSame>},
+    MapToolRow{"stamp", "Stamp", Qt::Key(0),
+               "lays the cells pasted last (Ctrl+V) at each click; Z and X turn them, Escape puts them away",
+               &make<Stamp>, nullptr, false, true},
     MapToolRow{"heightTool", "Height", Qt::Key_H,
                "the brush and the rectangle set both height bytes to the panel's height instead of laying the "
                "element",

@@ -3,6 +3,7 @@
 #include "edit/MapDocument.h"
 #include "model/TilePictureSet.h"
 #include "ui/widgets/PictureCache.h"
+#include "ui/widgets/SharedActions.h"
 
 #include <QString>
 
@@ -11,8 +12,9 @@
 namespace quarnel {
 
 // What the editor holds beside its windows for the whole run: the map being edited, the tile
-// pictures, the decoded pictures that every window shares, and the folder the file dialogs start
-// in. The main window owns it and hands its parts to the windows it makes.
+// pictures, the decoded pictures that every window shares, the folder the file dialogs start in,
+// and the commands that several windows offer. The main window owns it and hands its parts to
+// the windows it makes.
 class EditorSession {
 public:
     EditorSession(TilePictureSet pictures, QString start_folder)
@@ -25,12 +27,14 @@ public:
     const TilePictureSet& pictures() const { return pictures_; }
     PictureCache& cache() { return cache_; }
     const QString& start_folder() const { return start_folder_; }
+    SharedActions& actions() { return actions_; }
 
 private:
     MapDocument document_;
     TilePictureSet pictures_;
     PictureCache cache_;
     QString start_folder_;
+    SharedActions actions_;
 };
 
 }  // namespace quarnel
