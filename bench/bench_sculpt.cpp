@@ -185,8 +185,8 @@ void BM_smooth_stroke_640_dabs(benchmark::State& state)
 // A picture of the largest size kept, of the shape of the map, whose neighbouring pixels differ.
 QImage largest_picture()
 {
-    const int width = 2896;
-    const int height = 1448;
+    const int width = 2048;
+    const int height = 1024;
     if (qint64{width} * height > ReferencePicture::largest_kept)
         std::abort();
     QImage picture(width, height, QImage::Format_RGB32);
@@ -232,9 +232,11 @@ void BM_repaint_with_reference_picture(benchmark::State& state)
     keep(state, std::string("repaint with the reference picture at ") + name, "the same without", kRepaintRatioBound);
 }
 
+// What the picture and one view's layer keep, after a repaint of the view at a few zooms.
 void BM_reference_memory(benchmark::State& state)
 {
     for (auto _ : state) {
+        Editor editor;
         ReferencePicture reference;
         if (!reference.set_picture(largest_picture()))
             std::abort();
@@ -243,13 +245,11 @@ void BM_reference_memory(benchmark::State& state)
                       reference.picture().width(), reference.picture().height(),
                       static_cast<double>(reference.picture().sizeInBytes()) / (1 << 20));
         memory_lines.emplace_back(line);
+        editor.canvas().set_reference(&reference);
         for (const int level : {0, 3, 5, 7, 10, 15}) {
-            const MapViewport::Scale s = MapViewport::levels[static_cast<std::size_t>(level)];
-            ReferenceLayer layer;
-            QImage view(kView, QImage::Format_RGB32);
-            layer.draw(reference, {kView, QPoint(0, 0), s.pixels, s.cells}, view, QPoint(0, 0), view.rect());
-            std::snprintf(line, sizeof line, "beside it, a view's copy at %3s pixels a cell: %5.2f MB",
-                          level_name(level), static_cast<double>(layer.bytes()) / (1 << 20));
+            editor.look_at(level, 320, kRow);
+            std::snprintf(line, sizeof line, "beside it, the 1920 x 1080 view's layer at %3s pixels a cell: %5.2f MB",
+                          level_name(level), static_cast<double>(editor.canvas().reference_bytes()) / (1 << 20));
             memory_lines.emplace_back(line);
         }
     }

@@ -14,34 +14,11 @@ constexpr QRect kWholeMap(1, 1, TerrainMap::width, TerrainMap::height);
 
 long long ceil_div(long long a, long long b) { return a >= 0 ? (a + b - 1) / b : -(-a / b); }
 
-// `count` pixels of `map` mixed with as many of `picture`, `weight` 256ths of the picture: each
-// byte (alpha too, which both hold at 255) by itself, sixteen at a time in blocks that the
-// compiler turns into vector instructions.
-void mix_row(std::uint8_t* __restrict map, const std::uint8_t* __restrict picture, int count, unsigned weight)
+// Each channel times `weight` / 256, rounded down, alpha 255: a picture's pixel as it is mixed in.
+inline QRgb weighted(QRgb p, unsigned weight)
 {
-    const int bytes = 4 * count;
-    if (weight == 256) {
-        std::memcpy(map, picture, static_cast<std::size_t>(bytes));
-        return;
-    }
-    // Half and half is the mean rounded up: one instruction for sixteen bytes.
-    if (weight == 128) {
-        int i = 0;
-        for (; i + 16 <= bytes; i += 16)
-            for (int k = 0; k < 16; ++k)
-                map[i + k] = static_cast<std::uint8_t>((map[i + k] + picture[i + k] + 1) >> 1);
-        for (; i < bytes; ++i)
-            map[i] = static_cast<std::uint8_t>((map[i] + picture[i] + 1) >> 1);
-        return;
-    }
-    const auto rest = static_cast<std::uint16_t>(256 - weight);
-    const auto w = static_cast<std::uint16_t>(weight);
-    int i = 0;
-    for (; i + 16 <= bytes; i += 16)
-        for (int k = 0; k < 16; ++k)
-            map[i + k] = static_cast<std::uint8_t>((picture[i + k] * w + map[i + k] * rest + 128) >> 8);
-    for (; i < bytes; ++i)
-        map[i] = static_cast<std::uint8_t>((picture[i] * w + map[i] * rest + 128) >> 8);
+    return (((p & 0x00FF00FFu) * weight >> 8) & 0x00FF00FFu) | (((p & 0x0000FF00u) * weight >> 8) & 0x0000FF00u)
+           | 0xFF000000u;
 }
 
 }  // namespace
@@ -76,88 +53,111 @@ void ReferencePicture::set_cells(const QRect& cells)
 
 void ReferencePicture::set_opacity(int percent) { opacity_ = std::clamp(percent, 0, 100); }
 
+class ReferenceLayer::Rows final : public MapRenderer::MixedPicture {
+public:
+    explicit Rows(ReferenceLayer& layer) : layer_(layer) {}
+    QPoint origin;
+
+    unsigned weight() const override { return layer_.weight_; }
+    bool row(int y, const QRgb*& pixels, int& first, int& last) override
+    {
+        const ReferenceLayer& l = layer_;
+        const int view_y = y - origin.y();
+        if (view_y < l.area_.top() || view_y > l.area_.bottom())
+            return false;
+        const auto source_row = static_cast<std::size_t>(static_cast<long long>(view_y - l.covered_.top())
+                                                         * l.size_.height() / l.covered_.height());
+        pixels = layer_.made_row(source_row);
+        first = l.area_.left() + origin.x();
+        last = l.area_.right() + origin.x();
+        return true;
+    }
+
+private:
+    ReferenceLayer& layer_;
+};
+
+ReferenceLayer::ReferenceLayer() : rows_(std::make_unique<Rows>(*this)) {}
+ReferenceLayer::~ReferenceLayer() = default;
+
 qint64 ReferenceLayer::bytes() const
 {
-    return (scaled_.isNull() ? 0 : scaled_.sizeInBytes()) + (shown_.isNull() ? 0 : shown_.sizeInBytes());
+    return (scaled_.isNull() ? 0 : scaled_.sizeInBytes()) + static_cast<qint64>(made_.capacity() * sizeof(QRgb))
+           + static_cast<qint64>((columns_.capacity() + slots_.capacity()) * sizeof(int));
 }
 
-bool ReferenceLayer::show(const ReferencePicture& reference, const Place& place)
+MapRenderer::MixedPicture* ReferenceLayer::rows(const ReferencePicture& reference, const Place& place, QPoint origin)
 {
-    if (shown_of_ == reference.revision() && shown_place_ == place && !shown_.isNull())
-        return true;
-    shown_ = QImage();
-    shown_rect_ = QRect();
+    if (!reference.draws() || !prepare(reference, place))
+        return nullptr;
+    rows_->origin = origin;
+    return rows_.get();
+}
+
+bool ReferenceLayer::prepare(const ReferencePicture& reference, const Place& place)
+{
+    const auto weight = static_cast<unsigned>((reference.opacity() * 256 + 50) / 100);
+    if (prepared_of_ == reference.revision() && place_ == place && weight_ == weight)
+        return !area_.isEmpty();
+    prepared_of_ = reference.revision();
+    place_ = place;
+    weight_ = weight;
+    area_ = QRect();
+    made_.clear();
     if (place.pixels < 1 || place.cells < 1)
         return false;
     const auto edge = [&](int cell) {
         return static_cast<int>(ceil_div(static_cast<long long>(cell - 1) * place.pixels, place.cells));
     };
     const QRect c = reference.cells();
-    const QRect covered(place.map_at + QPoint(edge(c.left()), edge(c.top())),
-                        place.map_at + QPoint(edge(c.right() + 1) - 1, edge(c.bottom() + 1) - 1));
-    const QRect area = covered & QRect(QPoint(0, 0), place.view);
+    covered_ = QRect(place.map_at + QPoint(edge(c.left()), edge(c.top())),
+                     place.map_at + QPoint(edge(c.right() + 1) - 1, edge(c.bottom() + 1) - 1));
+    const QRect area = covered_ & QRect(QPoint(0, 0), place.view);
     if (area.isEmpty())
         return false;
 
     // Kept at the size it covers where that is the smaller, else as it is, its pixels repeated.
     const QImage& kept = reference.picture();
-    const QSize full = covered.size();
-    const QSize size(std::min(full.width(), kept.width()), std::min(full.height(), kept.height()));
-    const QImage* source = &kept;
-    if (size != kept.size()) {
-        if (scaled_of_ != reference.revision() || scaled_.size() != size) {
-            scaled_ = kept.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                          .convertToFormat(QImage::Format_RGB32);
-            scaled_of_ = reference.revision();
-        }
-        source = &scaled_;
-    } else {
+    const QSize full = covered_.size();
+    size_ = QSize(std::min(full.width(), kept.width()), std::min(full.height(), kept.height()));
+    if (size_ == kept.size()) {
         scaled_ = QImage();
+        source_ = kept;
+    } else if (scaled_of_ != reference.revision() || scaled_.size() != size_) {
+        scaled_
+            = kept.scaled(size_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        scaled_of_ = reference.revision();
     }
-    shown_ = QImage(area.size(), QImage::Format_RGB32);
-    if (source->isNull() || shown_.isNull()) {  // out of memory: the cells alone
-        shown_ = QImage();
-        return false;
+    if (size_ != kept.size()) {
+        if (scaled_.isNull())  // out of memory: the cells alone
+            return false;
+        source_ = scaled_;
     }
-    std::vector<int> columns(static_cast<std::size_t>(area.width()));
+    columns_.resize(static_cast<std::size_t>(area.width()));
     for (int i = 0; i < area.width(); ++i)
-        columns[static_cast<std::size_t>(i)]
-            = static_cast<int>(static_cast<long long>(area.left() + i - covered.left()) * size.width() / full.width());
-    int last_row = -1;
-    for (int j = 0; j < area.height(); ++j) {
-        const int row
-            = static_cast<int>(static_cast<long long>(area.top() + j - covered.top()) * size.height() / full.height());
-        auto* out = reinterpret_cast<QRgb*>(shown_.scanLine(j));
-        if (row == last_row) {
-            std::memcpy(out, shown_.constScanLine(j - 1), static_cast<std::size_t>(area.width()) * sizeof(QRgb));
-            continue;
-        }
-        last_row = row;
-        const auto* in = reinterpret_cast<const QRgb*>(source->constScanLine(row));
-        for (int i = 0; i < area.width(); ++i)
-            out[i] = in[columns[static_cast<std::size_t>(i)]];
-    }
-    shown_rect_ = area;
-    shown_place_ = place;
-    shown_of_ = reference.revision();
+        columns_[static_cast<std::size_t>(i)] = static_cast<int>(
+            static_cast<long long>(area.left() + i - covered_.left()) * size_.width() / full.width());
+    slots_.assign(static_cast<std::size_t>(size_.height()), -1);
+    // Room for every row the view can show, so that a row once made stays where it is.
+    const int rows = std::min(size_.height(), area.height());
+    made_.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(area.width()));
+    area_ = area;
     return true;
 }
 
-void ReferenceLayer::draw(const ReferencePicture& reference, const Place& place, QImage& target, QPoint origin,
-                          const QRect& clip)
+const QRgb* ReferenceLayer::made_row(std::size_t source_row)
 {
-    if (!reference.draws() || target.depth() != 32 || !show(reference, place))
-        return;
-    const QRect area = shown_rect_ & clip & target.rect().translated(-origin);
-    if (area.isEmpty())
-        return;
-    clear_upper_vector_halves();
-    const auto weight = static_cast<unsigned>((reference.opacity() * 256 + 50) / 100);
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        mix_row(target.scanLine(y + origin.y()) + std::size_t{4} * static_cast<std::size_t>(area.left() + origin.x()),
-                shown_.constScanLine(y - shown_rect_.top())
-                    + std::size_t{4} * static_cast<std::size_t>(area.left() - shown_rect_.left()),
-                area.width(), weight);
+    const auto width = static_cast<std::size_t>(area_.width());
+    int& slot = slots_[source_row];
+    if (slot < 0) {
+        slot = static_cast<int>(made_.size() / width);
+        made_.resize(made_.size() + width);
+        QRgb* out = made_.data() + static_cast<std::size_t>(slot) * width;
+        const auto* in = reinterpret_cast<const QRgb*>(source_.constScanLine(static_cast<int>(source_row)));
+        for (std::size_t i = 0; i < width; ++i)
+            out[i] = weighted(in[columns_[i]], weight_);
+    }
+    return made_.data() + static_cast<std::size_t>(slot) * width;
 }
 
 }  // namespace quarnel

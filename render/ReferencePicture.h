@@ -1,10 +1,13 @@
 #pragma once
 
+#include "render/MapRenderer.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quarnel {
@@ -13,15 +16,17 @@ namespace quarnel {
 // the map, never written into its files. It lies over a rectangle of cells, the whole map or the
 // cells between two corners, stretched to them, and shows through the cells at its opacity: at 0 %
 // the cells alone, at 100 % the picture alone, between them each channel of a pixel the mix of
-// the two, rounded (the opacity taken in 256ths: 50 % is half and half, halves rounded up).
+// the two as the renderer mixes a picture (MapRenderer::MixedPicture), the opacity taken in 256ths:
+// at 50 % half of each, each half rounded down, as the heights shade the cells. The grid and the
+// frames of unknown codes stay over it.
 //
 // It is kept once, at most largest_kept pixels (a larger picture is reduced as it is read, its
 // shape kept); each view draws it through a ReferenceLayer of its own, which keeps it at the size
 // it covers at the zoom drawn last where that is smaller, as tiles are kept per zoom.
 class ReferencePicture {
 public:
-    // 4,194,304 pixels: 16 MiB.
-    static constexpr qint64 largest_kept = qint64{4} << 20;
+    // 2,097,152 pixels (8 MiB): a picture of the map's shape 2,048 x 1,024, 3.2 pixels a cell.
+    static constexpr qint64 largest_kept = qint64{2} << 20;
 
     bool empty() const { return picture_.isNull(); }
     // Format_RGB32.
@@ -57,10 +62,10 @@ private:
     std::uint64_t revision_ = 1;
 };
 
-// One view's drawing of the reference picture. It keeps the picture at the size it covers at the
-// zoom drawn last where that is the smaller, and the picture's pixels as they fall on the view at
-// its zoom and place (at most the view's size), so that a repaint of a view that has not moved
-// only mixes them in.
+// One view's drawing of the reference picture: the rows that the renderer mixes into the cells
+// as it draws them. It keeps the picture at the size it covers at the zoom drawn last where that
+// is the smaller, and the rows of it the view shows, repeated across and weighted as they are
+// mixed in, for the zoom and place drawn last: at most the view's size.
 class ReferenceLayer {
 public:
     // Where the map lies in the view: the view's size, the map's top-left corner (a view position)
@@ -74,23 +79,40 @@ public:
         friend bool operator==(const Place&, const Place&) = default;
     };
 
-    // Mixes the picture into `target` (32 bits a pixel, taken as opaque), in which view position p
-    // is pixel p + origin, where its cells lie within `clip` (view positions).
-    void draw(const ReferencePicture& reference, const Place& place, QImage& target, QPoint origin, const QRect& clip);
+    ReferenceLayer();
+    ~ReferenceLayer();
+    ReferenceLayer(const ReferenceLayer&) = delete;
+    ReferenceLayer& operator=(const ReferenceLayer&) = delete;
+
+    // What to mix into a paint of the view, whose view position p is the target's pixel
+    // p + origin; none where the picture draws nothing. Valid until the next call.
+    MapRenderer::MixedPicture* rows(const ReferencePicture& reference, const Place& place, QPoint origin);
     // The bytes it keeps beside the picture.
     qint64 bytes() const;
 
 private:
-    bool show(const ReferencePicture& reference, const Place& place);
+    class Rows;
+    bool prepare(const ReferencePicture& reference, const Place& place);
+    // The made row of the picture's row, made now if it was not.
+    const QRgb* made_row(std::size_t source_row);
 
-    // The picture at the size it covers, where that is no larger than the kept one either way.
+    // The picture at the size it covers, where that is smaller than the kept one either way.
     QImage scaled_;
     std::uint64_t scaled_of_ = 0;
-    // The view's pixels of it, over shown_rect_ (view positions).
-    QImage shown_;
-    QRect shown_rect_;
-    Place shown_place_;
-    std::uint64_t shown_of_ = 0;
+    // What the rows are made from: that, or the kept picture.
+    QImage source_;
+    // For the place prepared: the picture's revision and weight, where it lies in the view, and
+    // the view's part of it (view positions).
+    Place place_;
+    std::uint64_t prepared_of_ = 0;
+    unsigned weight_ = 0;
+    QRect covered_;
+    QRect area_;
+    QSize size_;
+    std::vector<int> columns_;  // the picture's column for each of the area's
+    std::vector<int> slots_;    // for each picture row, its row in made_, or -1
+    std::vector<QRgb> made_;    // rows of the area's width, made as they are first asked for
+    std::unique_ptr<Rows> rows_;
 };
 
 }  // namespace quarnel

@@ -450,10 +450,6 @@ void MapCanvas::paint_view(QPainter& painter, const QRect& area)
         draw_cells_stamped(pixels, *preview, stamped);
     } else if (!map_area.isEmpty()) {
         draw_cells(pixels, map_area);
-        if (referenced)
-            reference_layer_.draw(*reference_,
-                                  {view_.view_size(), view_.map_rect().topLeft(), scale.pixels, scale.cells},
-                                  pixels.image, pixels.origin, map_area);
     }
     if (!document_.selection().empty())
         draw_selection(pixels);
@@ -504,10 +500,16 @@ const QImage& MapCanvas::legend_picture(QImage::Format format)
 void MapCanvas::draw_cells(Pixels& pixels, const QRect& area)
 {
     const MapViewport::Scale scale = view_.scale();
-    const MapRenderer::Overlays overlays{.heights = overlays_.heights ? &state_.elevation : nullptr,
-                                         .relief = overlays_.relief ? &state_.elevation : nullptr,
-                                         .unknown_codes = overlays_.unknown_codes,
-                                         .grid = overlays_.grid && scale.cells == 1 && scale.pixels >= grid_from};
+    const MapRenderer::Overlays overlays{
+        .heights = overlays_.heights ? &state_.elevation : nullptr,
+        .relief = overlays_.relief ? &state_.elevation : nullptr,
+        .unknown_codes = overlays_.unknown_codes,
+        .grid = overlays_.grid && scale.cells == 1 && scale.pixels >= grid_from,
+        .picture = reference_ == nullptr
+                       ? nullptr
+                       : reference_layer_.rows(
+                           *reference_, {view_.view_size(), view_.map_rect().topLeft(), scale.pixels, scale.cells},
+                           pixels.origin)};
     renderer_.render_scaled(pixels.image, pixels.origin + view_.map_rect().topLeft(), state_.terrain, scale.pixels,
                             scale.cells, area.translated(pixels.origin), overlays);
     // The grid closes the map's last row with a line under it, over what lies around the map.

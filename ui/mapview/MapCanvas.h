@@ -104,6 +104,8 @@ public:
     // told through reference_changed.
     void set_reference(const ReferencePicture* picture);
     void reference_changed() { viewport()->update(); }
+    // What the view keeps of the picture beside it.
+    qint64 reference_bytes() const { return reference_layer_.bytes(); }
 
     // Zooms by steps of the ladder about a view position; about the pointer when it is over the
     // view, else about the view's middle.
