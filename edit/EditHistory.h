@@ -67,9 +67,12 @@ public:
     void map_matches_file();
     void elevation_matches_file();
     // Whether the map's codes (all height bytes) are as the file held them when last saved or
-    // read; false while no file was.
-    bool map_as_in_file() const { return contents_.map_matches(state_.terrain); }
-    bool elevation_as_in_file() const { return contents_.elevation_matches(state_.elevation); }
+    // read; false while no file was. The cells `first` (those just written) are looked at first.
+    bool map_as_in_file(const QRect& first = {}) const { return contents_.map_matches(state_.terrain, first); }
+    bool elevation_as_in_file(const QRect& first = {}) const
+    {
+        return contents_.elevation_matches(state_.elevation, first);
+    }
 
     void undo() { stack_.undo(); }
     void redo() { stack_.redo(); }

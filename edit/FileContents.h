@@ -3,6 +3,8 @@
 #include "model/ElevationMap.h"
 #include "model/TerrainMap.h"
 
+#include <QRect>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,8 +19,10 @@ public:
     void take_map(const TerrainMap& terrain);
     void take_elevation(const ElevationMap& elevation);
 
-    bool map_matches(const TerrainMap& terrain) const;
-    bool elevation_matches(const ElevationMap& elevation) const;
+    // `first`: the cells to compare before the rest, those just written, where a difference is
+    // likeliest; so that an edit that leaves the map unlike its file costs what it wrote.
+    bool map_matches(const TerrainMap& terrain, const QRect& first = {}) const;
+    bool elevation_matches(const ElevationMap& elevation, const QRect& first = {}) const;
 
     std::size_t memory() const { return codes_.capacity() + heights_.capacity(); }
 

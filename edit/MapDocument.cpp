@@ -105,19 +105,19 @@ void MapDocument::apply_element(const QRect& cells, Direction direction, Element
                                 std::optional<std::uint8_t> first_height)
 {
     const FilesWatch files(*this);
-    state_.map_saved = 0;
     const QRect r = cells & whole_map;
     // Callers hold the element and the direction within the catalogue; anything else would index
     // past it, so it lays nothing.
     if (r.isEmpty() || !CellPaint::element(state_.catalogue, element, direction))
         return;
     const CellParts parts{.terrain = true, .heights = first_height ? HeightBytes::First : HeightBytes::None};
+    bool heights_changed = false;
     history_.change_rectangle(QStringLiteral("Apply element"), r, parts, [&] {
         state_.apply_element_to_rectangle(r.left(), r.top(), r.right(), r.bottom(), direction, element);
-        // The first height bytes are part of the heights file: a change there is unsaved work.
-        if (first_height && state_.set_first_height_bytes(r.left(), r.top(), r.right(), r.bottom(), *first_height))
-            state_.elevation_saved = 0;
+        if (first_height)
+            heights_changed = state_.set_first_height_bytes(r.left(), r.top(), r.right(), r.bottom(), *first_height);
     });
+    measure_saved({.terrain = true, .heights = heights_changed ? HeightBytes::First : HeightBytes::None}, r);
     ChangedParts told = changed_parts(parts);
     told.element_laid = true;
     emit cells_changed(r, told);
@@ -126,7 +126,6 @@ void MapDocument::apply_element(const QRect& cells, Direction direction, Element
 void MapDocument::apply_height(const QRect& cells, std::uint8_t height)
 {
     const FilesWatch files(*this);
-    state_.elevation_saved = 0;
     const QRect r = cells & whole_map;
     if (r.isEmpty())
         return;
@@ -135,6 +134,7 @@ void MapDocument::apply_height(const QRect& cells, std::uint8_t height)
             for (int x = r.left(); x <= r.right(); ++x)
                 state_.set_cell_height(x, y, height);
     });
+    measure_saved({.heights = HeightBytes::Both}, r);
     emit cells_changed(r, kHeights);
 }
 
@@ -145,16 +145,16 @@ void MapDocument::new_map(ProgressSink& progress)
                               [&] { state_.fill_new_map(progress); });
     map_file_.clear();
     map_is_new_ = true;
+    measure_saved({.terrain = true});
     emit cells_changed(whole_map, {.terrain = true});
 }
 
 void MapDocument::replace_heights(const QString& caption, ElevationMap heights)
 {
     const FilesWatch files(*this);
-    history_.change_rectangle(caption, whole_map, {.heights = HeightBytes::Both}, [&] {
-        state_.elevation = std::move(heights);
-        state_.elevation_saved = 0;
-    });
+    history_.change_rectangle(caption, whole_map, {.heights = HeightBytes::Both},
+                              [&] { state_.elevation = std::move(heights); });
+    measure_saved({.heights = HeightBytes::Both});
     emit cells_changed(whole_map, kHeights);
 }
 
@@ -162,7 +162,7 @@ bool MapDocument::open_map(const QString& path, ProgressSink& progress, MessageR
 {
     const FilesWatch files(*this);
     history_.begin_change(QStringLiteral("Open map"), whole_map, {.terrain = true});
-    const bool done = read_map_file(path, state_, progress, messages);
+    const bool done = read_map_file(path, state_, progress, messages, map_stamp_);
     // A read that fails changes nothing, and is no step.
     history_.finish_change(done);
     if (!done)
@@ -170,6 +170,7 @@ bool MapDocument::open_map(const QString& path, ProgressSink& progress, MessageR
     history_.map_matches_file();
     map_file_ = path;
     map_is_new_ = false;
+    measure_saved({.terrain = true});
     emit cells_changed(whole_map, {.terrain = true});
     return true;
 }
@@ -178,12 +179,13 @@ bool MapDocument::open_elevation(const QString& path, ProgressSink& progress, Me
 {
     const FilesWatch files(*this);
     history_.begin_change(QStringLiteral("Open elevation"), whole_map, {.heights = HeightBytes::Both});
-    const bool done = read_elevation_file(path, state_, progress, messages);
+    const bool done = read_elevation_file(path, state_, progress, messages, heights_stamp_);
     history_.finish_change(done);
     if (!done)
         return false;
     history_.elevation_matches_file();
     heights_file_ = path;
+    measure_saved({.heights = HeightBytes::Both});
     emit cells_changed(whole_map, kHeights);
     return true;
 }
@@ -191,21 +193,23 @@ bool MapDocument::open_elevation(const QString& path, ProgressSink& progress, Me
 bool MapDocument::save_map(const QString& path, ProgressSink& progress, MessageReporter& messages)
 {
     const FilesWatch files(*this);
-    if (!write_map_file(path, state_, progress, messages))
+    if (!write_map_file(path, state_, progress, messages, map_stamp_))
         return false;
     history_.map_matches_file();
     map_file_ = path;
     map_is_new_ = false;
+    measure_saved({.terrain = true});
     return true;
 }
 
 bool MapDocument::save_elevation(const QString& path, ProgressSink& progress, MessageReporter& messages)
 {
     const FilesWatch files(*this);
-    if (!write_elevation_file(path, state_, progress, messages))
+    if (!write_elevation_file(path, state_, progress, messages, heights_stamp_))
         return false;
     history_.elevation_matches_file();
     heights_file_ = path;
+    measure_saved({.heights = HeightBytes::Both});
     return true;
 }
 
@@ -229,10 +233,6 @@ QRect MapDocument::paint_stroke(std::span<const QPoint> cells)
         const std::uint32_t index = CellSet::index_of(cell.x(), cell.y());
         if (!may_paint(index) || !stroke_->paint.differs(state_, index))
             continue;
-        if (!stroke_->changed) {
-            stroke_->changed = true;
-            clear_saved(stroke_->paint.parts());
-        }
         stroke_->recorder.note(cell.x(), cell.y());
         stroke_->paint.write(state_, index);
         left = std::min(left, cell.x());
@@ -243,6 +243,7 @@ QRect MapDocument::paint_stroke(std::span<const QPoint> cells)
     if (right == 0)
         return {};
     const QRect changed(QPoint(left, top), QPoint(right, bottom));
+    measure_saved(stroke_->paint.parts(), changed);
     emit cells_changed(changed, changed_parts(stroke_->paint.parts()));
     return changed;
 }
@@ -348,10 +349,10 @@ template <typename Write> QRect MapDocument::make_changes(const QString& caption
                           .heights = told.second_heights  ? HeightBytes::Both
                                      : told.first_heights ? HeightBytes::First
                                                           : HeightBytes::None};
-    clear_saved(parts);
     CellSet cells = CellSet::from_runs(changes.runs);
     const QRect bounds = cells.bounds();
     history_.paint_cells(caption, std::move(cells), parts, [&] { write(changes.runs, changes.places); });
+    measure_saved(parts, bounds);
     emit cells_changed(bounds, told);
     return bounds;
 }
@@ -485,19 +486,19 @@ void MapDocument::select_none()
     selection_after(before);
 }
 
-void MapDocument::clear_saved(CellParts parts)
+void MapDocument::measure_saved(CellParts parts, const QRect& written)
 {
+    // The map of New map belongs to no file, whatever it holds, until it is saved.
     if (parts.terrain)
-        state_.map_saved = 0;
+        state_.map_saved = !map_file_.isEmpty() && history_.map_as_in_file(written) ? 1 : 0;
     if (parts.heights != HeightBytes::None)
-        state_.elevation_saved = 0;
+        state_.elevation_saved = !heights_file_.isEmpty() && history_.elevation_as_in_file(written) ? 1 : 0;
 }
 
 void MapDocument::values_put(const QRect& cells, CellParts parts)
 {
     const FilesWatch files(*this);
-    state_.map_saved = history_.map_as_in_file() ? 1 : 0;
-    state_.elevation_saved = history_.elevation_as_in_file() ? 1 : 0;
+    measure_saved(parts, cells);
     emit cells_changed(cells, changed_parts(parts));
 }
 

@@ -7,6 +7,7 @@
 #include "edit/EditHistory.h"
 #include "edit/HeightSculpt.h"
 #include "edit/StrokeRecorder.h"
+#include "files/FileStamp.h"
 #include "files/MessageReporter.h"
 #include "model/EditorState.h"
 #include "model/ProgressSink.h"
@@ -49,17 +50,13 @@ struct ChangedParts {
 // saved flags changed. A view subscribes itself when it is given the document and reads the
 // state when told; it never relies on another view having heard first.
 //
-// The saved flags are decided here, and in the file layer's save, which sets its flag once the
-// whole file is written:
-//  - "Apply element" clears map_saved at every click, before and whatever it changes, and
-//    elevation_saved too when a first height byte it writes takes a new value;
-//  - "Apply height" clears elevation_saved at every click;
-//  - a tool's stroke clears the flag of what it writes at its first change, and one that
-//    changes nothing leaves both; so do a paste, a replace and laying the sea, each for what it
-//    changes; heights from a picture clear elevation_saved;
-//  - New map and the reads leave both as they were;
-//  - undo and redo set each flag exactly when its data is again as the file held it when last
-//    saved or read.
+// The saved flags are decided here, in measure_saved, after every change and every read or save:
+// each is 1 exactly when its data is what its file held when last read or saved, so that the
+// status line's mark and the exit's warning say "unsaved" of all work that no file holds and of
+// nothing else. A read or a save that is done makes its flag 1; an edit that changes nothing
+// leaves it as it was, and one that puts back what the file holds (undo, redo, a stroke over the
+// old values) makes it 1 again; so for a paste, a replace and laying the sea too. Until a file was read or saved, and
+// after New map, the data belongs to no file: unsaved.
 //
 // It also holds the cells selected in the map view, which are no part of the map: selecting is no
 // step and clears no flag, and selection_changed tells it.
@@ -161,6 +158,10 @@ public:
     const QString& map_file() const { return map_file_; }
     const QString& heights_file() const { return heights_file_; }
     bool map_is_new() const { return map_is_new_; }
+    // What the map file (the height file) last read or saved was then: its stamp, to tell whether
+    // another program changed it since. New map leaves it.
+    const FileStamp& map_stamp() const { return map_stamp_; }
+    const FileStamp& heights_stamp() const { return heights_stamp_; }
     // Whether the saved flags say that the file holds all the work.
     bool map_saved() const { return state_.map_saved == 1; }
     bool elevation_saved() const { return state_.elevation_saved == 1; }
@@ -176,7 +177,6 @@ private:
         QString caption;
         CellPaint paint;
         StrokeRecorder recorder;
-        bool changed = false;
     };
 
     struct HeightStroke {
@@ -199,13 +199,16 @@ private:
     void selection_after(const QRect& before);
 
     void values_put(const QRect& cells, CellParts parts);
-    // A tool's first change of what it writes: its data is no longer what the file holds.
-    void clear_saved(CellParts parts);
+    // The flags of the parts just written (in the cells `written`, when known), measured against
+    // the files.
+    void measure_saved(CellParts parts, const QRect& written = {});
 
     EditorState state_;
     EditHistory history_{state_};
     QString map_file_;
     QString heights_file_;
+    FileStamp map_stamp_;
+    FileStamp heights_stamp_;
     bool map_is_new_ = false;
     std::optional<Stroke> stroke_;
     std::optional<HeightStroke> height_stroke_;

@@ -1225,7 +1225,7 @@ private slots:
         QCOMPARE(window->state().terrain.cell(2, 2).code, 1);
         QCOMPARE(window->state().terrain.cell(2, 2).picture.text(), std::string_view("391.gif"));
         QCOMPARE(window->state().elevation.first(640, 320), 255);
-        QCOMPARE(window->state().map_saved, 0);
+        QCOMPARE(window->state().map_saved, 1);
         // Each read is a step of the history, and the flags are measured against what it read.
         QCOMPARE(window->history().stack().count(), 2);
         QCOMPARE(window->history().stack().undoText(), QStringLiteral("Open elevation"));

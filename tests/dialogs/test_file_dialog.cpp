@@ -87,6 +87,7 @@ class FileDialogTest : public QObject {
 
 private:
     std::unique_ptr<MapDocument> document_;
+    std::unique_ptr<FileCommands> files_;
     EditorState* state_ = nullptr;
     NullProgressSink progress_;
     std::unique_ptr<QTemporaryDir> dir_;
@@ -96,7 +97,7 @@ private:
 
     FileDialog* open(FileDialogKind kind)
     {
-        auto* dialog = new FileDialog(kind, *document_, progress_, dir_->path());
+        auto* dialog = new FileDialog(kind, *files_, progress_);
         dialog->show();
         return dialog;
     }
@@ -140,6 +141,7 @@ private slots:
         start_up_state();
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
+        files_ = std::make_unique<FileCommands>(*document_, dir_->path());
     }
 
     void cleanup()
@@ -147,6 +149,7 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<FileDialog*>(w) != nullptr)
                 delete w;
+        files_.reset();
         dir_.reset();
     }
 
@@ -281,7 +284,7 @@ private slots:
         QCOMPARE(walked, order);
     }
 
-    // Esc does nothing; Enter presses only the button that has the focus.
+    // Esc does nothing; Enter presses the button that has the focus, and OK from the name box.
     void keys()
     {
         QVERIFY(write_file(in_folder("a.tm"), QByteArray(map_file_size, char(130))));
@@ -294,9 +297,7 @@ private slots:
         settle();
         QVERIFY(dialog && dialog->isVisible());
 
-        // Enter in the name box or the file list presses no button: nothing is written.
-        name_box(dialog)->setFocus();
-        QTest::keyClick(name_box(dialog), Qt::Key_Return);
+        // Enter in the file list presses no button: nothing is written.
         auto* files = child<QListWidget>(dialog, "File1");
         files->setFocus();
         files->setCurrentRow(0);
@@ -307,10 +308,15 @@ private slots:
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(boxes.count(), 0);
 
-        // Enter on the focused OK runs OK: the map is empty, so the refusal shows.
+        // Enter in the name box, and on the focused OK, runs OK: the map is empty, so the refusal
+        // shows, once for each.
+        name_box(dialog)->setFocus();
+        QTest::keyClick(name_box(dialog), Qt::Key_Return);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("There is nothing to save"));
         child<QPushButton>(dialog, "OKButton")->setFocus();
         QTest::keyClick(child<QPushButton>(dialog, "OKButton"), Qt::Key_Return);
-        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.last().text, QStringLiteral("There is nothing to save"));
 
         // Enter on the focused Cancel closes the dialog, writing nothing.
@@ -318,7 +324,7 @@ private slots:
         cancel->setFocus();
         QTest::keyClick(cancel, Qt::Key_Enter);
         QTRY_VERIFY(dialog.isNull());
-        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.count(), 2);
         QCOMPARE(file_bytes(in_folder("a.tm")), QByteArray(map_file_size, char(130)));
         QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{"a.tm"});
     }
@@ -366,7 +372,8 @@ private slots:
         QCOMPARE(child<QLabel>(dialog, "pathlabel")->toolTip(), native(folder()));
     }
 
-    // Every opening starts in the start folder with the initial name, whatever the last one did.
+    // While no file was read or saved, every opening starts in the working folder with the
+    // initial name, whatever the last one did.
     void each_opening_starts_afresh_data() { listing_ignores_case_data(); }
 
     void each_opening_starts_afresh()
@@ -427,7 +434,8 @@ private slots:
         bool one_line = false, two_lines = false, elided = false;
         for (const QString& start : folders) {
             const QString path = native(start);
-            FileDialog dialog(FileDialogKind::OpenMap, *document_, progress_, start);
+            FileCommands started_there(*document_, start);
+            FileDialog dialog(FileDialogKind::OpenMap, started_there, progress_);
             dialog.show();
             const auto* label = child<QLabel>(&dialog, "pathlabel");
             QCOMPARE(label->toolTip(), path);
@@ -543,9 +551,9 @@ private slots:
             QCOMPARE(state_->elevation.first(1, 1), read);
             QCOMPARE(state_->elevation.second(640, 320), read);
         }
-        // Reading changes neither saved flag.
-        QCOMPARE(state_->map_saved, std::int16_t{0});
-        QCOMPARE(state_->elevation_saved, std::int16_t{0});
+        // The file read is saved work; the other kind is as it was.
+        QCOMPARE(int{state_->map_saved}, map ? 1 : 0);
+        QCOMPARE(int{state_->elevation_saved}, map ? 0 : 1);
     }
 
     // OK right after opening (Enter on the focused OK) reads the file of the initial name; where
@@ -594,6 +602,59 @@ private slots:
             QVERIFY(dialog->isVisible());
         QCOMPARE(map_snapshot(*state_), map_before);
         QCOMPARE(elevation_snapshot(*state_), heights_before);
+    }
+
+    // A double click on a file of the list, or Enter in the name box, chooses that file and goes
+    // on with it as OK does: the open dialogs read it, the save dialogs write over it, in a
+    // subfolder opened by a double click.
+    void double_click_or_enter_goes_on_with_the_file_data()
+    {
+        QTest::addColumn<FileDialogKind>("kind");
+        QTest::addColumn<bool>("by_enter");
+        for (const auto& [kind, name] :
+             {std::pair{FileDialogKind::OpenMap, "dialog"}, std::pair{FileDialogKind::SaveMap, "Dialog1"},
+              std::pair{FileDialogKind::OpenElevation, "Dialog2"},
+              std::pair{FileDialogKind::SaveElevation, "Dialog3"}}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, double click").arg(QLatin1String(name)))) << kind << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, Enter").arg(QLatin1String(name)))) << kind << true;
+        }
+    }
+
+    void double_click_or_enter_goes_on_with_the_file()
+    {
+        QFETCH(FileDialogKind, kind);
+        QFETCH(bool, by_enter);
+        const bool map = is_map_kind(kind);
+        const bool save = kind == FileDialogKind::SaveMap || kind == FileDialogKind::SaveElevation;
+        const qint64 size = map ? map_file_size : elevation_file_size;
+        const QString name = map ? "b.tm" : "b.hm";
+        QVERIFY(QDir(folder()).mkdir("sub"));
+        QVERIFY(write_file(in_folder("sub/a" + name.mid(1)), QByteArray(size, char(5))));
+        QVERIFY(write_file(in_folder("sub/" + name), QByteArray(size, char(66))));
+        state_->fill_new_map(progress_);
+        state_->set_cell_height(640, 320, 200);
+
+        MessageBoxWatch boxes;
+        QPointer<FileDialog> dialog = open(kind);
+        QVERIFY(click_item(child<QListWidget>(dialog, "Dir1"), "sub", true));
+        if (by_enter) {
+            name_box(dialog)->setFocus();
+            name_box(dialog)->setText(name);
+            QTest::keyClick(name_box(dialog), Qt::Key_Return);
+        } else {
+            QVERIFY(click_item(child<QListWidget>(dialog, "File1"), name, true));
+        }
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(boxes.count(), 0);
+        const QByteArray after = file_bytes(in_folder("sub/" + name));
+        if (!save)
+            QCOMPARE(map ? state_->terrain.cell(640, 320).code : state_->elevation.second(640, 320), std::uint8_t{66});
+        else if (map)
+            QCOMPARE(after, QByteArray(map_file_size, char(130)));
+        else
+            QCOMPARE(static_cast<std::uint8_t>(after.at(elevation_file_size - 1)), std::uint8_t{200});
+        // The file beside it is as it was.
+        QCOMPARE(file_bytes(in_folder("sub/a" + name.mid(1))), QByteArray(size, char(5)));
     }
 
     // A full path typed into the name box names the file where it says, whatever folder the

@@ -1,6 +1,8 @@
 // The four dialogs as the main window's File menu opens them: one of each kind, shown again
-// unchanged when chosen again, all four open at once, each starting in the program's start folder.
+// unchanged when chosen again, all four open at once, each starting in the program's start folder
+// until a file is read or saved, and beside the file of its kind from then on.
 #include "model/TilePictureSet.h"
+#include "tests/support/Files.h"
 #include "tests/support/OverviewRule.h"
 #include "tests/support/Windows.h"
 #include "ui/dialogs/FileDialog.h"
@@ -186,6 +188,53 @@ private slots:
         QTRY_VERIFY(open_heights.isNull());
         QCOMPARE(window_->state().elevation.first(1, 1), std::uint8_t{3});
         QCOMPARE(pixels_other_than(window_->overview().image(), 0xFFFFFFFF), 0);
+    }
+
+    // A map opened from a folder of its own: every dialog then opens there, the save dialogs with
+    // the names of the files last read or saved, and "Save map" through plain OK writes over the
+    // map that was opened, never a new file in the working folder.
+    void dialogs_open_beside_the_files_last_read_or_saved()
+    {
+        QTemporaryDir maps;
+        QVERIFY(maps.isValid());
+        const QString map_path = QDir(maps.path()).filePath("mine.tm");
+        QVERIFY(write_file(map_path, QByteArray(204800, char(130))));
+        const auto shown = [this](int row) {
+            FileDialog* dialog = choose(menu_dialogs[row]);
+            const QStringList seen{child<QLabel>(dialog, "pathlabel")->toolTip(),
+                                   child<QLineEdit>(dialog, menu_dialogs[row].name_box)->text()};
+            dialog->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return seen;
+        };
+        const QString here = native(dir_->path()), there = native(maps.path());
+        QCOMPARE(shown(1), (QStringList{here, "EAW.tm"}));
+
+        use_file_dialog(*window_, "open", "dialog", {}, "Text1", native(map_path));
+        QCOMPARE(window_->state().terrain.cell(1, 1).code, std::uint8_t{130});
+        QCOMPARE(shown(0), (QStringList{there, "EAW.TM"}));
+        QCOMPARE(shown(1), (QStringList{there, "mine.tm"}));
+        // No height file yet: its dialogs open beside the map, with their own name.
+        QCOMPARE(shown(2), (QStringList{there, "EAW16.hm"}));
+        QCOMPARE(shown(3), (QStringList{there, "EAW16.hm"}));
+
+        window_->document().apply_element(QRect(640, 320, 1, 1), 1, 1, std::nullopt);
+        use_file_dialog(*window_, "Save_m", "Dialog1");
+        const QByteArray saved = read_file(map_path);
+        QCOMPARE(saved.size(), 204800);
+        QCOMPARE(static_cast<std::uint8_t>(saved.at(204799)), window_->state().terrain.cell(640, 320).code);
+        QVERIFY(saved.at(204799) != char(130));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(window_->state().map_saved, 1);
+
+        // Heights saved elsewhere: their dialogs open there, the map's stay by the map.
+        QTemporaryDir heights;
+        QVERIFY(heights.isValid());
+        use_file_dialog(*window_, "save_el", "Dialog3", {}, "Text2", native(QDir(heights.path()).filePath("h.hm")));
+        QVERIFY(QFileInfo(QDir(heights.path()).filePath("h.hm")).isFile());
+        QCOMPARE(shown(2), (QStringList{native(heights.path()), "EAW16.hm"}));
+        QCOMPARE(shown(3), (QStringList{native(heights.path()), "h.hm"}));
+        QCOMPARE(shown(1), (QStringList{there, "mine.tm"}));
     }
 
     // The main window ending (Yes to the warning) closes the dialogs with it.

@@ -150,8 +150,8 @@ private slots:
         QCOMPARE(region.size(), expected.size());
     }
 
-    // A stroke tells each stretch that changes as it paints it, clears the flag of what it
-    // writes at its first change, and is one step; one that changes nothing is none.
+    // A stroke tells each stretch that changes as it paints it, leaves what it writes unsaved from
+    // its first change, and is one step; one that changes nothing is none.
     void a_stroke_is_told_as_it_paints_and_kept_as_one_step()
     {
         MapDocument document;

@@ -9,6 +9,7 @@
 #include "model/TilePictureSet.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/OverviewRule.h"
 #include "tests/support/Windows.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OverviewCanvas.h"
@@ -103,12 +104,12 @@ public:
         use_file_dialog(*window, item, dialog, file);
     }
 
-    // The overview shows the map: a repaint from the map at quality 1 changes no pixel.
+    // The overview shows the map: every pixel in the colour of its cell, as the canvas's rule
+    // written in the test paints the whole map.
     bool overview_shows_map()
     {
-        const QImage shown = window->overview().image().copy();
-        window->refresh(1);
-        return shown == window->overview().image();
+        const QImage& shown = window->overview().image();
+        return shown == paint_cells_in_turn(shown, state().terrain, 1);
     }
 
     // The zoomed editor's 25 boxes show the tiles of the cells they stand for.
@@ -241,11 +242,13 @@ private slots:
         Session& w = *session_;
         w.window->refresh(1);
         const QImage before = w.window->overview().image().copy();
+        QVERIFY(w.overview_shows_map());
         w.panel_apply("apply", 200, 100, 300, 200);
         QVERIFY(w.window->overview().image() != before);
         w.action("undo").trigger();
-        // The cells are back in their colours exactly as a refresh with 1 paints them, and
-        // nothing beyond them changed: the picture is the one from before the apply, to the pixel.
+        // The cells are back in their colours as the canvas's rule paints them, and nothing beyond
+        // them changed: the picture is the one from before the apply, to the pixel.
+        QVERIFY(w.overview_shows_map());
         QVERIFY(w.window->overview().image() == before);
     }
 
@@ -284,7 +287,8 @@ private slots:
         row("both saved, height, undo, redo", "save-map save-heights height undo redo", 1, 0);
         row("first height bytes", "save-heights element-high undo", 0, 1);
         row("first height bytes, redo", "save-heights element-high undo redo", 0, 0);
-        row("New map", "save-map new-map undo", 1, 0);
+        // New map makes a map of no file, which its undo does not give back.
+        row("New map", "save-map new-map undo", 0, 0);
         row("open map, undo", "open-map undo", 0, 0);
         row("open map, undo, redo", "open-map undo redo", 1, 0);
         row("open heights, undo, redo", "open-heights undo redo", 0, 1);
@@ -346,25 +350,25 @@ private slots:
         QCOMPARE(w.status_files(), (QStringList{"Map: no file *", "", "Heights: no file *", ""}));
 
         w.file_dialog("open", "dialog", QStringLiteral("other.tm"));
-        // Opening leaves the flag as it was.
-        QCOMPARE(w.status_files(), (QStringList{"Map: other.tm *", w.native("other.tm"), "Heights: no file *", ""}));
+        // The file just read holds all there is, and is what the save dialog offers.
+        QCOMPARE(w.status_files(), (QStringList{"Map: other.tm", w.native("other.tm"), "Heights: no file *", ""}));
         w.file_dialog("Save_m", "Dialog1");
-        QCOMPARE(w.status_files(), (QStringList{"Map: EAW.tm", w.native("EAW.tm"), "Heights: no file *", ""}));
+        QCOMPARE(w.status_files(), (QStringList{"Map: other.tm", w.native("other.tm"), "Heights: no file *", ""}));
         w.panel_apply("apply", 10, 10, 20, 20);
-        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: EAW.tm *"));
+        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: other.tm *"));
         w.action("undo").trigger();
-        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: EAW.tm"));
+        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: other.tm"));
         w.action("redo").trigger();
-        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: EAW.tm *"));
+        QCOMPARE(w.status_label("mapfile").text(), QStringLiteral("Map: other.tm *"));
 
         w.file_dialog("open_el", "Dialog2", QStringLiteral("other.hm"));
-        QCOMPARE(w.status_files().mid(2), (QStringList{"Heights: other.hm *", w.native("other.hm")}));
+        QCOMPARE(w.status_files().mid(2), (QStringList{"Heights: other.hm", w.native("other.hm")}));
         w.file_dialog("save_el", "Dialog3");
-        QCOMPARE(w.status_files().mid(2), (QStringList{"Heights: EAW16.hm", w.native("EAW16.hm")}));
+        QCOMPARE(w.status_files().mid(2), (QStringList{"Heights: other.hm", w.native("other.hm")}));
         w.panel_apply("applyhill", 10, 10, 20, 20);
-        QCOMPARE(w.status_label("heightsfile").text(), QStringLiteral("Heights: EAW16.hm *"));
+        QCOMPARE(w.status_label("heightsfile").text(), QStringLiteral("Heights: other.hm *"));
         w.action("undo").trigger();
-        QCOMPARE(w.status_label("heightsfile").text(), QStringLiteral("Heights: EAW16.hm"));
+        QCOMPARE(w.status_label("heightsfile").text(), QStringLiteral("Heights: other.hm"));
 
         // A save that fails names no file and changes no mark.
         w.action("Save_m").trigger();
@@ -378,13 +382,13 @@ private slots:
         save.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w.status_files(),
-                 (QStringList{"Map: EAW.tm *", w.native("EAW.tm"), "Heights: EAW16.hm", w.native("EAW16.hm")}));
+                 (QStringList{"Map: other.tm *", w.native("other.tm"), "Heights: other.hm", w.native("other.hm")}));
 
-        // "New map" makes a map of no file; the flag stays as it was.
+        // "New map" makes a map of no file, unsaved; the save dialog still offers the last one.
         w.action("newmap").trigger();
         QCOMPARE(w.status_files().mid(0, 2), (QStringList{"Map: new map *", ""}));
         w.file_dialog("Save_m", "Dialog1");
-        QCOMPARE(w.status_files().mid(0, 2), (QStringList{"Map: EAW.tm", w.native("EAW.tm")}));
+        QCOMPARE(w.status_files().mid(0, 2), (QStringList{"Map: other.tm", w.native("other.tm")}));
     }
 
     void edit_menu()

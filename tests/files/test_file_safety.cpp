@@ -338,6 +338,8 @@ private slots:
         QFETCH(QString, special);
         QFETCH(bool, saving);
         QFETCH(QString, what);
+        if (special.startsWith(QLatin1String("/dev/")) && !is_character_device(special))
+            QSKIP(qPrintable(special + QStringLiteral(" is no character device here")));
         QString target = special;
         int socket_fd = -1;
         if (special == QLatin1String("fifo") || special == QLatin1String("link")) {

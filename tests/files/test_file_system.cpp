@@ -128,6 +128,8 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, reason);
+        if (file.startsWith(QLatin1String("/dev/")) && !is_character_device(file))
+            QSKIP(qPrintable(file + QStringLiteral(" is no character device here")));
 #ifndef _WIN32
         if (file.endsWith(QLatin1String("fifo")) && !QFile::exists(file))
             QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);

@@ -319,6 +319,8 @@ void TestPalette::unreadable_thumbnails_show_the_placeholder()
 // picture may have.
 void TestPalette::hostile_thumbnails_do_not_hold_up_start_up()
 {
+    if (!is_character_device(QStringLiteral("/dev/zero")))
+        QSKIP("/dev/zero is no character device here, so a thumbnail cannot be a link to one");
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QString gif32 = root.path() + QStringLiteral("/gif32/");

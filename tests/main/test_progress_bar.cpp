@@ -20,6 +20,29 @@ public:
     }
 };
 
+// Runs the events posted so far and those they post: the bar's look at what it shows, then the
+// repaint that look asks for, which comes at a lower priority. A last event posted at that
+// priority behind them says that they are done.
+void run_posted_events()
+{
+    struct Last final : QObject {
+        bool seen = false;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            seen = true;
+            return true;
+        }
+    } last;
+    // Posted by a normal event that comes after the bar's look, so after the repaint it asks for.
+    QMetaObject::invokeMethod(
+        &last, [&last] { QCoreApplication::postEvent(&last, new QEvent(QEvent::User), Qt::LowEventPriority); },
+        Qt::QueuedConnection);
+    while (!last.seen)
+        QCoreApplication::processEvents();
+}
+
 // A bar as wide as ProgressBar1 on screen, its paints counted from the first value on.
 struct ShownBar {
     ProgressBar bar;
@@ -28,7 +51,9 @@ struct ShownBar {
     {
         bar.resize(149, 20);
         bar.show();
-        QTest::qWait(20);
+        if (!QTest::qWaitForWindowExposed(&bar))
+            qFatal("the bar is not shown");
+        run_posted_events();
         bar.installEventFilter(&counter);
     }
 };
@@ -117,14 +142,14 @@ void TestProgressBar::repaints_only_when_the_picture_changes()
     bar.set_maximum(410000);
     for (int v = 1; v <= 409600; ++v)
         bar.set_value(static_cast<float>(v));
-    QTest::qWait(20);
+    run_posted_events();
     QCOMPARE(counter.paints, 1);
     QCOMPARE(bar.current_value(), 409600.0f);
     QCOMPARE(filled_pixels(bar), static_cast<int>(409599.0 / 409999.0 * 147));
     // A value that fills no further pixel draws nothing.
     counter.paints = 0;
     bar.set_value(409000);
-    QTest::qWait(20);
+    run_posted_events();
     QCOMPARE(counter.paints, 0);
     QCOMPARE(bar.current_value(), 409000.0f);
     // Nor does a run that ends where the screen already stands.
@@ -132,10 +157,10 @@ void TestProgressBar::repaints_only_when_the_picture_changes()
     bar.set_values(1, 1, 204800);
     bar.set_maximum(410000);
     bar.set_values(1, 1, 409600);
-    QTest::qWait(20);
+    run_posted_events();
     QCOMPARE(counter.paints, 0);
     bar.set_value(200000);
-    QTest::qWait(20);
+    run_posted_events();
     QCOMPARE(counter.paints, 1);
     QCOMPARE(filled_pixels(bar), static_cast<int>(199999.0 / 409999.0 * 147));
 }
@@ -148,8 +173,7 @@ void TestProgressBar::repaints_at_every_pixel_it_crosses()
     // One value, then the check it posts and the paint that check asks for.
     const auto step_to = [&bar](int v) {
         bar.set_value(static_cast<float>(v));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        run_posted_events();
     };
     // 999 steps over 147 pixels: every pixel boundary is crossed by some step, up and then down.
     bar.set_maximum(1000);

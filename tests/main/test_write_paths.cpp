@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -268,6 +269,7 @@ private slots:
     void every_write_path_tells_each_view_once();
     void saved_flags_after_each_write_path_data();
     void saved_flags_after_each_write_path();
+    void files_read_are_saved_until_their_last_cell_changes();
 };
 
 void TestWritePaths::every_write_path_tells_each_view_once_data()
@@ -524,7 +526,7 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         e.panel_apply("apply", 10, 10, 10, 10);
     };
     row("panel Apply element, the first byte as it was", nothing, panel_element, 1, 1, 0, 1);
-    row("panel Apply element, nothing changed", panel_element, panel_element, 1, 1, 0, 1);
+    row("panel Apply element, nothing changed", panel_element, panel_element, 1, 1, 1, 1);
     row(
         "panel Apply element, first bytes changed", nothing,
         [](Editor& e) {
@@ -538,14 +540,14 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         e.panel_apply("applyhill", 30, 30, 40, 35);
     };
     row("panel Apply height", nothing, panel_height, 1, 1, 1, 0);
-    row("panel Apply height, nothing changed", panel_height, panel_height, 1, 1, 1, 0);
+    row("panel Apply height, nothing changed", panel_height, panel_height, 1, 1, 1, 1);
 
     const Operation zoom_element = [](Editor& e) {
         e.set_bar(e.zoom_editor(), "VScroll2", 17);
         e.zoom_apply("app", 1, 0);
     };
     row("zoomed Apply element", nothing, zoom_element, 1, 1, 0, 1);
-    row("zoomed Apply element, nothing changed", zoom_element, zoom_element, 1, 1, 0, 1);
+    row("zoomed Apply element, nothing changed", zoom_element, zoom_element, 1, 1, 1, 1);
     row(
         "zoomed Apply element, a column that is no number", nothing,
         [](Editor& e) { e.zoom_apply("app", 1, 0, QStringLiteral("x")); }, 1, 1, 1, 1);
@@ -554,7 +556,7 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         e.zoom_apply("aphill", 0, 1);
     };
     row("zoomed Apply height", nothing, zoom_height, 1, 1, 1, 0);
-    row("zoomed Apply height, nothing changed", zoom_height, zoom_height, 1, 1, 1, 0);
+    row("zoomed Apply height, nothing changed", zoom_height, zoom_height, 1, 1, 1, 1);
     row(
         "zoomed Apply height, a column that is no number", nothing,
         [](Editor& e) { e.zoom_apply("aphill", 0, 1, QStringLiteral("12a")); }, 1, 1, 1, 1);
@@ -630,7 +632,7 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         },
         1, 1, 1, 1);
 
-    // The map view's commands clear the flag of what they change, and only when they change it.
+    // The map view's commands leave unsaved what they change, and only when they change it.
     row(
         "paste", [](Editor& e) { e.copy_to_stamp(QRect(90, 45, 5, 3)); },
         [](Editor& e) {
@@ -666,13 +668,14 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         },
         1, 1, 1, 1);
 
-    // Reading a file leaves its flag as it was, whether the read works or not.
+    // New map makes a map of no file; a read that is done is saved work, one that fails changes
+    // nothing.
     const Operation new_map = [](Editor& e) { e.action("newmap").trigger(); };
-    row("New map, saved", nothing, new_map, 1, 1, 1, 1);
+    row("New map, saved", nothing, new_map, 1, 1, 0, 1);
     row("New map, never saved", nothing, new_map, 0, 0, 0, 0);
     const Operation open_map = [](Editor& e) { e.file_dialog("open", "dialog", QStringLiteral("other.tm")); };
     row("Open map, saved", nothing, open_map, 1, 1, 1, 1);
-    row("Open map, never saved", nothing, open_map, 0, 0, 0, 0);
+    row("Open map, never saved", nothing, open_map, 0, 0, 1, 0);
     row(
         "Open map, a file too short", nothing,
         [](Editor& e) {
@@ -682,7 +685,7 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         0, 1, 0, 1);
     const Operation open_elevation = [](Editor& e) { e.file_dialog("open_el", "Dialog2", QStringLiteral("other.hm")); };
     row("Open elevation, saved", nothing, open_elevation, 1, 1, 1, 1);
-    row("Open elevation, never saved", nothing, open_elevation, 0, 0, 0, 0);
+    row("Open elevation, never saved", nothing, open_elevation, 0, 0, 0, 1);
 
     // A save sets its own flag, and only when it is done.
     row(
@@ -740,6 +743,63 @@ void TestWritePaths::saved_flags_after_each_write_path()
     // The status line marks exactly what is unsaved.
     QCOMPARE(e.status_label("mapfile").text().endsWith(QStringLiteral(" *")), map_after == 0);
     QCOMPARE(e.status_label("heightsfile").text().endsWith(QStringLiteral(" *")), elevation_after == 0);
+}
+
+// Both files opened from a folder of their own read as saved: no mark, and Exit asks nothing. The
+// last cell of both changed, they are unsaved; saved through the dialogs' offered names, the files
+// differ from what was read in exactly that cell's bytes, and undo and redo move the marks with it.
+void TestWritePaths::files_read_are_saved_until_their_last_cell_changes()
+{
+    Editor e;
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const QString map_path = files.filePath("EAW.tm"), heights_path = files.filePath("EAW16.hm");
+    QByteArray map(map_file_size, char(130));
+    map[0] = char(2);
+    const QByteArray heights = random_bytes(7, 409600);
+    QVERIFY(write_file(map_path, map));
+    QVERIFY(write_file(heights_path, heights));
+    const auto marks = [&e] {
+        return QStringList{e.status_label("mapfile").text(), e.status_label("heightsfile").text()};
+    };
+    const auto exit_asks = [&e] {
+        MessageBoxAnswer answer(QMessageBox::No);
+        e.action("Exit").trigger();
+        return answer.seen.seen;
+    };
+
+    e.file_dialog("open", "dialog", {}, QDir::toNativeSeparators(map_path));
+    e.file_dialog("open_el", "Dialog2", {}, QDir::toNativeSeparators(heights_path));
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm", "Heights: EAW16.hm"}));
+    QCOMPARE(e.state().map_saved, 1);
+    QCOMPARE(e.state().elevation_saved, 1);
+
+    // Element 39 facing E, height 7 into the first height byte of cell (640, 320).
+    e.choose(39, 2, 7);
+    e.panel_apply("apply", 640, 320, 640, 320);
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm *", "Heights: EAW16.hm *"}));
+    QVERIFY(exit_asks());
+    QVERIFY(e.window->isVisible());
+
+    e.file_dialog("Save_m", "Dialog1");
+    e.file_dialog("save_el", "Dialog3");
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm", "Heights: EAW16.hm"}));
+    const std::uint8_t code = e.state().terrain.cell(640, 320).code;
+    QVERIFY(code != 130);
+    QByteArray map_expected = map;
+    map_expected[map_file_size - 1] = static_cast<char>(code);
+    QByteArray heights_expected = heights;
+    heights_expected[409600 - 2] = char(7);
+    QCOMPARE(read_file(map_path), map_expected);
+    QCOMPARE(read_file(heights_path), heights_expected);
+    QCOMPARE(QDir(files.path()).entryList(QDir::Files), (QStringList{"EAW.tm", "EAW16.hm"}));
+
+    e.action("undo").trigger();
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm *", "Heights: EAW16.hm *"}));
+    e.action("redo").trigger();
+    QCOMPARE(marks(), (QStringList{"Map: EAW.tm", "Heights: EAW16.hm"}));
+    QVERIFY(!exit_asks());
+    QVERIFY(!e.window->isVisible());
 }
 
 QTEST_MAIN(TestWritePaths)

@@ -26,8 +26,54 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace quarnel;
 using namespace quarnel::test;
+
+namespace {
+
+QImage tile_picture(const char* name)
+{
+    return QImage(QString::fromStdString(bundled_tiles().tile_file(name).string()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The panel's Apply element with element e facing d over the cells from (x1, y1) to (x2, y2).
+void lay(MainWindow& w, ElementId e, Direction d, int x1, int y1, int x2, int y2)
+{
+    RectanglePanel& panel = w.panel();
+    panel.set_element(e);
+    panel.select_direction(d);
+    child<QScrollBar>(panel, "VScroll1").setValue(x1);
+    child<QScrollBar>(panel, "VScroll2").setValue(x2);
+    child<QScrollBar>(panel, "VScroll3").setValue(y1);
+    child<QScrollBar>(panel, "VScroll4").setValue(y2);
+    click(child<QPushButton>(panel, "apply"));
+}
+
+QImage grab_screen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The screen once it shows what `shows` looks for, or as it is after five seconds: what the
+// windows paint reaches the X server after the events that ask for it, so the screen is grabbed
+// again as events come in rather than after a pause.
+QImage screen_showing(const std::function<bool(const QImage&)>& shows)
+{
+    QImage screen;
+    // The checks that follow say what is missing when the wait ran out.
+    (void)QTest::qWaitFor(
+        [&] {
+            screen = grab_screen();
+            return shows(screen);
+        },
+        5000);
+    return screen;
+}
+
+}  // namespace
 
 class XvfbScreenshot : public QObject {
     Q_OBJECT
@@ -53,10 +99,8 @@ void XvfbScreenshot::window_on_screen()
     auto w = started_window();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     child<QAction>(*w, "newmap").trigger();
-    // Let the window repaint.
-    QTest::qWait(500);
     w->activateWindow();
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QTest::mouseClick(&w->palette().box(38), Qt::LeftButton);
     OverviewCanvas& canvas = w->overview();
     // The middle of cell (100, 50).
@@ -65,16 +109,21 @@ void XvfbScreenshot::window_on_screen()
                                  .toPoint();
     QCursor::setPos(canvas.mapToGlobal(over_cell));
     QTest::mouseMove(&canvas, over_cell);
-    QTest::qWait(300);
 
-    const QImage screen
-        = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    // Once the sea, the ring round box 38 and the status line as it draws itself are on screen.
+    StatusLine& status = w->status_line();
+    const QRect status_on_screen(status.mapToGlobal(QPoint(0, 0)), status.size());
+    const QPoint area = canvas.mapToGlobal(QPoint(OverviewCanvas::border, OverviewCanvas::border));
+    const QImage screen = screen_showing([&](const QImage& shown) {
+        return shown.pixel(area + QPoint(664, 262)) == qRgb(0, 0, 192)
+               && shown.pixel(w->palette().box(38).mapToGlobal(QPoint(-1, -1))) != qRgb(0xC0, 0xC0, 0xC0)
+               && shown.copy(status_on_screen) == status.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    });
     const QString file = QDir::current().absoluteFilePath(QStringLiteral("xvfb_main_window.png"));
     QVERIFY(screen.save(file));
     qInfo("screenshot: %s", qPrintable(file));
 
     // Every pixel of the drawing area is the sea, the right and bottom edges included.
-    const QPoint area = canvas.mapToGlobal(QPoint(OverviewCanvas::border, OverviewCanvas::border));
     int sea = 0;
     for (int py = 0; py < 263; ++py)
         for (int px = 0; px < 665; ++px)
@@ -107,8 +156,6 @@ void XvfbScreenshot::window_on_screen()
     }
 
     // The status line lies below the client area, as it draws itself, telling about the cell.
-    StatusLine& status = w->status_line();
-    const QRect status_on_screen(status.mapToGlobal(QPoint(0, 0)), status.size());
     QVERIFY(status_on_screen.top() >= w->centralWidget()->mapToGlobal(QPoint(0, 650)).y());
     QCOMPARE(child<QLabel>(status, "cellreadout").text(),
              QStringLiteral("Cell 100, 50: element 68 facing S, code 130, heights 0 and 0"));
@@ -122,45 +169,16 @@ void XvfbScreenshot::window_on_screen()
     QVERIFY(editor && zoom);
     QVERIFY(QTest::qWaitForWindowExposed(editor));
     QVERIFY(QTest::qWaitForWindowExposed(zoom));
-    QTest::qWait(300);
     QVERIFY(!editor->frameGeometry().intersects(zoom->frameGeometry()));
     QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(zoom->frameGeometry()));
-    const QImage both = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     const QImage tile = QImage(QString::fromStdString(bundled_tiles().tile_file("681.gif").string()))
                             .convertToFormat(QImage::Format_RGB32);
     const PictureBox& centre = editor->tile_box(12);
-    const QPoint inside = centre.mapToGlobal(centre.contentsRect().topLeft());
-    QCOMPARE(both.copy(QRect(inside, centre.contentsRect().size())),
-             tile.copy(centre.contentsRect().translated(-1, -1)));
+    const QRect inside(centre.mapToGlobal(centre.contentsRect().topLeft()), centre.contentsRect().size());
+    const QImage expected = tile.copy(centre.contentsRect().translated(-1, -1));
+    const QImage both = screen_showing([&](const QImage& shown) { return shown.copy(inside) == expected; });
+    QCOMPARE(both.copy(inside), expected);
 }
-
-namespace {
-
-QImage tile_picture(const char* name)
-{
-    return QImage(QString::fromStdString(bundled_tiles().tile_file(name).string()))
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-// The panel's Apply element with element e facing d over the cells from (x1, y1) to (x2, y2).
-void lay(MainWindow& w, ElementId e, Direction d, int x1, int y1, int x2, int y2)
-{
-    RectanglePanel& panel = w.panel();
-    panel.set_element(e);
-    panel.select_direction(d);
-    child<QScrollBar>(panel, "VScroll1").setValue(x1);
-    child<QScrollBar>(panel, "VScroll2").setValue(x2);
-    child<QScrollBar>(panel, "VScroll3").setValue(y1);
-    child<QScrollBar>(panel, "VScroll4").setValue(y2);
-    click(child<QPushButton>(panel, "apply"));
-}
-
-QImage grab_screen()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-}  // namespace
 
 void XvfbScreenshot::map_view_on_screen()
 {
@@ -196,11 +214,18 @@ void XvfbScreenshot::map_view_on_screen()
             canvas.zoom_by(1, QPointF(0, 0));
         QCOMPARE(child<QLabel>(view, "zoom").text(), QStringLiteral("%1 pixels a cell").arg(look.pixels));
         canvas.centre_on(102, 51);
-        QTest::qWait(400);
-        const QImage screen = grab_screen();
+        // What the window shows is what the view paints into an image of its own, once it is
+        // on screen.
+        QImage painted(surface.size(), QImage::Format_RGB32);
+        {
+            QPainter painter(&painted);
+            canvas.paint_view(painter, painted.rect());
+        }
+        const QPoint origin = surface.mapToGlobal(QPoint(0, 0));
+        const QImage screen
+            = screen_showing([&](const QImage& shown) { return shown.copy(QRect(origin, surface.size())) == painted; });
         QVERIFY(screen.save(QDir::current().absoluteFilePath(QString::fromLatin1(look.file))));
         qInfo("screenshot: %s", look.file);
-        const QPoint origin = surface.mapToGlobal(QPoint(0, 0));
         const auto cell
             = [&](int x, int y) { return canvas.geometry_of_map().cell_pixels(QRect(x, y, 1, 1)).translated(origin); };
         if (look.pixels == 64) {
@@ -214,12 +239,6 @@ void XvfbScreenshot::map_view_on_screen()
             QCOMPARE(screen.pixel(cell(104, 53).bottomRight()), qRgb(0, 0x80, 0));
             QCOMPARE(screen.pixel(cell(99, 50).topLeft()), qRgb(0, 0, 0xC0));
             QCOMPARE(screen.pixel(cell(105, 53).topLeft()), qRgb(0, 0, 0xC0));
-        }
-        // What the window shows is what the view paints into an image of its own.
-        QImage painted(surface.size(), QImage::Format_RGB32);
-        {
-            QPainter painter(&painted);
-            canvas.paint_view(painter, painted.rect());
         }
         QCOMPARE(screen.copy(QRect(origin, surface.size())), painted);
     }

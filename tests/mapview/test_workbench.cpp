@@ -702,8 +702,10 @@ void TestWorkbench::menus_hold_the_main_windows_actions()
             names << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
         return names;
     };
+    // The recent files as a menu of their own.
     QCOMPARE(items("mapFileMenu"),
-             (QStringList{"newmap", "open", "open_el", "Save_m", "save_el", "|", "exportpicture"}));
+             (QStringList{"newmap", "open", "open_el", "Save_m", "save_el", "|", "", "|", "exportpicture"}));
+    QCOMPARE(child<QMenu>(*s.view, "mapFileMenu").actions().at(6)->menu(), &child<QMenu>(*s.window, "recentFiles"));
     QCOMPARE(items("mapEditMenu"), (QStringList{"undo", "redo", "|", "cut", "copy", "paste", "delete", "|", "selectAll",
                                                 "selectNone", "|", "replace", "|", "heightsfrompicture"}));
     QCOMPARE(items("mapViewMenu").mid(0, 9), (QStringList{"grid", "heights", "relief", "unknowncodes", "|", "zoomIn",

@@ -28,22 +28,36 @@ inline double contrast(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The contrast of the text drawn inside `area` of the widget: the commonest colour there is the
-// background, and the text's colour is the pixel that differs most from it.
-inline double text_contrast(QWidget& widget, const QRect& area)
+// How many pixels of each colour a picture has.
+inline QHash<QRgb, int> colour_counts(const QImage& picture)
 {
-    const QImage drawn = widget.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = picture.convertToFormat(QImage::Format_RGB32);
     QHash<QRgb, int> counts;
     for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x)
             ++counts[drawn.pixel(x, y)];
-    QRgb background = 0;
+    return counts;
+}
+
+// The colour most of the pixels have.
+inline QRgb commonest_colour(const QHash<QRgb, int>& counts)
+{
+    QRgb commonest = 0;
     int most = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (it.value() > most) {
             most = it.value();
-            background = it.key();
+            commonest = it.key();
         }
+    return commonest;
+}
+
+// The contrast of the text drawn inside `area` of the widget: the commonest colour there is the
+// background, and the text's colour is the pixel that differs most from it.
+inline double text_contrast(QWidget& widget, const QRect& area)
+{
+    const QHash<QRgb, int> counts = colour_counts(widget.grab(area).toImage());
+    const QRgb background = commonest_colour(counts);
     double best = 1.0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         best = std::max(best, contrast(it.key(), background));

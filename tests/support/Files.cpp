@@ -46,6 +46,17 @@ QByteArray read_file(const QString& path)
     return file.readAll();
 }
 
+bool is_character_device(const QString& path)
+{
+#ifdef _WIN32
+    (void)path;
+    return false;
+#else
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
+#endif
+}
+
 void set_last_write_time(const std::filesystem::path& path, std::filesystem::file_time_type time)
 {
 #ifndef _WIN32

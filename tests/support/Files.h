@@ -20,6 +20,9 @@ QByteArray random_bytes(quint32 seed, qint64 size);
 bool write_file(const QString& path, const QByteArray& bytes);
 // The whole file, or "<unreadable>".
 QByteArray read_file(const QString& path);
+// Whether the path names a character device, as /dev/null and /dev/zero do on most systems: a test
+// that needs one looks first, and skips where it is not so.
+bool is_character_device(const QString& path);
 
 // std::filesystem::last_write_time(path, time), for folders too on Windows (where the C runtime
 // cannot set a folder's time); throws filesystem_error on a failure as it does.

@@ -3,6 +3,7 @@
 // Driving the real windows in a test: the started main window, control lookup by object name,
 // clicks and mouse events, and answers to the modal boxes the windows raise.
 
+#include "files/SettingsFile.h"
 #include "model/TilePictureSet.h"
 #include "tests/support/Contrast.h"
 #include "tests/support/Fixtures.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
@@ -32,6 +34,18 @@
 #include <memory>
 
 namespace quarnel::test {
+
+// What the windows keep in the settings (the recent files, the map view's place) goes to a file of
+// each test program's own for its run, never to the user's.
+struct OwnSettings {
+    OwnSettings()
+    {
+        if (folder.isValid())
+            SettingsFile::use_for_program(folder.filePath(QStringLiteral("quarnel.conf")));
+    }
+    QTemporaryDir folder;
+};
+inline const OwnSettings own_settings;
 
 // The main window over the bundled tile set, its start-up sequence run.
 inline std::unique_ptr<MainWindow> started_window()

@@ -158,6 +158,8 @@ private slots:
             else
                 QVERIFY(QFile::link(path(QStringLiteral("pipe")), file));
         } else if (kind == u"device") {
+            if (!is_character_device(QStringLiteral("/dev/zero")))
+                QSKIP("/dev/zero is no character device here, so a tile cannot be a link to one");
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
         } else if (kind == u"dangling") {
             QVERIFY(QFile::link(path(QStringLiteral("nowhere.gif")), file));

@@ -50,9 +50,8 @@ bool drive_ready(const QString& root)
 
 }  // namespace
 
-FileDialog::FileDialog(FileDialogKind kind, MapDocument& document, ProgressSink& progress, const QString& start_folder,
-                       QWidget* parent)
-    : QDialog(parent), kind_(kind), layout_(file_dialog_layout(kind)), document_(document), progress_(progress)
+FileDialog::FileDialog(FileDialogKind kind, FileCommands& files, ProgressSink& progress, QWidget* parent)
+    : QDialog(parent), kind_(kind), layout_(file_dialog_layout(kind)), files_(files), progress_(progress)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // A fixed-size window with a close box only; as a dialog of the main window it gets no
@@ -66,10 +65,15 @@ FileDialog::FileDialog(FileDialogKind kind, MapDocument& document, ProgressSink&
     setFixedSize(client);
     setGeometry(QRect(QPoint(screen_left, screen_top), client));
     apply_window_font(*this);
+    apply_window_colours(*this);
 
     build_controls();
+    if (layout_.saves) {
+        if (const QString offered = files_.offered_name(layout_.file_kind); !offered.isEmpty())
+            name_box_->setText(offered);
+    }
 
-    folder_ = clean_folder(start_folder);
+    folder_ = clean_folder(files_.dialog_folder(layout_.file_kind));
     fill_drive_list();
     set_folder(folder_);
     ok_button_->setFocus(Qt::OtherFocusReason);
@@ -79,10 +83,13 @@ void FileDialog::build_controls()
 {
     using Kind = ControlSpec::Kind;
     std::vector<ControlSpec> table{
+        // Called by its prompt; "Open map" has none.
         {.name = QString::fromLatin1(layout_.name_box_name),
          .kind = Kind::TextBox,
          .text = QString::fromLatin1(layout_.initial_name),
-         .rect = layout_.name_box},
+         .rect = layout_.name_box,
+         .accessible_name
+         = layout_.prompt != nullptr ? QString::fromLatin1(layout_.prompt) : QStringLiteral("File name")},
         {.name = "OKButton", .kind = Kind::Button, .text = "OK", .rect = layout_.ok_button},
         {.name = "CancelButton", .kind = Kind::Button, .text = "Cancel", .rect = layout_.cancel_button},
     };
@@ -106,15 +113,18 @@ void FileDialog::build_controls()
     file_list_->setObjectName(QStringLiteral("File1"));
     file_list_->setGeometry(layout_.file_list.pixels());
     file_list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    file_list_->setAccessibleName(QStringLiteral("Files"));
 
     dir_list_ = new QListWidget(this);
     dir_list_->setObjectName(QStringLiteral("Dir1"));
     dir_list_->setGeometry(layout_.dir_list.pixels());
     dir_list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    dir_list_->setAccessibleName(QStringLiteral("Folders"));
 
     drive_list_ = new QComboBox(this);
     drive_list_->setObjectName(QStringLiteral("Drive1"));
     drive_list_->setGeometry(layout_.drive_list.pixels());
+    drive_list_->setAccessibleName(QStringLiteral("Drives"));
 
     QWidget* previous = cancel_button_;
     setTabOrder(ok_button_, cancel_button_);
@@ -140,10 +150,16 @@ void FileDialog::build_controls()
 
     connect(ok_button_, &QPushButton::clicked, this, &FileDialog::ok_pressed);
     connect(cancel_button_, &QPushButton::clicked, this, &QWidget::close);
+    connect(name_box_, &QLineEdit::returnPressed, this, &FileDialog::ok_pressed);
     connect(dir_list_, &QListWidget::itemActivated, this, &FileDialog::folder_opened);
     connect(file_list_, &QListWidget::itemSelectionChanged, this, &FileDialog::file_selected);
     // A click on the file already selected takes its name again, over what was typed since.
     connect(file_list_, &QListWidget::itemClicked, this, &FileDialog::file_selected);
+    // A double click chooses the file and goes on with it, as in the platform's own dialogs.
+    connect(file_list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        name_box_->setText(item->text());
+        ok_pressed();
+    });
     connect(drive_list_, &QComboBox::currentIndexChanged, this, &FileDialog::drive_chosen);
 }
 
@@ -265,7 +281,8 @@ void FileDialog::ok_pressed()
     // The file layer tells the user why it failed (which file, and why) through these boxes.
     ErrorBoxReporter messages(this);
     const QPointer<FileDialog> alive(this);
-    const bool done = (document_.*layout_.operation)(path, progress_, messages);
+    const bool done = layout_.saves ? files_.save(layout_.file_kind, path, progress_, messages, this)
+                                    : files_.open(layout_.file_kind, path, progress_, messages, this);
     if (!alive)
         return;
     if (done || layout_.closes_after_failure)
@@ -280,7 +297,7 @@ void FileDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     // Enter reaches the dialog when the focused control did not take it: press the focused
-    // button, and nothing else.
+    // button, and nothing else (the name box has pressed OK already).
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         QWidget* focused = focusWidget();
         if (focused == ok_button_ || focused == cancel_button_)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "edit/MapDocument.h"
 #include "model/ProgressSink.h"
+#include "ui/widgets/FileCommands.h"
 
 #include <QDialog>
 #include <QHash>
@@ -26,8 +26,10 @@ enum class FileDialogKind {
 };
 
 // The four drive, folder and file choosers, one class configured by kind. Each is built afresh
-// when opened, starts in start_folder, and deletes itself on close. OK hands the full path to the
-// document's read or save, which makes the read a step of the history and names the file.
+// when opened and deletes itself on close. It opens in the folder of the file of its kind last read
+// or saved (FileCommands::dialog_folder), a save dialog offering that file's name; OK hands the
+// full path to the read or save of FileCommands, which makes the read a step of the history and
+// names the file. Enter in the name box presses OK, as does a double click on a file.
 //
 // Drive1 holds the mounted volumes (item data: the volume's root path), Dir1 the parent ".."
 // and the subfolders of the current folder (item data: the folder's path; double-click or Enter
@@ -35,8 +37,7 @@ enum class FileDialogKind {
 class FileDialog : public QDialog {
     Q_OBJECT
 public:
-    FileDialog(FileDialogKind kind, MapDocument& document, ProgressSink& progress, const QString& start_folder,
-               QWidget* parent = nullptr);
+    FileDialog(FileDialogKind kind, FileCommands& files, ProgressSink& progress, QWidget* parent = nullptr);
 
     FileDialogKind kind() const { return kind_; }
     // The folder Dir1 lists, with '/' separators.
@@ -60,7 +61,7 @@ private:
 
     FileDialogKind kind_;
     const FileDialogLayout& layout_;
-    MapDocument& document_;
+    FileCommands& files_;
     ProgressSink& progress_;
 
     QLineEdit* name_box_ = nullptr;

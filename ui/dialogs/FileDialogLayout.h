@@ -1,8 +1,6 @@
 #pragma once
 
-#include "edit/MapDocument.h"
-#include "files/MessageReporter.h"
-#include "model/ProgressSink.h"
+#include "ui/widgets/FileCommands.h"
 #include "ui/widgets/Twips.h"
 
 #include <QString>
@@ -12,9 +10,6 @@
 namespace quarnel {
 
 enum class FileDialogKind;
-
-// The document's read or save that a dialog's OK hands the composed path to.
-using FileOperation = bool (MapDocument::*)(const QString& path, ProgressSink& progress, MessageReporter& messages);
 
 // The controls that take part in the tab order after OKButton and CancelButton.
 enum class FileDialogControl { NameBox, FileList, DirList, DriveList };
@@ -29,7 +24,9 @@ struct FileDialogLayout {
     const char* initial_name = nullptr;
     const char* prompt = nullptr;  // Label1's text; nullptr when the dialog has no Label1
     const char* pattern = nullptr;
-    FileOperation operation = nullptr;
+    // What OK does with the composed path: reads or saves a file of this kind.
+    GameFileKind file_kind = GameFileKind::map;
+    bool saves = false;
     bool closes_after_no_name = false;
     bool closes_after_failure = false;
     TwipsRect name_box = {};

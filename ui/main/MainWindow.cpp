@@ -16,6 +16,8 @@
 #include "ui/widgets/CachedTileSource.h"
 #include "ui/widgets/ControlTable.h"
 #include "ui/widgets/ErrorBox.h"
+#include "ui/widgets/FileDrops.h"
+#include "ui/widgets/RecentFilesMenu.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "ui/zoom/ElementZoom.h"
 #include "ui/zoom/ZoomEditor.h"
@@ -100,7 +102,10 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quarnel v. 1.4"));
+    apply_window_colours(*this);
     build_layout();
+    drops_ = new FileDrops(session_.files(), *bar_, this);
+    drops_->accept_on(*this);
     build_menus();
     zoom_windows_ = std::make_unique<ZoomWindows>(
         session_, *this,
@@ -110,7 +115,8 @@ MainWindow::MainWindow(TilePictureSet pictures, QWidget* parent)
                                 [this](ZoomEditor& editor) {
                                     if (map_view_)
                                         connect_zoom_editor_to_map_view(editor, *map_view_);
-                                }});
+                                },
+                            .window_made = [this](QWidget& window) { drops_->accept_on(window); }});
     // The status line adds to the client area, below it.
     resize(twips_to_pixels(main_client_width),
            twips_to_pixels(main_client_height) + menuBar()->sizeHint().height() + status_->sizeHint().height());
@@ -196,10 +202,13 @@ void MainWindow::build_layout()
 
     canvas_ = new OverviewCanvas(form_);
     canvas_->setGeometry(overview_canvas_place.pixels());
+    // Called by the captions beside them, as a screen reader tells them.
+    canvas_->setAccessibleName(QStringLiteral("Working area"));
     canvas_->follow(document());
 
     bar_ = new ProgressBar(form_);
     bar_->setGeometry(progress_bar_place.pixels());
+    bar_->setAccessibleName(QStringLiteral("Progress bar"));
 
     panel_ = new RectanglePanel(document(), form_);
     palette_ = new TilePalette(*form_, this);
@@ -242,6 +251,13 @@ void MainWindow::build_menus()
             connect(action, &QAction::triggered, this, [this, command = row.command] { command(*this); });
         }
     }
+    // After Exit, the File menu's last item; the map view's File menu shows them as a menu of their
+    // own.
+    new RecentFilesMenu(*menus[0], session_.files(), *bar_, *this);
+    auto* recent = new QMenu(QStringLiteral("Recent files"), this);
+    recent->setObjectName(QStringLiteral("recentFiles"));
+    new RecentFilesMenu(*recent, session_.files(), *bar_, *this, RecentFilesMenu::Place::Alone);
+    session_.actions().set_recent_files(recent);
 }
 
 void MainWindow::start()
@@ -258,9 +274,9 @@ void MainWindow::read_files(const QString& map_path, const QString& heights_path
 {
     ErrorBoxReporter messages(this);
     if (!map_path.isEmpty())
-        document().open_map(map_path, *bar_, messages);
+        session_.files().open(GameFileKind::map, map_path, *bar_, messages, this);
     if (!heights_path.isEmpty())
-        document().open_elevation(heights_path, *bar_, messages);
+        session_.files().open(GameFileKind::heights, heights_path, *bar_, messages, this);
 }
 
 ProgressSink& MainWindow::progress() { return *bar_; }
@@ -274,6 +290,7 @@ void MainWindow::show_map_view()
 {
     if (!map_view_) {
         map_view_ = new MapView(session_, this);
+        drops_->accept_on(*map_view_);
         connect_map_view(*map_view_);
     }
     show_raised(*map_view_);
@@ -295,8 +312,10 @@ FileDialog* MainWindow::file_dialog(FileDialogKind kind) const { return dialogs_
 void MainWindow::show_file_dialog(FileDialogKind kind)
 {
     QPointer<FileDialog>& dialog = dialogs_[static_cast<std::size_t>(kind)];
-    if (!dialog)
-        dialog = new FileDialog(kind, document(), *bar_, start_folder(), this);
+    if (!dialog) {
+        dialog = new FileDialog(kind, session_.files(), *bar_, this);
+        drops_->accept_on(*dialog);
+    }
     show_raised(*dialog);
 }
 

@@ -23,6 +23,7 @@ class QLabel;
 namespace quarnel {
 
 class ExportPictureAction;
+class FileDrops;
 class HeightsFromPictureAction;
 class OverviewCanvas;
 class ProgressBar;
@@ -56,7 +57,8 @@ public:
     EditHistory& history() { return session_.document().history(); }
     const TilePictureSet& pictures() const { return session_.pictures(); }
     PictureCache& picture_cache() { return session_.cache(); }
-    // The folder the file dialogs start in: the working folder when the window was made.
+    // The working folder when the window was made, where the file dialogs start while no file was
+    // read or saved.
     const QString& start_folder() const { return session_.start_folder(); }
     ProgressSink& progress();
 
@@ -128,6 +130,7 @@ private:
     QLabel* pointer_column_label_ = nullptr;  // xmouse
     QLabel* pointer_row_label_ = nullptr;     // ymouse
     std::unique_ptr<ZoomWindows> zoom_windows_;
+    FileDrops* drops_ = nullptr;
     QPointer<MapView> map_view_;
     std::vector<QAction*> overlay_toggles_;  // Grid, Heights, Unknown codes
     std::array<QPointer<FileDialog>, 4> dialogs_;

@@ -1,5 +1,7 @@
 #include "ui/main/ProgressBar.h"
 
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
@@ -11,11 +13,51 @@
 namespace quarnel {
 
 namespace {
+
 constexpr int kFrame = 1;
+
+class ProgressBarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ProgressBarAccessible(ProgressBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    // The share filled, as the bar shows it.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QStringLiteral("%1%").arg(static_cast<int>(bar().fraction() * 100.0));
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return bar().current_value(); }
+    // It shows what the operations report; nothing else sets it.
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return bar().maximum_value(); }
+    QVariant minimumValue() const override { return ProgressBar::minimum; }
+    QVariant minimumStepSize() const override { return 0.0f; }
+
+private:
+    const ProgressBar& bar() const { return *static_cast<const ProgressBar*>(widget()); }
+};
+
+QAccessibleInterface* accessible_progress_bar(const QString& class_name, QObject* object)
+{
+    if (class_name == QLatin1String(ProgressBar::staticMetaObject.className()) && object != nullptr)
+        return new ProgressBarAccessible(static_cast<ProgressBar*>(object));
+    return nullptr;
 }
+
+}  // namespace
 
 ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(&accessible_progress_bar), true);
+    (void)accessible;
     setObjectName(QStringLiteral("ProgressBar1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -72,6 +114,10 @@ void ProgressBar::show_if_changed()
     if (w != shown_width_) {
         shown_width_ = w;
         update();
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent told(this, value_);
+            QAccessible::updateAccessibility(&told);
+        }
     }
     find_quiet_range();
 }

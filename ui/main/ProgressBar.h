@@ -10,6 +10,7 @@ namespace quarnel {
 // takes every value the operations report and keeps the last exactly, but draws only what the
 // screen can show: when control returns to the event loop, and only if the filled width then
 // differs from the one on screen. An operation of 409,600 values thus costs at most one redraw.
+// Assistive tools read it as a progress bar with its value and hear of each change that shows.
 class ProgressBar final : public QWidget, public ProgressSink {
     Q_OBJECT
 public:

@@ -7,8 +7,10 @@
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/Thumbnails.h"
 
+#include <QKeyEvent>
 #include <QWidget>
 
+#include <cstdlib>
 #include <vector>
 
 namespace quarnel {
@@ -56,13 +58,19 @@ TilePalette::TilePalette(QWidget& form, QObject* parent) : QObject(parent)
         boxes.push_back({.name = box_name(k),
                          .kind = ControlSpec::Kind::Picture,
                          .rect = {box_left_twips(k), box_top_twips(k), kBoxSide, kBoxSide},
-                         .value = k});
+                         .value = k,
+                         .accessible_name = QStringLiteral("Element %1").arg(k + 1)});
     const ControlLookup controls = build_controls(form, boxes);
     for (int k = 0; k < box_count; ++k) {
         PictureBox* box = controls.get<PictureBox>(box_name(k));
         boxes_[static_cast<std::size_t>(k)] = box;
         connect(box, &PictureBox::clicked, this, &TilePalette::choose);
+        if (const std::int16_t alias = ElementCatalogue::alias_of(static_cast<std::int16_t>(k + 1)); alias != 0)
+            box->setAccessibleDescription(QStringLiteral("Chooses element %1").arg(alias));
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->installEventFilter(this);
     }
+    set_tab_stop(0);
 
     // Under the boxes and the number rows, reaching just past the outermost boxes.
     QRect band;
@@ -127,5 +135,65 @@ std::vector<int> TilePalette::highlighted_boxes() const
 }
 
 void TilePalette::choose(int k) { emit element_chosen(element_of_box(k)); }
+
+void TilePalette::set_tab_stop(int k)
+{
+    boxes_[static_cast<std::size_t>(tab_stop_)]->setFocusPolicy(Qt::ClickFocus);
+    tab_stop_ = k;
+    boxes_[static_cast<std::size_t>(k)]->setFocusPolicy(Qt::StrongFocus);
+}
+
+int TilePalette::neighbour(int k, int key) const
+{
+    const QRect from = boxes_[static_cast<std::size_t>(k)]->geometry();
+    const bool across = key == Qt::Key_Left || key == Qt::Key_Right;
+    const int sign = key == Qt::Key_Left || key == Qt::Key_Up ? -1 : 1;
+    int best = -1;
+    long long best_distance = 0;
+    for (int other = 0; other < box_count; ++other) {
+        const QRect to = boxes_[static_cast<std::size_t>(other)]->geometry();
+        // Across: the same row, ahead. Up or down: a row ahead, the nearest row first, then the
+        // nearest column.
+        const int ahead = across ? (to.left() - from.left()) * sign : (to.top() - from.top()) * sign;
+        if (ahead <= 0 || (across && to.top() != from.top()))
+            continue;
+        const long long distance = across ? ahead : ahead * 100000LL + std::abs(to.left() - from.left());
+        if (best < 0 || distance < best_distance) {
+            best = other;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+bool TilePalette::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto* box = qobject_cast<PictureBox*>(watched);
+    if (box == nullptr)
+        return false;
+    if (event->type() == QEvent::FocusIn) {
+        set_tab_stop(box->index());
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (const int next = neighbour(box->index(), key); next >= 0)
+            boxes_[static_cast<std::size_t>(next)]->setFocus(Qt::OtherFocusReason);
+        return true;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        choose(box->index());
+        return true;
+    default:
+        return false;
+    }
+}
 
 }  // namespace quarnel

@@ -19,6 +19,9 @@ class PictureCache;
 // number labels that put a number over each box ("x" over the nine replaced elements). A click
 // announces the chosen element. A ring shows the boxes of the element that the panel holds, and
 // each box tells about its element in a tooltip.
+//
+// From the keyboard the palette is one stop of Tab, on the box last walked to (box 0 at first);
+// the arrow keys walk the boxes as they stand on screen, and Space or Enter chooses as a click.
 class TilePalette final : public QObject {
     Q_OBJECT
 public:
@@ -54,13 +57,21 @@ signals:
     // A click on a box chose this element, its substitute where it has one.
     void element_chosen(ElementId element);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void choose(int k);
+    // The box to the side that the arrow key points to, as the boxes stand; -1 for none.
+    int neighbour(int k, int key) const;
+    // Makes box k the palette's stop of Tab.
+    void set_tab_stop(int k);
     void show_thumbnails(const TilePictureSet& pictures, PictureCache& cache);
 
     std::array<PictureBox*, box_count> boxes_{};
     std::array<NumberRowLabel*, number_row_count> rows_{};
     BoxHighlight* highlight_ = nullptr;
+    int tab_stop_ = 0;
     bool follows_changes_ = false;
 };
 

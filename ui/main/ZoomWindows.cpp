@@ -27,6 +27,7 @@ ZoomEditor& ZoomWindows::editor_for_choice()
         QObject::connect(editor_, &ZoomEditor::element_zoom_requested, editor_,
                          [this] { show_element_zoom_for_editor(); });
         routes_.editor_made(*editor_);
+        routes_.window_made(*editor_);
         editor_->run_load_step();
     }
     return *editor_;
@@ -46,6 +47,7 @@ bool ZoomWindows::make_element_zoom()
     if (element_zoom_)
         return false;
     element_zoom_ = new ElementZoom(session_.document().state(), session_.pictures(), session_.cache(), &main_);
+    routes_.window_made(*element_zoom_);
     // The direction to the main panel, then to the zoomed editor; then the element to both in the
     // same order.
     QObject::connect(element_zoom_, &ElementZoom::direction_chosen, element_zoom_, [this](Direction direction) {

@@ -18,11 +18,13 @@ namespace quarnel {
 // exist.
 class ZoomWindows {
 public:
-    // Where the element zoom's choice goes first, and what a zoomed editor just made is shown to.
+    // Where the element zoom's choice goes first, and what a zoomed editor or any window just
+    // made is shown to.
     struct Routes {
         std::function<void(Direction)> panel_direction;
         std::function<void(ElementId)> panel_element;
         std::function<void(ZoomEditor&)> editor_made;
+        std::function<void(QWidget&)> window_made;
     };
 
     ZoomWindows(EditorSession& session, QWidget& main, Routes routes);

@@ -32,6 +32,9 @@ ElementPalette::ElementPalette(const TilePictureSet& pictures, PictureCache& cac
         const QPoint at(kMargin + (k % columns) * kStep + (kStep - kBox) / 2, kMargin + (k / columns) * kRow);
         auto* box = new PictureBox(PictureBox::Fit::OwnSize, PictureBox::Border::Line, k, this);
         box->setObjectName(QStringLiteral("paletteBox_%1").arg(k));
+        box->setAccessibleName(QStringLiteral("Element %1").arg(n));
+        if (ElementCatalogue::laid_for(n) != n)
+            box->setAccessibleDescription(QStringLiteral("Chooses element %1").arg(ElementCatalogue::laid_for(n)));
         box->setGeometry(QRect(at, QSize(kBox, kBox)));
         connect(box, &PictureBox::clicked, this,
                 [this](int index) { emit element_chosen(ElementCatalogue::laid_for(index + 1)); });

@@ -150,6 +150,7 @@ MapCanvas::MapCanvas(MapDocument& document, TileSource& tiles, QWidget* parent)
       context_(document), legend_(ramp_image())
 {
     setObjectName(QStringLiteral("mapCanvas"));
+    setAccessibleName(QStringLiteral("Map"));
     context_.picked = [this](const Pick& pick, QPoint cell) { emit picked(pick, cell); };
     for (const MapToolRow& row : map_tool_rows())
         tools_.push_back(row.make != nullptr ? row.make(context_) : nullptr);

@@ -214,6 +214,7 @@ void MapView::build_tool_bars()
     connect(back, &QAction::triggered, this, [this] { turn(-1); });
     chosen_tile_ = new QLabel(this);
     chosen_tile_->setObjectName(QStringLiteral("chosenTile"));
+    chosen_tile_->setAccessibleName(QStringLiteral("Chosen tile"));
     chosen_tile_->setFixedSize(kChosenTileSize);
     chosen_tile_->setToolTip(QStringLiteral("The element and direction the tools lay"));
     bar->addWidget(chosen_tile_);
@@ -235,6 +236,8 @@ void MapView::build_choice_bar()
     label(QStringLiteral(" Element "));
     element_box_ = new ElementBox(bar);
     element_box_->setObjectName(QStringLiteral("elementBox"));
+    // Screen readers call the boxes by the captions beside them.
+    element_box_->setAccessibleName(QStringLiteral("Element"));
     element_box_->setRange(1, ElementCatalogue::element_count);
     element_box_->setKeyboardTracking(false);
     element_box_->setToolTip(QStringLiteral("The element the tools lay, as in the main window's \"Element's ID\"; the "
@@ -251,6 +254,7 @@ void MapView::build_choice_bar()
     });
     direction_box_ = new QComboBox(bar);
     direction_box_->setObjectName(QStringLiteral("directionBox"));
+    direction_box_->setAccessibleName(QStringLiteral("Direction"));
     direction_box_->addItems({QStringLiteral("N"), QStringLiteral("E"), QStringLiteral("S"), QStringLiteral("W")});
     direction_box_->setToolTip(QStringLiteral("The direction the tools lay the element in (Z and X turn it)"));
     bar->addWidget(direction_box_);
@@ -261,6 +265,7 @@ void MapView::build_choice_bar()
     label(QStringLiteral(" Height "));
     height_box_ = new QSpinBox(bar);
     height_box_->setObjectName(QStringLiteral("heightBox"));
+    height_box_->setAccessibleName(QStringLiteral("Height"));
     height_box_->setRange(1, 255);
     height_box_->setKeyboardTracking(false);
     height_box_->setToolTip(QStringLiteral("The height the Height tool lays in both height bytes, 1 to 255, as in the "
@@ -272,6 +277,7 @@ void MapView::build_choice_bar()
     label(QStringLiteral(" Brush size "));
     brush_box_ = new QSpinBox(bar);
     brush_box_->setObjectName(QStringLiteral("brushSize"));
+    brush_box_->setAccessibleName(QStringLiteral("Brush size"));
     brush_box_->setRange(1, ToolContext::largest_brush);
     brush_box_->setToolTip(QStringLiteral("The side of the brush's square, 1 to 16 cells ([ and ])"));
     bar->addWidget(brush_box_);
@@ -300,6 +306,7 @@ void MapView::build_choice_bar()
     bar->addAction(go_to_action);
     go_to_box_ = new QLineEdit(bar);
     go_to_box_->setObjectName(QStringLiteral("goTo"));
+    go_to_box_->setAccessibleName(QStringLiteral("Go to"));
     go_to_box_->setPlaceholderText(QStringLiteral("x, y"));
     go_to_box_->setMaximumWidth(110);
     go_to_box_->setToolTip(go_to_action->toolTip());

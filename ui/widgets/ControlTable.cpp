@@ -13,8 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,14 +44,8 @@ QWidget* make_control(const ControlSpec& row, QWidget* parent)
     case Kind::TextBox: {
         auto* box = new QLineEdit(row.text, parent);
         box->setStyle(&TextBoxStyle::instance());
-        if (has(row, ControlSpec::Disabled)) {
-            box->setEnabled(false);
-            // They hold the numbers the user works with: their text in the window's text colour,
-            // not in the style's faint grey, which is hardly to be read on the grey box.
-            QPalette palette = box->palette();
-            palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::WindowText));
-            box->setPalette(palette);
-        }
+        // Its text in the window's colours even when disabled (apply_window_colours).
+        box->setEnabled(!has(row, ControlSpec::Disabled));
         box->setAlignment((has(row, ControlSpec::RightAligned) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         return box;
     }
@@ -159,6 +156,28 @@ void apply_font(QWidget& widget, const FontSpec& row)
 
 void apply_window_font(QWidget& window) { apply_font(window, kWindowFont); }
 
+void apply_window_colours(QWidget& window)
+{
+    static const QPalette colours = [] {
+        // Qt's own light palette, the one the windows were laid out and measured in, whatever
+        // style draws them.
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPalette p = fusion ? fusion->standardPalette() : QPalette(QColor(0xEF, 0xEF, 0xEF));
+        // The disabled boxes hold the numbers the user works with: black, not the style's faint
+        // grey, which is hardly to be read on the grey box.
+        p.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
+        // Every colour set, so that none comes from the desktop's palette.
+        for (int group = 0; group < QPalette::NColorGroups; ++group)
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                const auto g = static_cast<QPalette::ColorGroup>(group);
+                const auto r = static_cast<QPalette::ColorRole>(role);
+                p.setBrush(g, r, p.brush(g, r));
+            }
+        return p;
+    }();
+    window.setPalette(colours);
+}
+
 ControlLookup build_controls(QWidget& window, std::span<const ControlSpec> table)
 {
     ControlLookup controls;
@@ -167,6 +186,8 @@ ControlLookup build_controls(QWidget& window, std::span<const ControlSpec> table
         QWidget* parent = row.parent.isEmpty() ? &window : controls.get<QGroupBox>(row.parent);
         QWidget* control = make_control(row, parent);
         control->setObjectName(row.name);
+        if (!row.accessible_name.isEmpty())
+            control->setAccessibleName(row.accessible_name);
         control->setGeometry(row.rect.pixels());
         apply_font(*control, row.font);
         if (has(row, ControlSpec::LargeFont))

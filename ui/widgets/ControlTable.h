@@ -49,6 +49,9 @@ struct ControlSpec {
     int maximum = 0;
     int value = 0;
     FontSpec font = {};
+    // What a screen reader calls a control that has no caption of its own (a box, a bar, a
+    // picture): the caption that stands beside it. Captioned controls are called by their caption.
+    QString accessible_name = {};
 };
 
 // A named font, falling back to a face of the same kind where this system lacks it. The
@@ -60,10 +63,18 @@ void apply_font(QWidget& widget, const FontSpec& font);
 // The font of the windows' controls, "MS Sans Serif" 8 points, which their sizes were made for.
 void apply_window_font(QWidget& window);
 
+// The colours the windows were drawn in, kept whatever the desktop's are (a dark one too): black
+// text on grey in every state, the disabled boxes' numbers as black as the rest, white boxes to
+// type in. Set before the window's controls are made. The windows added to the program's own (the
+// map view, the picture dialogs) and the message boxes follow the desktop instead.
+void apply_window_colours(QWidget& window);
+
 // Creates the controls of a layout table in the window, in table order (a frame before the
 // controls it holds), and returns them by name. Labels show plain text; buttons are never
 // pressed by Enter unless they have the focus; scroll bars report changes only on arrow, page
-// and keyboard steps and on the release of a dragged thumb, never while it is dragged.
+// and keyboard steps and on the release of a dragged thumb, never while it is dragged. A row's
+// accessible_name is the control's; without one a box in a frame would be called by the
+// frame's caption, as Qt names a control from its group.
 ControlLookup build_controls(QWidget& window, std::span<const ControlSpec> table);
 
 }  // namespace quarnel

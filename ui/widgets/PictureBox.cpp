@@ -3,17 +3,46 @@
 #include "files/FileSystem.h"
 #include "ui/widgets/PictureCache.h"
 
+#include <QAccessibleWidget>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolTip>
 
 #include <algorithm>
 
 namespace quarnel {
 
+namespace {
+
+// A box reports clicks, as a button does: so it is one to assistive tools, whose press clicks it.
+class PictureBoxAccessible final : public QAccessibleWidget {
+public:
+    explicit PictureBoxAccessible(PictureBox* box) : QAccessibleWidget(box, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            static_cast<PictureBox*>(widget())->click();
+    }
+};
+
+QAccessibleInterface* accessible_picture_box(const QString& class_name, QObject* object)
+{
+    if (class_name == QLatin1String(PictureBox::staticMetaObject.className()) && object != nullptr)
+        return new PictureBoxAccessible(static_cast<PictureBox*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
 PictureBox::PictureBox(Fit fit, Border border, int index, QWidget* parent) : QFrame(parent), fit_(fit), index_(index)
 {
+    static const bool accessible = (QAccessible::installFactory(&accessible_picture_box), true);
+    (void)accessible;
     if (border == Border::Line) {
         setFrameStyle(QFrame::Box | QFrame::Plain);
         setLineWidth(1);
@@ -82,6 +111,12 @@ void PictureBox::paintEvent(QPaintEvent*)
         painter.fillRect(w - 1, 1, 1, h - 2, line);
     } else {
         drawFrame(&painter);
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(2, 2, -2, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }
 

@@ -16,7 +16,8 @@ class PictureCache;
 // from the top-left corner of the box's inside; at Fit::Stretch it is scaled to the whole box. A
 // box may draw a one-pixel line around itself. It remembers which file it last loaded, and its
 // index in a control array is handed on with every click. It keeps no more of a picture than it
-// can show: one larger than the box is kept cut to the box, or scaled to it.
+// can show: one larger than the box is kept cut to the box, or scaled to it. A screen reader sees
+// it as a button that can be pressed; one that has the keyboard focus shows a focus frame.
 class PictureBox final : public QFrame {
     Q_OBJECT
     Q_PROPERTY(QString pictureFile READ picture_file)
@@ -42,6 +43,9 @@ public:
     void set_tooltip_source(std::function<QString()> source) { tooltip_source_ = std::move(source); }
     bool shows_placeholder() const { return placeholder_; }
     const QPixmap& picture() const { return picture_; }
+
+    // What a click does, for the keyboard and for assistive tools.
+    void click() { emit clicked(index_); }
 
 signals:
     void clicked(int index);

@@ -32,13 +32,15 @@ std::vector<ControlSpec> element_zoom_layout()
          .kind = Kind::StretchedPicture,
          .rect = kImageRect,
          .flags = ControlSpec::Bordered,
-         .value = -1},
+         .value = -1,
+         .accessible_name = "Element picture"},
         {.name = "VScroll1",
          .kind = Kind::VScrollBar,
          .rect = {kImageRect.left + kImageRect.width, 120, 255, kImageRect.height},
          .minimum = 1,
          .maximum = 68,
-         .value = 1},
+         .value = 1,
+         .accessible_name = "Element ID"},
         {.name = "kier", .kind = Kind::Frame, .text = "Direction", .rect = {2460, 120, 2250, 1440}},
         // A compass: N on top, W left, E right, S below.
         {.name = "Option1_0",
@@ -60,7 +62,8 @@ std::vector<ControlSpec> element_zoom_layout()
          .kind = Kind::TextBox,
          .text = "1",
          .rect = {1200, 2160, 855, 330},
-         .flags = ControlSpec::Disabled},
+         .flags = ControlSpec::Disabled,
+         .accessible_name = "Element ID"},
     };
 }
 
@@ -75,6 +78,7 @@ ElementZoom::ElementZoom(const EditorState& state, const TilePictureSet& picture
     setAttribute(Qt::WA_DeleteOnClose);
     resize(TwipsRect{0, 0, kClientWidth, kClientHeight}.pixels().size());
     apply_window_font(*this);
+    apply_window_colours(*this);
 
     const ControlLookup controls = build_controls(*this, element_zoom_layout());
     image_ = controls.get<PictureBox>("Image1");

@@ -57,13 +57,15 @@ std::vector<ControlSpec> zoom_editor_layout()
          .rect = {kGridLeft, kGridTop + kGridSpan, kGridSpan, 255},
          .minimum = 3,
          .maximum = 638,
-         .value = 3},
+         .value = 3,
+         .accessible_name = "X coordinates"},
         {.name = "VScroll1",
          .kind = Kind::VScrollBar,
          .rect = {kGridLeft + kGridSpan, kGridTop, 255, kGridSpan},
          .minimum = 3,
          .maximum = 318,
-         .value = 3},
+         .value = 3,
+         .accessible_name = "Y coordinates"},
         {.name = "paneltitle",
          .kind = Kind::Label,
          .text = "This panel serves for the precision design ",
@@ -79,14 +81,16 @@ std::vector<ControlSpec> zoom_editor_layout()
          .text = "1",
          .rect = {1425, 390, 750, 300},
          .parent = frame,
-         .flags = kReadOnlyNumber},
+         .flags = kReadOnlyNumber,
+         .accessible_name = "Element's ID"},
         {.name = "VScroll2",
          .kind = Kind::VScrollBar,
          .rect = {2250, 270, 255, 540},
          .parent = frame,
          .minimum = 1,
          .maximum = 68,
-         .value = 1},
+         .value = 1,
+         .accessible_name = "Element's ID"},
         {.name = "directionlabel",
          .kind = Kind::Label,
          .text = "Element's direction",
@@ -118,14 +122,16 @@ std::vector<ControlSpec> zoom_editor_layout()
          .text = "320",
          .rect = {390, 2940, 840, 330},
          .parent = frame,
-         .flags = kReadOnlyNumber},
+         .flags = kReadOnlyNumber,
+         .accessible_name = "X"},
         {.name = "ylabel", .kind = Kind::Label, .text = "Y", .rect = {1500, 2970, 210, 300}, .parent = frame},
         {.name = "ym1",
          .kind = Kind::TextBox,
          .text = "160",
          .rect = {1740, 2940, 840, 330},
          .parent = frame,
-         .flags = kReadOnlyNumber},
+         .flags = kReadOnlyNumber,
+         .accessible_name = "Y"},
         {.name = "heightlabel",
          .kind = Kind::Label,
          .text = "Element's height <0 to 255>",
@@ -136,14 +142,16 @@ std::vector<ControlSpec> zoom_editor_layout()
          .text = "0",
          .rect = {150, 3780, 840, 330},
          .parent = frame,
-         .flags = ControlSpec::Disabled},
+         .flags = ControlSpec::Disabled,
+         .accessible_name = "Element's height <0 to 255>"},
         {.name = "HScroll1",
          .kind = Kind::HScrollBar,
          .rect = {150, 4200, 4200, 255},
          .parent = frame,
          .minimum = 0,
          .maximum = 255,
-         .value = 0},
+         .value = 0,
+         .accessible_name = "Element's height <0 to 255>"},
         {.name = "app", .kind = Kind::Button, .text = "Apply element", .rect = {150, 4620, 2040, 420}, .parent = frame},
         {.name = "aphill",
          .kind = Kind::Button,
@@ -156,19 +164,24 @@ std::vector<ControlSpec> zoom_editor_layout()
         t.push_back({.name = coordinate_box_name(c),
                      .kind = Kind::TextBox,
                      .text = QString::number(c + 1),
-                     .rect = {kGridLeft + 180 + kBoxPitch * c, 390, 615, 300}});
+                     .rect = {kGridLeft + 180 + kBoxPitch * c, 390, 615, 300},
+                     .accessible_name = QStringLiteral("X coordinate of column %1").arg(c + 1)});
     for (int r = 0; r < ZoomEditor::view_side; ++r)
         t.push_back({.name = coordinate_box_name(ZoomEditor::view_side + r),
                      .kind = Kind::TextBox,
                      .text = QString::number(r + 1),
-                     .rect = {420, kGridTop + 330 + kBoxPitch * r, 600, 300}});
+                     .rect = {420, kGridTop + 330 + kBoxPitch * r, 600, 300},
+                     .accessible_name = QStringLiteral("Y coordinate of row %1").arg(r + 1)});
     for (int k = 0; k < ZoomEditor::box_count; ++k)
         t.push_back({.name = tile_box_name(k),
                      .kind = Kind::Picture,
                      .rect = {kGridLeft + kBoxPitch * (k % ZoomEditor::view_side),
                               kGridTop + kBoxPitch * (k / ZoomEditor::view_side), kBoxSide, kBoxSide},
                      .flags = ControlSpec::Bordered,
-                     .value = k});
+                     .value = k,
+                     .accessible_name = QStringLiteral("Tile in column %1, row %2")
+                                            .arg(k % ZoomEditor::view_side + 1)
+                                            .arg(k / ZoomEditor::view_side + 1)});
     return t;
 }
 
@@ -205,6 +218,7 @@ ZoomEditor::ZoomEditor(MapDocument& document, const TilePictureSet& pictures, Pi
     setAttribute(Qt::WA_DeleteOnClose);
     resize(TwipsRect{0, 0, kClientWidth, kClientHeight}.pixels().size());
     apply_window_font(*this);
+    apply_window_colours(*this);
 
     const ControlLookup controls = build_controls(*this, zoom_editor_layout());
     for (int k = 0; k < box_count; ++k) {
