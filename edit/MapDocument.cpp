@@ -275,9 +275,7 @@ QRect MapDocument::put_heights(const QRect& cells, std::span<const HeightPair> v
     const std::size_t area = cells.isEmpty() ? 0 : static_cast<std::size_t>(cells.width()) * cells.height();
     if (!height_stroke_ || area == 0 || !whole_map.contains(cells) || values.size() != area)
         return {};
-    // The saved flag changes at the stroke's first change, if at all: watched only then, for the
-    // hundreds of dabs after it.
-    std::optional<FilesWatch> files;
+    const FilesWatch files(*this);
     HeightStroke& stroke = *height_stroke_;
     // The bytes written, as a pair lies in memory: each pair is compared, noted and written as one
     // value, a row of up to 64 cells at a time.
@@ -311,11 +309,6 @@ QRect MapDocument::put_heights(const QRect& cells, std::span<const HeightPair> v
             }
             if (changed == 0)
                 continue;
-            if (!stroke.changed) {
-                files.emplace(*this);
-                stroke.changed = true;
-                clear_saved({.heights = HeightBytes::Both});
-            }
             stroke.recorder.note_run(first, changed);
             for (int i = 0; i < n; ++i) {
                 std::uint16_t old = 0, want = 0;
@@ -335,6 +328,7 @@ QRect MapDocument::put_heights(const QRect& cells, std::span<const HeightPair> v
     std::uint8_t told_bytes[2];
     std::memcpy(told_bytes, &changed_bytes, sizeof told_bytes);
     const QRect changed(QPoint(left, top), QPoint(right, bottom));
+    measure_saved(stroke.recorder.parts(), changed);
     emit cells_changed(changed, {.first_heights = told_bytes[0] != 0, .second_heights = told_bytes[1] != 0});
     return changed;
 }

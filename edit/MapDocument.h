@@ -183,7 +183,6 @@ private:
         QString caption;
         HeightByteChoice bytes;
         StrokeRecorder recorder;
-        bool changed = false;
     };
     // The cells of `candidates` that change, in map order, each with its place among the
     // candidates.

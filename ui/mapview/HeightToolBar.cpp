@@ -20,6 +20,7 @@ void HeightToolBar::add_choices()
     addSeparator();
     bytes_ = new QComboBox(this);
     bytes_->setObjectName(QStringLiteral("heightBytes"));
+    bytes_->setAccessibleName(QStringLiteral("Height bytes"));
     // In the order of HeightByteChoice.
     bytes_->addItems({QStringLiteral("First bytes"), QStringLiteral("Second bytes"), QStringLiteral("Both bytes")});
     bytes_->setCurrentIndex(static_cast<int>(HeightByteChoice::both));
@@ -29,6 +30,7 @@ void HeightToolBar::add_choices()
     addWidget(new QLabel(QStringLiteral(" Step "), this));
     step_ = new QSpinBox(this);
     step_->setObjectName(QStringLiteral("heightStep"));
+    step_->setAccessibleName(QStringLiteral("Step"));
     step_->setRange(1, ToolContext::largest_height_step);
     step_->setValue(ToolContext::usual_height_step);
     step_->setToolTip(QStringLiteral("How far Raise and Lower move the heights, 1 to 32"));
