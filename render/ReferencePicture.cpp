@@ -1,6 +1,7 @@
 #include "render/ReferencePicture.h"
 
 #include "model/TerrainMap.h"
+#include "render/ColourReadShim.h"
 #include "render/VectorRegisters.h"
 
 #include <algorithm>
@@ -21,7 +22,93 @@ inline QRgb weighted(QRgb p, unsigned weight)
            | 0xFF000000u;
 }
 
+// The picture reduced by squares of k x k as it is decoded: the sums of one row of squares at a
+// time, written out as its last picture row passes.
+class ReducedColours final : public ColourSink {
+public:
+    void begin(const PictureShape& shape) override
+    {
+        width_ = shape.width;
+        height_ = shape.height;
+        const auto up = [](qint64 a, qint64 b) { return (a + b - 1) / b; };
+        k_ = 1;
+        while (up(width_, k_) * up(height_, k_) > ReferencePicture::largest_kept)
+            ++k_;
+        picture_ = QImage(static_cast<int>(up(width_, k_)), static_cast<int>(up(height_, k_)), QImage::Format_RGB32);
+        sums_.assign(static_cast<std::size_t>(picture_.width()) * 3, 0);
+        row_ = 0;
+    }
+
+    void take(int top, int rows, int left, int count, const QRgba64* colours) override
+    {
+        if (picture_.isNull())
+            return;
+        for (int r = 0; r < rows; ++r) {
+            const int out_row = (top + r) / k_;
+            if (out_row != row_) {
+                write_row();
+                row_ = out_row;
+            }
+            const QRgba64* line = colours + static_cast<std::ptrdiff_t>(r) * count;
+            for (int i = 0; i < count; ++i) {
+                std::uint64_t* sum = sums_.data() + static_cast<std::size_t>((left + i) / k_) * 3;
+                sum[0] += line[i].red();
+                sum[1] += line[i].green();
+                sum[2] += line[i].blue();
+            }
+        }
+    }
+
+    // The picture, once every row is taken; null when it found no memory.
+    QImage finish()
+    {
+        if (picture_.isNull())
+            return {};
+        write_row();
+        return std::move(picture_);
+    }
+
+private:
+    // The row of squares summed so far: each channel's mean of 16-bit values brought to 8 bits,
+    // v / 257 rounded half up.
+    void write_row()
+    {
+        if (row_ >= picture_.height())
+            return;
+        auto* out = reinterpret_cast<QRgb*>(picture_.scanLine(row_));
+        const int rows = std::min(k_, height_ - row_ * k_);
+        for (int x = 0; x < picture_.width(); ++x) {
+            const int columns = std::min(k_, width_ - x * k_);
+            const std::uint64_t n = 257u * static_cast<std::uint64_t>(rows * columns);
+            std::uint64_t* sum = sums_.data() + static_cast<std::size_t>(x) * 3;
+            const auto mean = [n](std::uint64_t s) { return static_cast<int>((2 * s + n) / (2 * n)); };
+            out[x] = qRgb(mean(sum[0]), mean(sum[1]), mean(sum[2]));
+            sum[0] = sum[1] = sum[2] = 0;
+        }
+    }
+
+    int width_ = 0;
+    int height_ = 0;
+    int k_ = 1;
+    int row_ = 0;
+    QImage picture_;
+    std::vector<std::uint64_t> sums_;
+};
+
 }  // namespace
+
+PictureRead read_reference_picture(const QString& path, QImage& picture, ProgressSink& progress)
+{
+    ReducedColours reduced;
+    PictureRead read = read_picture_colours(path, map_picture_limits, reduced, progress);
+    if (read.end != ReadEnd::done)
+        return read;
+    QImage kept = reduced.finish();
+    if (kept.isNull())
+        return {ReadEnd::refused, QStringLiteral("there is not enough memory to keep it")};
+    picture = std::move(kept);
+    return read;
+}
 
 bool ReferencePicture::set_picture(const QImage& picture)
 {

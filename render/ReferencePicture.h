@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/ProgressSink.h"
 #include "render/MapRenderer.h"
+#include "render/PictureReader.h"
 
 #include <QImage>
 #include <QPoint>
@@ -61,6 +63,13 @@ private:
     bool shown_ = true;
     std::uint64_t revision_ = 1;
 };
+
+// Reads a picture file as the pictures read into the map are read (within the same limits, a band
+// of rows at a time: render/PictureReader.h), kept at most ReferencePicture::largest_kept pixels:
+// a larger one reduced by squares of k x k of its pixels (fewer at its right and bottom edges), k
+// the least that brings it within, each channel the squares' mean, rounded, a half up. `picture`
+// (Format_RGB32) is left alone unless it is read; a reason says why it was refused.
+PictureRead read_reference_picture(const QString& path, QImage& picture, ProgressSink& progress);
 
 // One view's drawing of the reference picture: the rows that the renderer mixes into the cells
 // as it draws them. It keeps the picture at the size it covers at the zoom drawn last where that

@@ -71,6 +71,7 @@ set(window_parts
   "ElementPalette|MapView"
   "MiniMap|MapView"
   "HeightToolBar|MapView"
+  "ReferencePictures|MapView"
   "ExportPictureAction|ExportPictureDialog"
 )
 set(window_headers "")

@@ -6,6 +6,8 @@
 #include "ui/mapview/ElementPalette.h"
 #include "ui/mapview/HeightToolBar.h"
 #include "ui/mapview/MiniMap.h"
+#include "ui/mapview/ReferencePictureDialog.h"
+#include "ui/mapview/ReferencePictures.h"
 #include "ui/widgets/EditorSession.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
@@ -112,6 +114,7 @@ MapView::MapView(EditorSession& session, QWidget* parent)
     addToolBar(height_bar_);
     build_menus(session);
     build_docks(session);
+    build_reference();
 
     connect(canvas_, &MapCanvas::pointer_over, this, [this](QPoint cell) {
         pointer_cell_ = cell;
@@ -431,6 +434,47 @@ void MapView::build_docks(EditorSession& session)
 
     view_menu_->addSeparator();
     view_menu_->addActions({palette_dock->toggleViewAction(), mini_dock->toggleViewAction()});
+}
+
+void MapView::build_reference()
+{
+    references_ = new ReferencePictures(document_, SettingsFile::program(), *this);
+    canvas_->set_reference(&references_->picture());
+    mini_map_->set_reference(&references_->picture());
+    QAction* choose = add_action("referencePicture", QStringLiteral("Reference picture\u2026"), {},
+                                 QStringLiteral("a picture under the cells to trace over, kept with the map file"));
+    QAction* shown = add_action("referenceShown", QStringLiteral("Reference picture shown"), {QKeySequence(Qt::Key_P)},
+                                QStringLiteral("shows the reference picture or puts it away"));
+    shown->setCheckable(true);
+    view_menu_->addSeparator();
+    view_menu_->addActions({choose, shown});
+    const auto show_state = [this, shown] {
+        const ReferencePicture& picture = references_->picture();
+        shown->setEnabled(!picture.empty());
+        const QSignalBlocker quiet(shown);
+        shown->setChecked(!picture.empty() && picture.shown());
+    };
+    connect(references_, &ReferencePictures::changed, this, [this, show_state] {
+        canvas_->reference_changed();
+        mini_map_->update();
+        show_state();
+    });
+    connect(references_, &ReferencePictures::told, this, &MapView::note);
+    connect(shown, &QAction::toggled, references_, &ReferencePictures::set_shown);
+    connect(choose, &QAction::triggered, this, [this] {
+        const ReferencePicture& picture = references_->picture();
+        ReferencePictureDialog::Request start;
+        start.file = references_->file();
+        if (!picture.empty()) {
+            start.whole_map = picture.cells() == MapDocument::whole_map;
+            start.cells = picture.cells();
+            start.opacity = picture.opacity();
+        }
+        ReferencePictureDialog dialog(this);
+        if (const std::optional<ReferencePictureDialog::Request> asked = dialog.ask(start))
+            references_->choose(asked->file, asked->whole_map ? MapDocument::whole_map : asked->cells, asked->opacity);
+    });
+    show_state();
 }
 
 void MapView::set_choice(ElementId element, Direction direction)

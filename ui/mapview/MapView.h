@@ -26,6 +26,7 @@ class EditorSession;
 class ElementPalette;
 class HeightToolBar;
 class MiniMap;
+class ReferencePictures;
 class PictureCache;
 
 // "Map view": the whole map in real tiles, zoomed and moved freely, where the work is done: tools
@@ -90,6 +91,8 @@ private:
     void build_choice_bar();
     void build_menus(EditorSession& session);
     void build_docks(EditorSession& session);
+    // The reference picture, under the canvas's cells and the mini-map's, and its View commands.
+    void build_reference();
     void turn(int quarter_turns);
     void show_chosen_tile();
     void show_pick(const Pick& pick, QPoint cell);
@@ -109,6 +112,7 @@ private:
     MapCanvas* canvas_ = nullptr;
     ElementPalette* palette_ = nullptr;
     MiniMap* mini_map_ = nullptr;
+    ReferencePictures* references_ = nullptr;
     QLabel* readout_ = nullptr;
     QLabel* selection_label_ = nullptr;
     QLabel* zoom_label_ = nullptr;
