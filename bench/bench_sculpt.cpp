@@ -6,7 +6,8 @@
 //    the same heights: the same 640 passes of the 3 x 3 mean over the same cells of a plain copy of
 //    the height bytes;
 //  - a repaint of a 1920 x 1080 map view at several zooms with the reference picture over the whole
-//    map at 50 %, beside the same repaint without it;
+//    map at 50 %, beside the same repaint without it; and the same after a scroll of a cell, which
+//    makes the view's rows of the picture again (no bound: told as it is);
 //  - what the reference picture keeps, in the picture and at each zoom.
 // The lines at the end give the ratios.
 
@@ -232,6 +233,34 @@ void BM_repaint_with_reference_picture(benchmark::State& state)
     keep(state, std::string("repaint with the reference picture at ") + name, "the same without", kRepaintRatioBound);
 }
 
+// The same after a scroll of a cell, alternately one way and back: the view's rows of the picture
+// made again for its new place, beside the same scrolls and repaints without the picture.
+void BM_scroll_with_reference_picture(benchmark::State& state)
+{
+    const int level = static_cast<int>(state.range(0));
+    Editor with;
+    Editor without;
+    ReferencePicture reference;
+    if (!reference.set_picture(largest_picture()))
+        std::abort();
+    reference.set_opacity(50);
+    with.canvas().set_reference(&reference);
+    with.look_at(level, 320, kRow);
+    without.look_at(level, 320, kRow);
+    const auto scroll = [](Editor& e, int& x) {
+        x = x == 320 ? 321 : 320;
+        e.canvas().centre_on(x, kRow);
+        e.surface().repaint();
+    };
+    int x_with = 320;
+    int x_without = 320;
+    bench::compare(
+        state, [&] { scroll(without, x_without); }, [&] { scroll(with, x_with); });
+    const char* name = level_name(level);
+    state.SetLabel(std::string(name) + " pixels a cell");
+    keep(state, std::string("scroll with the reference picture at ") + name, "the same without", 0);
+}
+
 // What the picture and one view's layer keep, after a repaint of the view at a few zooms.
 void BM_reference_memory(benchmark::State& state)
 {
@@ -269,6 +298,13 @@ BENCHMARK(BM_repaint_with_reference_picture)
     ->Arg(15)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_scroll_with_reference_picture)
+    ->Arg(3)
+    ->Arg(7)
+    ->Arg(10)
+    ->Arg(14)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_reference_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -284,9 +320,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    for (const Result& r : results)
-        std::printf("%-52s %5.2fx %s (bound %.1fx), %6.2f ms  %s\n", r.name.c_str(), r.ratio, r.beside, r.bound,
-                    r.operation_ms, r.ratio <= r.bound ? "met" : "MISSED");
+    for (const Result& r : results) {
+        // A ratio without a bound is told as it is.
+        if (r.bound == 0)
+            std::printf("%-52s %5.2fx %s, %6.2f ms\n", r.name.c_str(), r.ratio, r.beside, r.operation_ms);
+        else
+            std::printf("%-52s %5.2fx %s (bound %.1fx), %6.2f ms  %s\n", r.name.c_str(), r.ratio, r.beside, r.bound,
+                        r.operation_ms, r.ratio <= r.bound ? "met" : "MISSED");
+    }
     for (const std::string& line : memory_lines)
         std::printf("%s\n", line.c_str());
     return 0;
