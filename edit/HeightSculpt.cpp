@@ -75,9 +75,10 @@ QRect smoothed_heights(const ElevationMap& heights, const QRect& square, HeightB
                        std::vector<HeightPair>& out)
 {
     const QRect r = square & kWholeMap;
-    out.clear();
-    if (r.isEmpty())
+    if (r.isEmpty()) {
+        out.clear();
         return {};
+    }
     // The neighbourhoods' sums: first the three bytes of a row about each column (two at the map's
     // left and right edges), then three such row sums (two at the top and bottom). Every sum is of
     // the values before the dab, which is written after.
@@ -90,6 +91,7 @@ QRect smoothed_heights(const ElevationMap& heights, const QRect& square, HeightB
     thread_local std::vector<std::uint8_t> columns;
     row_sums.resize(static_cast<std::size_t>(width) * 2 * static_cast<std::size_t>(bottom - top + 1));
     columns.resize(static_cast<std::size_t>(width));
+    // Every value is written below: what the vector held is not cleared first.
     out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(r.height()));
     HeightPair* next = out.data();
     for (int i = 0; i < width; ++i) {
