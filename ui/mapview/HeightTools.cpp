@@ -16,7 +16,7 @@ constexpr QRect kWholeMap = MapDocument::whole_map;
 // What the height tools share: a stroke through the document from the press to the release, with
 // a dab of the brush's square at the pressed cell and at each cell the pointer enters after it,
 // so that a fast drag leaves no gaps and a pointer resting in one cell lays no more. Between
-// dabs the square under the pointer is outlined.
+// dabs, and between strokes, the square under the pointer is outlined.
 class HeightTool : public MapTool {
 public:
     using MapTool::MapTool;
@@ -56,6 +56,7 @@ public:
         stroking_ = false;
         context_.document.end_stroke();
     }
+    void hover(const std::optional<Point>& at) override { pointer_ = at ? std::optional(at->cell) : std::nullopt; }
     bool busy() const override { return stroking_; }
     QRect outline() const override { return pointer_ ? square_at(*pointer_) & kWholeMap : QRect(); }
 
@@ -71,11 +72,7 @@ protected:
     // Before the stroke ends, let go at `at`.
     virtual void finish(const Point& at) { (void)at; }
 
-    QRect square_at(QPoint cell) const
-    {
-        const int n = context_.brush_size;
-        return QRect(cell - QPoint((n - 1) / 2, (n - 1) / 2), QSize(n, n));
-    }
+    QRect square_at(QPoint cell) const { return brush_square(cell, context_.brush_size); }
     const ElevationMap& heights() const { return context_.document.state().elevation; }
     HeightByteChoice bytes() const { return context_.height_bytes; }
     // A dab's cells and their values, written and told.

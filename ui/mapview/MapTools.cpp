@@ -78,11 +78,7 @@ public:
     QRect outline() const override { return hover_ ? square_at(*hover_) & MapDocument::whole_map : QRect(); }
 
 private:
-    QRect square_at(QPoint cell) const
-    {
-        const int n = context_.brush_size;
-        return QRect(cell - QPoint((n - 1) / 2, (n - 1) / 2), QSize(n, n));
-    }
+    QRect square_at(QPoint cell) const { return brush_square(cell, context_.brush_size); }
     void paint_to(QPointF point)
     {
         std::vector<QPoint> cells = cells_on_line(last_, point);
