@@ -9,9 +9,10 @@
 //    map at 50 %, beside the same repaint without it; and the same after a scroll of a cell, which
 //    makes the view's rows of the picture again (no bound: told as it is);
 //  - what the reference picture keeps, in the picture and at each zoom.
-// The lines at the end give the ratios.
+// The lines after the table give the ratios.
 
 #include "bench/BaselineComparison.h"
+#include "bench/TargetReporter.h"
 #include "files/SettingsFile.h"
 #include "render/ReferencePicture.h"
 #include "tests/support/Fixtures.h"
@@ -43,27 +44,11 @@ constexpr double kStrokeRatioBound = 2.0;
 constexpr double kRepaintRatioBound = 1.5;
 constexpr int kBrush = 16;
 constexpr int kRow = 160;
+// The zoom levels timed: 1/4, 1, 3, 6, 16, 32, 64 and 128 pixels a cell; scrolled at 1 to 64.
+constexpr std::array kRepaintLevels{0, 3, 5, 7, 10, 12, 14, 15};
+constexpr std::array kScrollLevels{3, 7, 10, 14};
 
-struct Result {
-    std::string name;
-    double ratio = 0;
-    double operation_ms = 0;
-    const char* beside = "";
-    double bound = 0;
-};
-std::vector<Result> results;
 std::vector<std::string> memory_lines;
-
-void keep(benchmark::State& state, const std::string& name, const char* beside, double bound)
-{
-    const Result r{name, state.counters["ratio"].value, state.counters["operation_us"].value / 1000.0, beside, bound};
-    for (Result& kept : results)
-        if (kept.name == name) {
-            kept = r;
-            return;
-        }
-    results.push_back(r);
-}
 
 // The editor with a map whose neighbouring cells differ, heights that vary from cell to cell, and
 // the map view open over a view of 1920 x 1080.
@@ -180,7 +165,6 @@ void BM_smooth_stroke_640_dabs(benchmark::State& state)
     // The same heights, and a step of the history for the stroke.
     if (std::memcmp(map.data(), floor.data(), floor.size()) != 0 || document.history().stack().count() < 1)
         std::abort();
-    keep(state, "smooth stroke, 640 dabs of 16 x 16", "its floor", kStrokeRatioBound);
 }
 
 // A picture of the largest size kept, of the shape of the map, whose neighbouring pixels differ.
@@ -228,9 +212,7 @@ void BM_repaint_with_reference_picture(benchmark::State& state)
             canvas.set_reference(&reference);
             editor.surface().repaint();
         });
-    const char* name = level_name(level);
-    state.SetLabel(std::string(name) + " pixels a cell");
-    keep(state, std::string("repaint with the reference picture at ") + name, "the same without", kRepaintRatioBound);
+    state.SetLabel(std::string(level_name(level)) + " pixels a cell");
 }
 
 // The same after a scroll of a cell, alternately one way and back: the view's rows of the picture
@@ -256,9 +238,7 @@ void BM_scroll_with_reference_picture(benchmark::State& state)
     int x_without = 320;
     bench::compare(
         state, [&] { scroll(without, x_without); }, [&] { scroll(with, x_with); });
-    const char* name = level_name(level);
-    state.SetLabel(std::string(name) + " pixels a cell");
-    keep(state, std::string("scroll with the reference picture at ") + name, "the same without", 0);
+    state.SetLabel(std::string(level_name(level)) + " pixels a cell");
 }
 
 // What the picture and one view's layer keep, after a repaint of the view at a few zooms.
@@ -288,47 +268,43 @@ void BM_reference_memory(benchmark::State& state)
 
 BENCHMARK(BM_smooth_stroke_640_dabs)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_repaint_with_reference_picture)
-    ->Arg(0)
-    ->Arg(3)
-    ->Arg(5)
-    ->Arg(7)
-    ->Arg(10)
-    ->Arg(12)
-    ->Arg(14)
-    ->Arg(15)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const int level : kRepaintLevels)
+            b->Arg(level);
+    })
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_scroll_with_reference_picture)
-    ->Arg(3)
-    ->Arg(7)
-    ->Arg(10)
-    ->Arg(14)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const int level : kScrollLevels)
+            b->Arg(level);
+    })
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_reference_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The view's place is kept in a folder of this run's own.
     QTemporaryDir settings;
     SettingsFile::use_for_program(settings.filePath(QStringLiteral("quarnel.conf")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    for (const Result& r : results) {
-        // A ratio without a bound is told as it is.
-        if (r.bound == 0)
-            std::printf("%-52s %5.2fx %s, %6.2f ms\n", r.name.c_str(), r.ratio, r.beside, r.operation_ms);
-        else
-            std::printf("%-52s %5.2fx %s (bound %.1fx), %6.2f ms  %s\n", r.name.c_str(), r.ratio, r.beside, r.bound,
-                        r.operation_ms, r.ratio <= r.bound ? "met" : "MISSED");
-    }
-    for (const std::string& line : memory_lines)
-        std::printf("%s\n", line.c_str());
-    return 0;
+    return bench::run_widget_benchmarks(argc, argv, [](const bench::TargetReporter& r) {
+        bench::print_counter_ratio(r, "smooth stroke, 640 dabs of 16 x 16 / floor", "BM_smooth_stroke_640_dabs",
+                                   kStrokeRatioBound);
+        for (const int level : kRepaintLevels) {
+            const std::string what = std::string("repaint, picture at 50 %, ") + level_name(level) + " px / without";
+            bench::print_counter_ratio(r, what.c_str(),
+                                       "BM_repaint_with_reference_picture/" + std::to_string(level) + "/",
+                                       kRepaintRatioBound);
+        }
+        // A scroll makes the view's rows of the picture again: told as it is, without a bound.
+        for (const int level : kScrollLevels) {
+            const std::string what = std::string("scroll, picture at 50 %, ") + level_name(level) + " px / without";
+            bench::print_counter_ratio(r, what.c_str(),
+                                       "BM_scroll_with_reference_picture/" + std::to_string(level) + "/",
+                                       "operation_us", "baseline_us");
+        }
+        for (const std::string& line : memory_lines)
+            std::printf("%s\n", line.c_str());
+    });
 }
