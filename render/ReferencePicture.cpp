@@ -23,7 +23,9 @@ inline QRgb weighted(QRgb p, unsigned weight)
 }
 
 // The picture reduced by squares of k x k as it is decoded: the sums of one row of squares at a
-// time, written out as its last picture row passes.
+// time, written out as its last picture row passes. A sum of 32 bits holds a square's 16-bit
+// channels up to k = 256; within the pictures' limits k is at most 16 (a picture of 33,554,432 x 1),
+// and the row of sums 12 bytes a kept column.
 class ReducedColours final : public ColourSink {
 public:
     void begin(const PictureShape& shape) override
@@ -34,6 +36,8 @@ public:
         k_ = 1;
         while (up(width_, k_) * up(height_, k_) > ReferencePicture::largest_kept)
             ++k_;
+        if (k_ > 256)  // never within the pictures' limits: kept as out of memory
+            return;
         picture_ = QImage(static_cast<int>(up(width_, k_)), static_cast<int>(up(height_, k_)), QImage::Format_RGB32);
         sums_.assign(static_cast<std::size_t>(picture_.width()) * 3, 0);
         row_ = 0;
@@ -51,7 +55,7 @@ public:
             }
             const QRgba64* line = colours + static_cast<std::ptrdiff_t>(r) * count;
             for (int i = 0; i < count; ++i) {
-                std::uint64_t* sum = sums_.data() + static_cast<std::size_t>((left + i) / k_) * 3;
+                std::uint32_t* sum = sums_.data() + static_cast<std::size_t>((left + i) / k_) * 3;
                 sum[0] += line[i].red();
                 sum[1] += line[i].green();
                 sum[2] += line[i].blue();
@@ -80,7 +84,7 @@ private:
         for (int x = 0; x < picture_.width(); ++x) {
             const int columns = std::min(k_, width_ - x * k_);
             const std::uint64_t n = 257u * static_cast<std::uint64_t>(rows * columns);
-            std::uint64_t* sum = sums_.data() + static_cast<std::size_t>(x) * 3;
+            std::uint32_t* sum = sums_.data() + static_cast<std::size_t>(x) * 3;
             const auto mean = [n](std::uint64_t s) { return static_cast<int>((2 * s + n) / (2 * n)); };
             out[x] = qRgb(mean(sum[0]), mean(sum[1]), mean(sum[2]));
             sum[0] = sum[1] = sum[2] = 0;
@@ -92,7 +96,7 @@ private:
     int k_ = 1;
     int row_ = 0;
     QImage picture_;
-    std::vector<std::uint64_t> sums_;
+    std::vector<std::uint32_t> sums_;
 };
 
 }  // namespace
@@ -114,6 +118,12 @@ bool ReferencePicture::set_picture(const QImage& picture)
 {
     if (picture.isNull() || qint64{picture.width()} * picture.height() > largest_kept)
         return false;
+    // As it is read: shared, not copied.
+    if (picture.format() == QImage::Format_RGB32) {
+        picture_ = picture;
+        ++revision_;
+        return true;
+    }
     QImage opaque = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (opaque.isNull())
         return false;
