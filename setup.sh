@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 run_packages=(cmake ninja-build g++ qt6-base-dev libgif-dev libpng-dev librsvg2-bin fonts-dejavu-core
               fonts-liberation)
 test_packages=(libbenchmark-dev xvfb xauth xfonts-base clang-format git help2man desktop-file-utils appstream
-               dpkg-dev fiu-utils lintian shared-mime-info libglib2.0-bin)
+               dpkg-dev fiu-utils lintian shared-mime-info libglib2.0-bin pkgconf libxcb-damage0-dev)
 
 # The Windows build: MinGW-w64 compilers, Wine to run its tests and programs, NSIS for the
 # installer; Qt, giflib and libpng come as Debian's source packages (windows/build-libraries.sh).

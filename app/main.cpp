@@ -9,6 +9,10 @@
 
 #include <filesystem>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -49,6 +53,20 @@ void use_the_console_started_from()
 }  // namespace
 #endif
 
+namespace {
+
+// The last of start-up, after the icon: the heap it used and freed (the icon's seven sizes
+// decoded and handed on among it) goes back to the system rather than staying with the editor
+// until something needs as much again.
+void give_back_freed_heap()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
 #ifdef _WIN32
@@ -66,13 +84,14 @@ int main(int argc, char* argv[])
         return *status;
 
     QApplication app(argc, argv);
-    quarnel::set_program_identity();
+    quarnel::set_program_name();
     if (const std::optional<int> status = quarnel::cli::CommandLine::run_with_application(app.arguments(), request))
         return *status;
     const std::filesystem::path exe_dir = quarnel::std_path(QCoreApplication::applicationDirPath());
     quarnel::MainWindow window(request.tiles.isEmpty()
                                    ? quarnel::TilePictureSet::for_this_system(exe_dir)
                                    : quarnel::TilePictureSet(quarnel::std_path(QDir(request.tiles).absolutePath())));
+    quarnel::set_program_icon_after_first_frame(window, give_back_freed_heap);
     // Other windows may still be open when the main window closes; the program ends with it.
     QObject::connect(&window, &quarnel::MainWindow::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.start();

@@ -8,7 +8,7 @@ _quarnel()
     local command='' word
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
         case $word in
-        info | diff | export | import-heights)
+        info | diff | export | import-heights | import-map)
             command=$word
             break
             ;;
@@ -24,7 +24,11 @@ _quarnel()
         mapfile -t COMPREPLY < <(compgen -W '1 2 4 8 16 32 64' -- "$cur")
         return
         ;;
-    -o | --output | --png)
+    --bytes)
+        mapfile -t COMPREPLY < <(compgen -W 'first second both' -- "$cur")
+        return
+        ;;
+    -o | --output | --png | --legend)
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
@@ -34,15 +38,16 @@ _quarnel()
     case $command in
     info) options='--json --tiles --help' ;;
     diff) options='--map --heights --png --help' ;;
-    export) options='--output --scale --heights --quiet --tiles --help' ;;
+    export) options='--output --scale --heights --bytes --quiet --tiles --help' ;;
     import-heights) options='--force --quiet --help' ;;
+    import-map) options='--legend --print-legend --force --quiet --help' ;;
     *) options='--tiles --help --version' ;;
     esac
 
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     elif [[ -z $command && $COMP_CWORD -eq 1 ]]; then
-        mapfile -t COMPREPLY < <(compgen -W 'info diff export import-heights' -- "$cur"; compgen -f -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'info diff export import-heights import-map' -- "$cur"; compgen -f -- "$cur")
     else
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     fi

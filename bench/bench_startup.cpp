@@ -1,103 +1,57 @@
-// Start-up beside its floors: the editor, an empty main window of the same size in a program of
-// its own, and the editor's window rebuilt from its outline in plain Qt with nothing behind it,
-// all started as processes in turns and timed from outside to their first paint; and where the
-// editor's start-up time goes, in this process. The ratios are printed at the end.
+// Start-up as the user sees it, beside its floors. Every program is started on an X server of this
+// run's own (Xvfb) and timed from its start to the moment its first window has been painted whole,
+// as the server's DAMAGE extension shows it; the programs take turns, their order turning round
+// at each iteration:
+//  - the editor;
+//  - an empty main window of the same size, with the same menus and an empty status line;
+//  - the editor's window rebuilt from its outline in plain Qt, with nothing behind it;
+//  - the same texts, pictures and boxes drawn by one widget: the least a program does to lay this
+//    window's content out and show it, the floor the editor's start-up is held to;
+//  - a window showing a ready picture of the editor's first frame.
+// Then the memory the editor holds once it rests after start-up, beside the empty window's; and
+// what the map view adds to it with every tile decoded, beside the tiles' own bytes. The ratios
+// are printed at the end.
 
+#include "bench/FirstFrameWatch.h"
 #include "bench/TargetReporter.h"
 #include "bench/WindowOutline.h"
-#include "files/MapFile.h"
-#include "files/MessageReporter.h"
-#include "model/EditorState.h"
 #include "model/TilePictureSet.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/OverviewCanvas.h"
-#include "ui/main/ProgressBar.h"
-#include "ui/main/RectanglePanel.h"
 #include "ui/main/TilePalette.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QLineEdit>
-#include <QMainWindow>
-#include <QMenuBar>
+#include <QProcess>
 #include <QSaveFile>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace quarnel;
 
 namespace {
 
+constexpr double kStartUpBound = 1.1;
+constexpr double kMemoryBound = 1.1;
+constexpr double kMiB = 1 << 20;
+
+// The server every program of this run is started on, and the watch over its screen.
+std::unique_ptr<bench::OwnXServer> server;
+std::unique_ptr<bench::FirstFrameWatch> watch;
+
+QString bin() { return QCoreApplication::applicationDirPath(); }
+
 // The tile set the editor itself would use: the one bundled beside the executables.
-TilePictureSet tiles() { return TilePictureSet::for_this_system(QCoreApplication::applicationDirPath().toStdString()); }
-
-// Starts program with its arguments and the first-paint probe preloaded, and returns the seconds
-// from the start to its first painted window, or a negative number when it ended without painting.
-double seconds_to_first_paint(const QString& program, const QStringList& arguments = {})
-{
-    const QString bin = QCoreApplication::applicationDirPath();
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0)
-        return -1.0;
-    ::fcntl(pipe_ends[0], F_SETFD, FD_CLOEXEC);
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0)
-            environment.emplace_back(*e);
-    environment.push_back("LD_PRELOAD=" + (bin + QStringLiteral("/libquarnel_first_paint_probe.so")).toStdString());
-    environment.push_back("QUARNEL_FIRST_PAINT_FD=" + std::to_string(pipe_ends[1]));
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string path = (bin + u'/' + program).toStdString();
-    std::vector<std::string> argument_texts{path};
-    for (const QString& argument : arguments)
-        argument_texts.push_back(argument.toStdString());
-    std::vector<char*> argv;
-    for (std::string& text : argument_texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    // Both programs write their platform's complaints to the same place: nowhere.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-    ::close(pipe_ends[1]);
-    char byte = 0;
-    ssize_t got = spawned == 0 ? ::read(pipe_ends[0], &byte, 1) : -1;
-    while (got < 0 && errno == EINTR)
-        got = ::read(pipe_ends[0], &byte, 1);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    ::close(pipe_ends[0]);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1.0;
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    return got == 1 ? seconds : -1.0;
-}
+TilePictureSet tiles() { return TilePictureSet::for_this_system(bin().toStdString()); }
 
 // The editor's window as it stands after start-up, written where the same-window floor reads it.
 QString write_editor_outline(const QTemporaryDir& dir)
@@ -111,38 +65,49 @@ QString write_editor_outline(const QTemporaryDir& dir)
     return file.fileName();
 }
 
-// Start-up from process start to the first painted window, the editor beside its floors: an empty
-// main window of the same size; the same window in plain Qt with nothing behind it; and the same
-// texts and pictures drawn by one widget, the least any program showing them can do. Each is a
-// program of its own; they are started in turns, their order turning round at each iteration,
-// and timed the same way from outside.
+// The editor's first frame as the server showed it, for the ready-picture floor.
+QString write_editor_first_frame(const QTemporaryDir& dir)
+{
+    const auto frame = watch->run(bin() + QStringLiteral("/quarnel"), {}, {.picture = true});
+    const QString file = dir.filePath(QStringLiteral("first-frame.png"));
+    return frame && !frame->picture.isNull() && frame->picture.save(file) ? file : QString();
+}
+
+struct Side {
+    const char* counter;
+    QString program;
+    QStringList arguments;
+    double total = 0.0;
+};
+
 void BM_StartUp(benchmark::State& state)
 {
     const QTemporaryDir dir;
     const QString outline = dir.isValid() ? write_editor_outline(dir) : QString();
-    if (outline.isEmpty()) {
+    const QString picture = dir.isValid() ? write_editor_first_frame(dir) : QString();
+    if (outline.isEmpty() || picture.isEmpty()) {
         state.SkipWithError("the editor's window could not be written out");
         return;
     }
-    struct Side {
-        QString program;
-        QStringList arguments;
-        double total = 0.0;
+    const QString floor = bin() + QStringLiteral("/quarnel_floor_same_window");
+    std::array sides{
+        Side{"operation_us", bin() + QStringLiteral("/quarnel"), {}},
+        Side{"empty_window_us", bin() + QStringLiteral("/quarnel_floor_empty_window"), {}},
+        Side{"same_window_us", floor, {outline}},
+        Side{"baseline_us", floor, {outline, QStringLiteral("--painted")}},
+        Side{"ready_picture_us", floor, {QStringLiteral("--picture"), picture}},
     };
-    std::array<Side, 4> sides{
-        Side{QStringLiteral("quarnel"), {}}, Side{QStringLiteral("quarnel_floor_empty_window"), {}},
-        Side{QStringLiteral("quarnel_floor_same_window"), {outline}},
-        Side{QStringLiteral("quarnel_floor_same_window"), {outline, QStringLiteral("--painted")}}};
     std::size_t first = 0;
     for (auto _ : state) {
         std::array<double, sides.size()> seconds{};
         for (std::size_t turn = 0; turn < sides.size(); ++turn) {
             const std::size_t i = (first + turn) % sides.size();
-            seconds[i] = seconds_to_first_paint(sides[i].program, sides[i].arguments);
-        }
-        if (*std::min_element(seconds.begin(), seconds.end()) < 0.0) {
-            state.SkipWithError("a program ended without painting");
-            return;
+            const auto frame = watch->run(sides[i].program, sides[i].arguments);
+            if (!frame) {
+                state.SkipWithError("a program ended without showing its window");
+                return;
+            }
+            seconds[i] = frame->seconds;
         }
         state.SetIterationTime(seconds[0]);
         for (std::size_t i = 0; i < sides.size(); ++i)
@@ -150,15 +115,73 @@ void BM_StartUp(benchmark::State& state)
         first = (first + 1) % sides.size();
     }
     const auto n = static_cast<double>(state.iterations());
-    state.counters["baseline_us"] = benchmark::Counter(sides[1].total / n * 1e6);
-    state.counters["operation_us"] = benchmark::Counter(sides[0].total / n * 1e6);
-    state.counters["same_window_us"] = benchmark::Counter(sides[2].total / n * 1e6);
-    state.counters["painted_us"] = benchmark::Counter(sides[3].total / n * 1e6);
-    state.counters["ratio"] = benchmark::Counter(sides[0].total / sides[1].total);
+    for (const Side& side : sides)
+        state.counters[side.counter] = benchmark::Counter(side.total / n * 1e6);
+    state.counters["ratio"] = benchmark::Counter(sides[0].total / sides[3].total);
 }
 BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
-// Where start-up's time goes: building the window, showing it, loading the 68 thumbnails.
+// The resident memory of the editor and of the empty window once each rests after start-up, in
+// turns.
+void BM_MemoryAtRest(benchmark::State& state)
+{
+    std::array sides{Side{"operation_MiB", bin() + QStringLiteral("/quarnel"), {}},
+                     Side{"baseline_MiB", bin() + QStringLiteral("/quarnel_floor_empty_window"), {}}};
+    bool editor_first = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            Side& side = sides[static_cast<std::size_t>((turn == 0) == editor_first ? 0 : 1)];
+            const auto frame = watch->run(side.program, side.arguments, {.rest_memory = true});
+            if (!frame || frame->rest_bytes <= 0) {
+                state.SkipWithError("a program ended without showing its window");
+                return;
+            }
+            side.total += static_cast<double>(frame->rest_bytes) / kMiB;
+        }
+        editor_first = !editor_first;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    for (const Side& side : sides)
+        state.counters[side.counter] = benchmark::Counter(side.total / n);
+    state.counters["ratio"] = benchmark::Counter(sides[0].total / sides[1].total);
+}
+BENCHMARK(BM_MemoryAtRest)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// What the map view adds to the resting editor: opened on the whole map, then moved over every
+// tile at 64 pixels a cell (the tiles' own size) and at 32 and 16; beside the bytes of the tiles
+// decoded.
+void BM_MapViewMemory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), server->display());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=/nonexistent/quarnel-bench-bus"));
+        child.setProcessEnvironment(environment);
+        child.start(bin() + QStringLiteral("/quarnel_map_view_memory"),
+                    {QStringLiteral("64"), QStringLiteral("32"), QStringLiteral("16")});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            state.SkipWithError("the map view's memory could not be read");
+            return;
+        }
+        std::map<QString, double> readings;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+            if (const QList<QByteArray> f = line.split(' '); f.size() == 2)
+                readings[QString::fromLatin1(f[0])] = f[1].toDouble() / kMiB;
+        state.counters["tiles_MiB"] = readings["tiles"];
+        state.counters["view_opened_MiB"] = readings["view"] - readings["rest"];
+        state.counters["at_64_MiB"] = readings["64"] - readings["view"];
+        state.counters["then_at_32_MiB"] = readings["32"] - readings["64"];
+        state.counters["then_at_16_MiB"] = readings["16"] - readings["32"];
+        state.counters["ratio"] = benchmark::Counter((readings["64"] - readings["view"]) / readings["tiles"]);
+    }
+}
+BENCHMARK(BM_MapViewMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Where start-up's time goes, in this process: building the window, showing it, loading the 68
+// thumbnails.
 void BM_Construct(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -188,17 +211,54 @@ void BM_LoadPalette(benchmark::State& state)
 }
 BENCHMARK(BM_LoadPalette)->Name("BM_StartUpPart/load_palette")->Unit(benchmark::kMillisecond);
 
+void print_memory_lines(const bench::TargetReporter& reporter)
+{
+    const auto found = std::find_if(reporter.counters.begin(), reporter.counters.end(),
+                                    [](const auto& run) { return run.first.starts_with("BM_MapViewMemory"); });
+    if (found == reporter.counters.end() || found->second.at("tiles_MiB") <= 0.0)
+        return;
+    const std::map<std::string, double>& c = found->second;
+    const double tiles = c.at("tiles_MiB");
+    const auto line = [tiles](const char* what, double added) {
+        std::printf("%-44s %9.2f MiB / %7.2f MiB = %5.2fx (target <= 1.0x) %s\n", what, added, tiles, added / tiles,
+                    added <= tiles ? "met" : "MISSED");
+    };
+    line("map view, every tile at 64 / tiles' bytes", c.at("at_64_MiB"));
+    line("  and then at 32 and 16 / tiles' bytes", c.at("at_64_MiB") + c.at("then_at_32_MiB") + c.at("then_at_16_MiB"));
+    std::printf("  (the view opened on the whole map before: %.2f MiB)\n", c.at("view_opened_MiB"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return quarnel::bench::run_widget_benchmarks(argc, argv, [](const quarnel::bench::TargetReporter& reporter) {
-        quarnel::bench::print_counter_ratio(reporter, "start-up to first paint / empty window", "BM_StartUp", 1.2);
-        quarnel::bench::print_counter_ratio(reporter, "the same window in plain Qt / empty window", "BM_StartUp",
-                                            "same_window_us", "baseline_us");
-        quarnel::bench::print_counter_ratio(reporter, "the same drawn by one widget / empty window", "BM_StartUp",
-                                            "painted_us", "baseline_us");
-        quarnel::bench::print_counter_ratio(reporter, "start-up / the same window in plain Qt", "BM_StartUp",
-                                            "operation_us", "same_window_us");
+    // Before the application: this process builds the editor's window on the same server, so that
+    // its outline has the places and fonts the programs started there get.
+    server = std::make_unique<bench::OwnXServer>();
+    watch = std::make_unique<bench::FirstFrameWatch>(server->display());
+    if (!watch->error().isEmpty()) {
+        std::fprintf(stderr, "bench_startup: %s\n", qPrintable(watch->error()));
+        return 1;
+    }
+    setenv("DISPLAY", server->display().toLocal8Bit().constData(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const int status = bench::run_widget_benchmarks(argc, argv, [](const bench::TargetReporter& reporter) {
+        bench::print_counter_ratio(reporter, "start-up to first frame / one widget's", "BM_StartUp", kStartUpBound);
+        bench::print_counter_ratio(reporter, "start-up to first frame / empty window", "BM_StartUp", "operation_us",
+                                   "empty_window_us");
+        bench::print_counter_ratio(reporter, "the same in plain Qt / empty window", "BM_StartUp", "same_window_us",
+                                   "empty_window_us");
+        bench::print_counter_ratio(reporter, "the same drawn by one widget / empty window", "BM_StartUp", "baseline_us",
+                                   "empty_window_us");
+        bench::print_counter_ratio(reporter, "a ready picture of it / empty window", "BM_StartUp", "ready_picture_us",
+                                   "empty_window_us");
+        if (const auto sides = bench::counter_pair(reporter, "BM_MemoryAtRest", "operation_MiB", "baseline_MiB"))
+            std::printf("%-44s %9.2f MiB / %7.2f MiB = %5.2fx (target <= %.1fx) %s\n", "memory at rest / empty window",
+                        sides->first, sides->second, sides->first / sides->second, kMemoryBound,
+                        sides->first / sides->second <= kMemoryBound ? "met" : "MISSED");
+        print_memory_lines(reporter);
     });
+    watch.reset();
+    server.reset();
+    return status;
 }

@@ -1,5 +1,5 @@
 // The floor of start-up: an empty main window of the editor's size, with its two menus and an
-// empty status line, centred on the screen and shown, and nothing else. bench_main_window times it
+// empty status line, centred on the screen and shown, and nothing else. bench_startup times it
 // beside the editor.
 
 #include <QApplication>

@@ -5,7 +5,9 @@
 // empty window is what showing this content costs in Qt, whoever writes the program.
 //
 // With --painted, the controls are not widgets at all: one widget draws every text, picture and
-// box itself, which is the least a program can do to show these pixels.
+// box itself, which is the least a program can do to lay these texts and pictures out. With
+// --picture FILE in place of the outline, a window of the picture's size shows the picture: the
+// editor's first frame, ready made, is what no program showing it can go below.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,11 +137,40 @@ protected:
     }
 };
 
+// A ready picture of a whole window, shown as its only content.
+class ReadyPicture final : public QWidget {
+public:
+    explicit ReadyPicture(const QString& file) : picture_(file) { resize(picture_.size()); }
+    bool loaded() const { return !picture_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawPixmap(0, 0, picture_); }
+
+private:
+    QPixmap picture_;
+};
+
+void show_centred(QWidget& window)
+{
+    window.setGeometry(
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
+    window.show();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--picture") == 0) {
+        ReadyPicture window(QString::fromLocal8Bit(argv[2]));
+        if (!window.loaded()) {
+            std::fprintf(stderr, "quarnel_floor_same_window: cannot read the picture %s\n", argv[2]);
+            return 1;
+        }
+        show_centred(window);
+        return app.exec();
+    }
     QFile file(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "quarnel_floor_same_window: cannot read the outline %s: %s\n", qPrintable(file.fileName()),
@@ -204,8 +235,6 @@ int main(int argc, char* argv[])
         }
     }
     window.resize(size);
-    window.setGeometry(
-        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
-    window.show();
+    show_centred(window);
     return app.exec();
 }

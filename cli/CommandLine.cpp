@@ -101,7 +101,7 @@ const std::vector<CommandRow>& commands()
          run_diff,
          2},
         {"export",
-         "[--scale N] [--heights] [--quiet] [--tiles DIR] -o OUT.png FILE [FILE]",
+         "[--scale N] [--heights [--bytes WHICH]] [--quiet] [--tiles DIR] -o OUT.png FILE [FILE]",
          "FILE [FILE]",
          1,
          2,
@@ -112,8 +112,13 @@ const std::vector<CommandRow>& commands()
           {{"scale"}, "N", "Pixels a cell, 1 to 64: 1 draws overview colours, 2 and more the tiles. 1 by default."},
           {{"heights"},
            {},
-           "Write the first height bytes of the height file as an 8-bit grey picture of 640 x 320 instead; "
-           "the height file may then stand alone."},
+           "Write the height bytes of the height file as a grey picture of 640 x 320 instead, the first "
+           "bytes unless --bytes says otherwise; the height file may then stand alone."},
+          {{"bytes"},
+           "WHICH",
+           "With --heights: first (the default) or second writes those bytes as an 8-bit grey picture, both "
+           "writes both as a 16-bit grey picture, the first byte high and the second low, which "
+           "import-heights reads back into both bytes as they were."},
           quiet_option(),
           tiles_option()},
          run_export},
@@ -124,11 +129,36 @@ const std::vector<CommandRow>& commands()
          2,
          "Write the height file HEIGHTS from a grey picture of any size stretched over the 640 x 320 cells: "
          "each cell takes the mean brightness of its part of the picture (a colour picture counts by its "
-         "luma, 0.299 R + 0.587 G + 0.114 B) in both of its height bytes. PICTURE - reads the picture from "
+         "luma, 0.299 R + 0.587 G + 0.114 B) in both of its height bytes. A picture of 16-bit grey holds "
+         "both bytes, the mean's high byte the first and its low byte the second, as export --heights "
+         "--bytes both writes them. PICTURE - reads the picture from "
          "standard input. HEIGHTS is saved as the editor saves: the new file replaces the old one only once "
          "it is whole. A file there that is no height file, such as a map, is written over only with --force.",
          {{{"force"}, {}, "Write HEIGHTS even where a file of another kind stands."}, quiet_option()},
          run_import_heights},
+        {"import-map",
+         "[--legend FILE] [--force] [--quiet] PICTURE MAP | --print-legend [--legend FILE]",
+         "PICTURE MAP",
+         0,
+         2,
+         "Write the map file MAP from a picture of any size stretched over the 640 x 320 cells, as "
+         "import-heights stretches it: each cell takes the mean colour of its part of the picture, and then "
+         "the row of the legend whose colour is nearest to it (the least sum of the squares of the differences "
+         "of red, green and blue; of two as near, the earlier row). A legend is a text file, one row a line: a "
+         "colour #RRGGBB, an element 1 to 68 and a direction N, E, S or W, such as \"#0000C0 68 N\"; \"# \" "
+         "begins a comment. It holds at most 1,024 rows, of lines of at most 1,000 bytes. Without --legend, "
+         "the default legend has a row for each colour of the overview, the lowest element of that colour "
+         "facing N, so that a picture written by export --scale 1 gives those elements back. PICTURE - reads "
+         "the picture from standard input. MAP is saved as the editor saves; a file there that is no map "
+         "file, such as a height file, is written over only with --force.",
+         {{{"legend"}, "FILE", "Take the legend from FILE; - reads it from standard input."},
+          {{"print-legend"},
+           {},
+           "Write the legend (the default one, or the one --legend reads) to standard output, to start a "
+           "legend of one's own from, and write no map."},
+          {{"force"}, {}, "Write MAP even where a file of another kind stands."},
+          quiet_option()},
+         run_import_map},
     };
     return rows;
 }

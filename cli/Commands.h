@@ -13,5 +13,6 @@ int run_info(const QCommandLineParser& options, const QStringList& files, Consol
 int run_diff(const QCommandLineParser& options, const QStringList& files, Console& console);
 int run_export(const QCommandLineParser& options, const QStringList& files, Console& console);
 int run_import_heights(const QCommandLineParser& options, const QStringList& files, Console& console);
+int run_import_map(const QCommandLineParser& options, const QStringList& files, Console& console);
 
 }  // namespace quarnel::cli

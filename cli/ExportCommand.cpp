@@ -31,6 +31,22 @@ int run_export(const QCommandLineParser& options, const QStringList& files, Cons
         console.error(QStringLiteral("--heights writes one pixel a cell; it takes no --scale"));
         return exit_usage;
     }
+    HeightPictureBytes bytes = HeightPictureBytes::first;
+    if (options.isSet(QStringLiteral("bytes"))) {
+        const QString which = options.value(QStringLiteral("bytes"));
+        if (!heights) {
+            console.error(QStringLiteral("--bytes chooses the height bytes that --heights writes; it needs --heights"));
+            return exit_usage;
+        }
+        if (which == QLatin1String("second"))
+            bytes = HeightPictureBytes::second;
+        else if (which == QLatin1String("both"))
+            bytes = HeightPictureBytes::both;
+        else if (which != QLatin1String("first")) {
+            console.error(QStringLiteral("--bytes takes first, second or both, not \"%1\"").arg(which));
+            return exit_usage;
+        }
+    }
     // A file beside the one drawn is read too, so that a broken one is not passed over in silence.
     GameFiles told;
     if (const QString wrong = tell_apart(files, told); !wrong.isEmpty()) {
@@ -62,10 +78,10 @@ int run_export(const QCommandLineParser& options, const QStringList& files, Cons
     if (to_output) {
         QFile out;
         written = open_standard_output(out)
-                  && (heights ? write_heights_picture(out, name, state.elevation, progress, messages)
+                  && (heights ? write_heights_picture(out, name, state.elevation, bytes, progress, messages)
                               : write_map_picture(out, name, state.terrain, renderer, scale, progress, messages));
     } else {
-        written = heights ? export_heights_picture(output, state.elevation, progress, messages)
+        written = heights ? export_heights_picture(output, state.elevation, bytes, progress, messages)
                           : export_map_picture(output, state.terrain, renderer, scale, progress, messages);
     }
     return written ? exit_success : exit_failure;

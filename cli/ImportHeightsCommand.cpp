@@ -1,36 +1,10 @@
 #include "cli/Commands.h"
 #include "cli/InputFiles.h"
-#include "cli/ProgressLine.h"
 #include "cli/StandardStreams.h"
 #include "files/ElevationFile.h"
-#include "files/FileSystem.h"
-#include "files/GameFileKind.h"
 #include "render/HeightsFromPicture.h"
 
 namespace quarnel::cli {
-
-namespace {
-
-// A file that is there and is no height file (a map, say) is kept from being written over by
-// mistake; --force writes it all the same.
-bool refuse_other_kind(const QString& heights, const QCommandLineParser& options, Console& console)
-{
-    if (options.isSet(QStringLiteral("force")) || !file_stamp(heights))
-        return false;
-    const GameFileGuess guess = game_file_kind(heights);
-    if (guess.kind == GameFileKind::heights)
-        return false;
-    const QString what
-        = QStringLiteral("%1 of %2 bytes")
-              .arg(guess.kind == GameFileKind::unknown ? QStringLiteral("a file") : kind_name(guess.kind),
-                   grouped_count(size_of(heights)));
-    console.error(QStringLiteral("\"%1\" is %2, not a height file; import-heights writes %3 bytes of heights over "
-                                 "it only with --force")
-                      .arg(shown(heights), what, grouped_count(elevation_file_size)));
-    return true;
-}
-
-}  // namespace
 
 int run_import_heights(const QCommandLineParser& options, const QStringList& files, Console& console)
 {
@@ -39,28 +13,22 @@ int run_import_heights(const QCommandLineParser& options, const QStringList& fil
     const bool from_input = is_standard_stream(picture);
     if (!from_input && refuse_overwriting_input(heights, {picture}, console))
         return exit_failure;
-    if (refuse_other_kind(heights, options, console))
+    if (refuse_other_kind(heights, GameFileKind::heights, QStringLiteral("import-heights"), options, console))
         return exit_failure;
     EditorState state;
-    ConsoleReporter messages(console);
-    {
-        const QString name = from_input ? standard_input_name() : picture;
-        ProgressLine progress(console, QStringLiteral("reading \"%1\"").arg(shown(name)), options);
-        if (from_input) {
-            QString reason;
-            const std::optional<QByteArray> bytes = read_standard_input(height_picture_limits.file_bytes, reason);
-            if (!bytes) {
-                console.error(QStringLiteral("Cannot read the picture \"%1\": %2").arg(name, reason));
-                return exit_failure;
-            }
-            if (!heights_from_picture_data(*bytes, name, state.elevation, progress, messages))
-                return exit_failure;
-        } else if (!heights_from_picture(picture, state.elevation, progress, messages)) {
-            return exit_failure;
-        }
-    }
+    const bool read = read_picture_argument(
+        picture, options, console,
+        [&](const QString& path, ProgressSink& progress, MessageReporter& messages) {
+            return heights_from_picture(path, state.elevation, progress, messages);
+        },
+        [&](const QByteArray& bytes, const QString& name, ProgressSink& progress, MessageReporter& messages) {
+            return heights_from_picture_data(bytes, name, state.elevation, progress, messages);
+        });
+    if (!read)
+        return exit_failure;
     // The editor's own save: a temporary file that replaces the old one once it is whole.
     NullProgressSink saving;
+    ConsoleReporter messages(console);
     return write_elevation_file(heights, state, saving, messages) ? exit_success : exit_failure;
 }
 

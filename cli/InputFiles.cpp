@@ -1,8 +1,11 @@
 #include "cli/InputFiles.h"
 
+#include "cli/ProgressLine.h"
+#include "cli/StandardStreams.h"
 #include "files/ElevationFile.h"
 #include "files/FileSystem.h"
 #include "files/MapFile.h"
+#include "render/PictureReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,6 +74,45 @@ bool refuse_overwriting_input(const QString& output, const QStringList& inputs, 
             return true;
         }
     return false;
+}
+
+bool refuse_other_kind(const QString& path, GameFileKind kind, const QString& command,
+                       const QCommandLineParser& options, Console& console)
+{
+    if (options.isSet(QStringLiteral("force")) || !file_stamp(path))
+        return false;
+    const GameFileGuess guess = game_file_kind(path);
+    if (guess.kind == kind)
+        return false;
+    const QString what
+        = QStringLiteral("%1 of %2 bytes")
+              .arg(guess.kind == GameFileKind::unknown ? QStringLiteral("a file") : kind_name(guess.kind),
+                   grouped_count(size_of(path)));
+    const bool map = kind == GameFileKind::map;
+    console.error(QStringLiteral("\"%1\" is %2, not %3; %4 writes %5 bytes of %6 over it only with --force")
+                      .arg(shown(path), what, kind_name(kind), command,
+                           grouped_count(map ? map_file_size : elevation_file_size),
+                           map ? QStringLiteral("terrain") : QStringLiteral("heights")));
+    return true;
+}
+
+bool read_picture_argument(const QString& picture, const QCommandLineParser& options, Console& console,
+                           const PictureFromFile& from_file, const PictureFromBytes& from_bytes)
+{
+    ConsoleReporter messages(console);
+    if (!is_standard_stream(picture)) {
+        ProgressLine progress(console, QStringLiteral("reading \"%1\"").arg(shown(picture)), options);
+        return from_file(picture, progress, messages);
+    }
+    const QString name = standard_input_name();
+    ProgressLine progress(console, QStringLiteral("reading \"%1\"").arg(name), options);
+    QString reason;
+    const std::optional<QByteArray> bytes = read_standard_input(map_picture_limits.file_bytes, reason);
+    if (!bytes) {
+        console.error(QStringLiteral("Cannot read the picture \"%1\": %2").arg(name, reason));
+        return false;
+    }
+    return from_bytes(*bytes, name, progress, messages);
 }
 
 TilePictureSet tile_set(const QString& folder)

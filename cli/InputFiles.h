@@ -3,9 +3,13 @@
 #include "cli/Console.h"
 #include "files/GameFileKind.h"
 #include "model/EditorState.h"
+#include "model/ProgressSink.h"
 #include "model/TilePictureSet.h"
 
+#include <QCommandLineParser>
 #include <QString>
+
+#include <functional>
 
 namespace quarnel::cli {
 
@@ -32,6 +36,21 @@ qint64 size_of(const QString& path);
 // Refuses, with a message, an output path that names one of the inputs: a command never changes
 // a file it reads.
 bool refuse_overwriting_input(const QString& output, const QStringList& inputs, Console& console);
+
+// A file that is there and is not of the kind a command writes (a map where heights are to go,
+// a file of no kind) is kept from being written over by mistake, with a message; --force writes
+// it all the same.
+bool refuse_other_kind(const QString& path, GameFileKind kind, const QString& command,
+                       const QCommandLineParser& options, Console& console);
+
+// The picture an import reads: the file named, or with "-" all of standard input (within the
+// pictures' file limit), read by `from_file` or `from_bytes` with the command's progress line.
+// False once either failed, which they tell, or standard input could not be read, which is told.
+using PictureFromFile = std::function<bool(const QString& path, ProgressSink& progress, MessageReporter& messages)>;
+using PictureFromBytes = std::function<bool(const QByteArray& bytes, const QString& name, ProgressSink& progress,
+                                            MessageReporter& messages)>;
+bool read_picture_argument(const QString& picture, const QCommandLineParser& options, Console& console,
+                           const PictureFromFile& from_file, const PictureFromBytes& from_bytes);
 
 // The tile set: the folder given with --tiles, or the editor's own lookup.
 TilePictureSet tile_set(const QString& folder);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace quarnel {
 
@@ -156,6 +157,26 @@ void MapDocument::replace_heights(const QString& caption, ElevationMap heights)
                               [&] { state_.elevation = std::move(heights); });
     measure_saved({.heights = HeightBytes::Both});
     emit cells_changed(whole_map, kHeights);
+}
+
+QRect MapDocument::replace_terrain(const QString& caption, const TerrainMap& terrain, const CellSet* within)
+{
+    const TerrainCell* now = state_.terrain.cells().data();
+    const TerrainCell* next = terrain.cells().data();
+    const auto differs = [&](std::uint32_t i) { return CellWord::of(now[i]) != CellWord::of(next[i]); };
+    Changes changes;
+    if (within == nullptr)
+        note_changes(changes.runs, {0, TerrainMap::cell_count}, differs);
+    else
+        for (const CellSet::Run& run : within->runs())
+            note_changes(changes.runs, run, differs);
+    changes.parts.terrain = true;
+    return make_changes(caption, std::move(changes), [&](const auto& runs, const auto&) {
+        TerrainCell* into = state_.terrain.cells().data();
+        for (const CellSet::Run& run : runs)
+            std::memcpy(static_cast<void*>(into + run.begin), next + run.begin,
+                        (run.end - run.begin) * sizeof(TerrainCell));
+    });
 }
 
 bool MapDocument::open_map(const QString& path, ProgressSink& progress, MessageReporter& messages)

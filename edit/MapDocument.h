@@ -43,8 +43,8 @@ struct ChangedParts {
 // reference.
 //
 // Every change of cells or heights goes through it: the rectangle panel's and the zoomed
-// editor's apply, the map view's tools, New map, the file reads, heights from a picture, undo and
-// redo (also undo and redo run on the history's own stack). Each change tells, from inside the
+// editor's apply, the map view's tools, New map, the file reads, heights and terrain from a
+// picture, undo and redo (also undo and redo run on the history's own stack). Each change tells, from inside the
 // write and once, cells_changed with the cells it wrote (a rectangle round them) and what of them;
 // a change that writes no cell tells nothing. files_changed tells that the files named or their
 // saved flags changed. A view subscribes itself when it is given the document and reads the
@@ -94,6 +94,10 @@ public:
     void new_map(ProgressSink& progress);
     // Every height byte from elsewhere (a picture read), one step.
     void replace_heights(const QString& caption, ElevationMap heights);
+    // The terrain of `terrain` (a picture read) on every cell, or, given `within`, on those cells
+    // alone: one step for the cells whose terrain it changes, told once for exactly those; none
+    // when it changes nothing. Returns the bounds of the cells changed.
+    QRect replace_terrain(const QString& caption, const TerrainMap& terrain, const CellSet* within = nullptr);
 
     // The file layer's reads and saves of the two files, with its result. A read is one step; a
     // read or save that is done names the file, and is what the saved flags are measured against

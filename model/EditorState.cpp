@@ -13,8 +13,7 @@ constexpr std::uint8_t kSeaCode = 130;
 void EditorState::mark_map_empty(ProgressSink& progress)
 {
     progress.set_maximum(205000.0f);
-    for (int y = 1; y <= TerrainMap::height; ++y)
-        terrain.cell(1, y).picture = PictureRef::empty_mark();
+    terrain.mark_rows_empty();
     // The value is 1 after every row: the bar stays at its start.
     progress.set_values(1, 0, TerrainMap::height);
 }
@@ -22,8 +21,9 @@ void EditorState::mark_map_empty(ProgressSink& progress)
 void EditorState::clear_elevation(ProgressSink& progress)
 {
     progress.set_maximum(410000.0f);
-    auto bytes = elevation.bytes();
-    std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+    // Fresh zeroed bytes in place of the old: no byte is written, so none takes memory until a
+    // height is set.
+    elevation = ElevationMap();
     // One value per byte, 1 to 409,600, reported as one run: the bytes were zeroed at once.
     progress.set_values(1, 1, ElevationMap::byte_count);
 }

@@ -81,7 +81,7 @@ constexpr std::array<ElementCatalogue::Row, ElementCatalogue::element_count> kRo
 }};
 // clang-format on
 
-std::array<std::string_view, ElementCatalogue::picture_name_count + 2> build_texts()
+constexpr std::array<std::string_view, ElementCatalogue::picture_name_count + 2> build_texts()
 {
     std::array<std::string_view, ElementCatalogue::picture_name_count + 2> texts{};
     texts[PictureRef::empty_index] = "";
@@ -100,7 +100,7 @@ std::array<std::string_view, ElementCatalogue::picture_name_count + 2> build_tex
     return texts;
 }
 
-std::array<Colour, ElementCatalogue::colour_count> build_colours()
+constexpr std::array<Colour, ElementCatalogue::colour_count> build_colours()
 {
     std::array<Colour, ElementCatalogue::colour_count> colours{};  // colours[0] is 0
     std::size_t n = 1;
@@ -116,28 +116,55 @@ std::array<Colour, ElementCatalogue::colour_count> build_colours()
     return colours;
 }
 
-std::uint8_t colour_index(Colour colour)
+// Worked out when the program is built: the searches below take the catalogue's every name
+// through the table, a fifth of a millisecond at each start otherwise.
+constexpr auto kTexts = build_texts();
+constexpr auto kColours = build_colours();
+
+constexpr std::uint8_t colour_index(Colour colour)
 {
-    const auto& colours = ElementCatalogue::colour_values();
-    return static_cast<std::uint8_t>(std::find(colours.begin(), colours.end(), colour) - colours.begin());
+    return static_cast<std::uint8_t>(std::find(kColours.begin(), kColours.end(), colour) - kColours.begin());
 }
 
-std::uint16_t picture_index(std::string_view name)
+constexpr std::uint16_t picture_index(std::string_view name)
 {
-    const auto& texts = ElementCatalogue::picture_texts();
-    auto it = std::find(texts.begin() + 2, texts.end(), name);
-    return static_cast<std::uint16_t>(it - texts.begin());
+    return static_cast<std::uint16_t>(std::find(kTexts.begin() + 2, kTexts.end(), name) - kTexts.begin());
 }
+
+struct Tables {
+    std::array<std::array<CatalogueEntry, ElementCatalogue::element_count + 1>, ElementCatalogue::direction_count + 1>
+        entries{};
+    std::array<CodeMatch, 256> by_code{};
+};
+
+constexpr Tables build_tables()
+{
+    Tables t;
+    for (const ElementCatalogue::Row& row : kRows) {
+        for (Direction d = 1; d <= ElementCatalogue::direction_count; ++d) {
+            const auto i = static_cast<std::size_t>(d - 1);
+            t.entries[static_cast<std::size_t>(d)][static_cast<std::size_t>(row.element)]
+                = CatalogueEntry{row.codes[i], PictureRef::from_index(picture_index(row.pictures[i])), row.colour,
+                                 ColourRef::from_index(colour_index(row.colour))};
+        }
+    }
+    // Filled in the linear search's order, keeping the first match, so the table answers as the search would.
+    for (ElementId e = 1; e <= ElementCatalogue::element_count; ++e)
+        for (Direction d = 1; d <= ElementCatalogue::direction_count; ++d) {
+            CodeMatch& slot = t.by_code[t.entries[static_cast<std::size_t>(d)][static_cast<std::size_t>(e)].code];
+            if (slot.element == 0)
+                slot = CodeMatch{e, d};
+        }
+    return t;
+}
+
+constexpr Tables kTables = build_tables();
 
 }  // namespace
 
 Colour ColourRef::value() const { return ElementCatalogue::colour_values()[index_]; }
 
-const std::array<Colour, ElementCatalogue::colour_count>& ElementCatalogue::colour_values()
-{
-    static const auto colours = build_colours();
-    return colours;
-}
+const std::array<Colour, ElementCatalogue::colour_count>& ElementCatalogue::colour_values() { return kColours; }
 
 std::string_view PictureRef::text() const { return ElementCatalogue::picture_texts()[index_]; }
 
@@ -145,8 +172,7 @@ const std::array<ElementCatalogue::Row, ElementCatalogue::element_count>& Elemen
 
 const std::array<std::string_view, ElementCatalogue::picture_name_count + 2>& ElementCatalogue::picture_texts()
 {
-    static const auto texts = build_texts();
-    return texts;
+    return kTexts;
 }
 
 const std::array<std::string_view, ElementCatalogue::picture_name_count>& ElementCatalogue::picture_names()
@@ -159,24 +185,7 @@ const std::array<std::string_view, ElementCatalogue::picture_name_count>& Elemen
     return names;
 }
 
-ElementCatalogue::ElementCatalogue()
-{
-    for (const Row& row : kRows) {
-        for (Direction d = 1; d <= direction_count; ++d) {
-            const auto i = static_cast<std::size_t>(d - 1);
-            entries_[static_cast<std::size_t>(d)][static_cast<std::size_t>(row.element)]
-                = CatalogueEntry{row.codes[i], PictureRef::from_index(picture_index(row.pictures[i])), row.colour,
-                                 ColourRef::from_index(colour_index(row.colour))};
-        }
-    }
-    // Filled in the linear search's order, keeping the first match, so the table answers as the search would.
-    for (ElementId e = 1; e <= element_count; ++e)
-        for (Direction d = 1; d <= direction_count; ++d) {
-            CodeMatch& slot = by_code_[entry(d, e).code];
-            if (slot.element == 0)
-                slot = CodeMatch{e, d};
-        }
-}
+ElementCatalogue::ElementCatalogue() : entries_(kTables.entries), by_code_(kTables.by_code) {}
 
 std::int16_t ElementCatalogue::alias_of(std::int16_t element)
 {

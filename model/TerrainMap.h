@@ -2,12 +2,13 @@
 
 #include "model/ElementCatalogue.h"
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <span>
-#include <vector>
 
 namespace quarnel {
 
@@ -56,27 +57,66 @@ private:
 };
 
 // 320 rows of 640 cells; cell (x, y) is column x (1 west .. 640 east) of row y (1 top .. 320 bottom).
+//
+// The cells are taken zeroed from the system (calloc), every one a TerrainCell{}, and the system
+// hands out pages of a block this large untouched until they are written. Start-up's empty marks
+// in column 1 would touch every page, a mark in each row; on a map not yet written they are kept
+// as a note instead, which the cells read one by one show, and written into the cells at the
+// first write or the first look at all the cells together. A map no one has worked on takes no
+// memory. Reads may come from several threads at once; a write, as ever, from one at a time.
 class TerrainMap {
 public:
     static constexpr int width = 640;
     static constexpr int height = 320;
     static constexpr int cell_count = width * height;
 
-    TerrainMap() : cells_(cell_count) {}
+    TerrainMap();
+    TerrainMap(const TerrainMap& other);
+    TerrainMap& operator=(const TerrainMap& other);
+    TerrainMap(TerrainMap&& other) noexcept;
+    TerrainMap& operator=(TerrainMap&& other) noexcept;
+    ~TerrainMap();
 
-    TerrainCell& cell(int x, int y) { return cells_[index(x, y)]; }
-    const TerrainCell& cell(int x, int y) const { return cells_[index(x, y)]; }
+    TerrainCell& cell(int x, int y) { return writable()[index(x, y)]; }
+    const TerrainCell& cell(int x, int y) const
+    {
+        if (x == 1 && marks_noted_.load(std::memory_order_acquire)) [[unlikely]]
+            return marked_;
+        return cells_[index(x, y)];
+    }
 
     // Row by row from the top, as the map file lays them out.
-    std::span<TerrainCell> cells() { return cells_; }
-    std::span<const TerrainCell> cells() const { return cells_; }
+    std::span<TerrainCell> cells() { return {writable(), cell_count}; }
+    std::span<const TerrainCell> cells() const
+    {
+        write_marks();
+        return {cells_, cell_count};
+    }
+
+    // The empty mark as the picture of column 1 in every row, the rest of each cell as it was.
+    void mark_rows_empty();
 
 private:
+    // What column 1 holds while the marks are a note: a cell never written, with the mark.
+    static constexpr TerrainCell marked_{.code = 0, .colour_ref = ColourRef(), .picture = PictureRef::empty_mark()};
+
     static std::size_t index(int x, int y)
     {
         return static_cast<std::size_t>(y - 1) * width + static_cast<std::size_t>(x - 1);
     }
-    std::vector<TerrainCell> cells_;
+    TerrainCell* writable()
+    {
+        if (marks_noted_.load(std::memory_order_relaxed)) [[unlikely]]
+            write_marks();
+        written_ = true;
+        return cells_;
+    }
+    void write_marks() const;
+
+    TerrainCell* cells_ = nullptr;
+    mutable bool written_ = false;  // a cell may hold something other than TerrainCell{}
+    mutable std::atomic<bool> marks_noted_{false};
+    mutable std::mutex marking_;
 };
 
 }  // namespace quarnel

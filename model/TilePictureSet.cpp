@@ -136,13 +136,14 @@ fs::path TilePictureSet::resolve_in_look(std::string_view path_text) const
         resolved_generations_ = generations;
     }
     if (const auto kept = resolved_.find(path_text); kept != resolved_.end())
-        return kept->second;
+        return fs::path(kept->second);
     // Bounded by the names a map can name; a flood of others starts afresh.
     constexpr std::size_t kMaxKept = 4096;
     if (resolved_.size() >= kMaxKept)
         resolved_.clear();
-    return resolved_.emplace(std::string(path_text), child_ignoring_case(folder.folder, *folder.index, name))
-        .first->second;
+    fs::path file = child_ignoring_case(folder.folder, *folder.index, name);
+    resolved_.emplace(std::string(path_text), file.native());
+    return file;
 }
 
 const TilePictureSet::FolderInLook& TilePictureSet::folder_in_look(std::string_view folder_text) const

@@ -74,12 +74,13 @@ private:
     mutable std::vector<FolderInLook> folders_in_look_;
     mutable std::uint64_t folders_look_ = 0;
     // The local files found for path texts, kept while no folder's index has changed since: the
-    // zoomed editor asks for the same 25 names again at every step.
+    // zoomed editor asks for the same 25 names again at every step. Kept as their text: a path
+    // holds each of its parts besides, ten times the text, for every tile of the set.
     struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    mutable std::unordered_map<std::string, std::filesystem::path, TextHash, std::equal_to<>> resolved_;
+    mutable std::unordered_map<std::string, std::filesystem::path::string_type, TextHash, std::equal_to<>> resolved_;
     mutable std::uint64_t resolved_generations_ = 0;  // the indexes' generations, summed, when kept
 };
 

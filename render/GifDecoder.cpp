@@ -12,17 +12,28 @@ namespace quarnel {
 namespace {
 
 struct Source {
-    QIODevice& device;
-    bool ended = false;  // the file ended before giflib had what it asked for
-    QString failure;     // the device's reason for a failed read
+    QIODevice* device = nullptr;  // null: the bytes
+    QByteArrayView bytes = {};
+    qsizetype at = 0;      // in the bytes
+    bool ended = false;    // the file ended before giflib had what it asked for
+    QString failure = {};  // the device's reason for a failed read
 };
 
 int read_from(GifFileType* gif, GifByteType* into, int count)
 {
     auto& source = *static_cast<Source*>(gif->UserData);
-    const qint64 got = source.device.read(reinterpret_cast<char*>(into), count);
+    // giflib asks for a few bytes at a time (three a colour of the table): from memory they are
+    // copied, as a device's read would cost far more than the copy.
+    if (source.device == nullptr) {
+        const qsizetype got = std::clamp<qsizetype>(source.bytes.size() - source.at, 0, std::max(count, 0));
+        std::copy_n(source.bytes.data() + source.at, got, reinterpret_cast<char*>(into));
+        source.at += got;
+        source.ended = source.ended || got < count;
+        return static_cast<int>(got);
+    }
+    const qint64 got = source.device->read(reinterpret_cast<char*>(into), count);
     if (got < 0)
-        source.failure = source.device.errorString();
+        source.failure = source.device->errorString();
     else if (got < count)
         source.ended = true;
     return static_cast<int>(std::max<qint64>(got, 0));
@@ -64,12 +75,9 @@ QRgb entry(const ColorMapObject* map, int index)
     return qRgb(c.Red, c.Green, c.Blue);
 }
 
-}  // namespace
-
-GifPicture decode_gif(QIODevice& device, const GifLimits& limits)
+GifPicture decode(Source& source, const GifLimits& limits)
 {
     GifPicture result;
-    Source source{device, false, {}};
     int error = 0;
     const std::unique_ptr<GifFileType, Closer> gif(DGifOpen(&source, read_from, &error));
     if (!gif) {
@@ -167,6 +175,20 @@ GifPicture decode_gif(QIODevice& device, const GifLimits& limits)
         }
     }
     return result;
+}
+
+}  // namespace
+
+GifPicture decode_gif(QIODevice& device, const GifLimits& limits)
+{
+    Source source{.device = &device};
+    return decode(source, limits);
+}
+
+GifPicture decode_gif(QByteArrayView bytes, const GifLimits& limits)
+{
+    Source source{.bytes = bytes};
+    return decode(source, limits);
 }
 
 }  // namespace quarnel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QImage>
 #include <QString>
@@ -29,5 +30,7 @@ struct GifPicture {
 
 // Reads the GIF from the device's current position.
 GifPicture decode_gif(QIODevice& device, const GifLimits& limits);
+// The same from a whole file's bytes.
+GifPicture decode_gif(QByteArrayView bytes, const GifLimits& limits);
 
 }  // namespace quarnel

@@ -14,11 +14,12 @@ namespace quarnel {
 // brightness of the part of the picture it covers (the picture stretched over 640 x 320 cells,
 // pixels shared between cells counted by the share each cell has of them), rounded to the nearest
 // of 0 to 255; a colour picture counts by its luma, (299 R + 587 G + 114 B) / 1000, and
-// transparency is ignored. Both height bytes of a cell take the value.
+// transparency is ignored. Both height bytes of a cell take the value. A picture of 16-bit grey
+// samples holds both bytes at once: the mean sample rounded to the nearest of 0 to 65,535, its
+// high byte the first height byte and its low byte the second, as the 16-bit height picture the
+// export writes.
 
-// What a height picture may be: the file at most 256 MiB, the picture at most 32 Mi pixels
-// (8,192 x 4,096).
-inline constexpr PictureLimits height_picture_limits{256 * 1024 * 1024, 32 * 1024 * 1024};
+inline constexpr PictureLimits height_picture_limits = map_picture_limits;
 
 // Reads the picture a band of rows at a time (read_picture_luma) and gives the heights it stands
 // for; heights is left alone on a failure, which is reported as "Cannot read the picture "path":

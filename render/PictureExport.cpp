@@ -37,13 +37,15 @@ template <typename Write> bool save_with(const QString& path, MessageReporter& m
 
 bool write_whole_picture(QIODevice& device, const QString& name, const QImage& picture, MessageReporter& messages)
 {
-    const bool grey = picture.format() == QImage::Format_Grayscale8;
-    const QImage rows = grey ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const PngBandWriter::Kind kind = picture.format() == QImage::Format_Grayscale8    ? PngBandWriter::Kind::Grey
+                                     : picture.format() == QImage::Format_Grayscale16 ? PngBandWriter::Kind::Grey16
+                                                                                      : PngBandWriter::Kind::Rgb;
+    const QImage rows = kind != PngBandWriter::Kind::Rgb ? picture : picture.convertToFormat(QImage::Format_RGB32);
     if (rows.isNull()) {
         report_save_failure(messages, name, QStringLiteral("out of memory"));
         return false;
     }
-    PngBandWriter png(device, rows.width(), rows.height(), grey ? PngBandWriter::Kind::Grey : PngBandWriter::Kind::Rgb);
+    PngBandWriter png(device, rows.width(), rows.height(), kind);
     if (png.write_rows(rows, rows.height()) && png.finish())
         return true;
     report_save_failure(messages, name, png.error());
@@ -97,36 +99,45 @@ bool export_map_picture(const QString& path, const TerrainMap& map, MapRenderer&
     });
 }
 
-QImage heights_picture(const ElevationMap& heights)
+QImage heights_picture(const ElevationMap& heights, HeightPictureBytes bytes)
 {
-    QImage picture(TerrainMap::width, TerrainMap::height, QImage::Format_Grayscale8);
+    const bool both = bytes == HeightPictureBytes::both;
+    QImage picture(TerrainMap::width, TerrainMap::height,
+                   both ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
     if (picture.isNull())
         return picture;
     for (int y = 1; y <= TerrainMap::height; ++y) {
+        if (both) {
+            auto* line = reinterpret_cast<quint16*>(picture.scanLine(y - 1));
+            for (int x = 1; x <= TerrainMap::width; ++x)
+                line[x - 1] = static_cast<quint16>(heights.first(x, y) << 8 | heights.second(x, y));
+            continue;
+        }
         uchar* line = picture.scanLine(y - 1);
         for (int x = 1; x <= TerrainMap::width; ++x)
-            line[x - 1] = heights.first(x, y);
+            line[x - 1] = bytes == HeightPictureBytes::first ? heights.first(x, y) : heights.second(x, y);
     }
     return picture;
 }
 
-bool write_heights_picture(QIODevice& device, const QString& name, const ElevationMap& heights, ProgressSink& progress,
-                           MessageReporter& messages)
+bool write_heights_picture(QIODevice& device, const QString& name, const ElevationMap& heights,
+                           HeightPictureBytes bytes, ProgressSink& progress, MessageReporter& messages)
 {
     progress.set_maximum(static_cast<float>(TerrainMap::height));
     if (progress.cancelled())
         return false;
-    const bool done = write_whole_picture(device, name, heights_picture(heights), messages);
+    const bool done = write_whole_picture(device, name, heights_picture(heights, bytes), messages);
     if (done)
         progress.set_value(static_cast<float>(TerrainMap::height));
     return done;
 }
 
-bool export_heights_picture(const QString& path, const ElevationMap& heights, ProgressSink& progress,
-                            MessageReporter& messages)
+bool export_heights_picture(const QString& path, const ElevationMap& heights, HeightPictureBytes bytes,
+                            ProgressSink& progress, MessageReporter& messages)
 {
-    return save_with(path, messages,
-                     [&](QIODevice& out) { return write_heights_picture(out, path, heights, progress, messages); });
+    return save_with(path, messages, [&](QIODevice& out) {
+        return write_heights_picture(out, path, heights, bytes, progress, messages);
+    });
 }
 
 bool export_picture(const QString& path, const QImage& picture, MessageReporter& messages)

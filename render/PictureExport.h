@@ -30,17 +30,22 @@ bool export_map_picture(const QString& path, const TerrainMap& map, MapRenderer&
 bool write_map_picture(QIODevice& device, const QString& name, const TerrainMap& map, MapRenderer& renderer,
                        int pixels_per_cell, ProgressSink& progress, MessageReporter& messages);
 
-// The first height byte of every cell as an 8-bit grey picture of 640 x 320.
-bool export_heights_picture(const QString& path, const ElevationMap& heights, ProgressSink& progress,
-                            MessageReporter& messages);
-bool write_heights_picture(QIODevice& device, const QString& name, const ElevationMap& heights, ProgressSink& progress,
-                           MessageReporter& messages);
+// Which height bytes a height picture of 640 x 320 holds: the first or the second of every cell as
+// 8-bit grey, or both as 16-bit grey, the first byte high and the second low, as a 16-bit grey
+// picture is read back into the heights.
+enum class HeightPictureBytes { first, second, both };
 
-// A picture already drawn whole (Format_RGB32 or Format_Grayscale8).
+bool export_heights_picture(const QString& path, const ElevationMap& heights, HeightPictureBytes bytes,
+                            ProgressSink& progress, MessageReporter& messages);
+bool write_heights_picture(QIODevice& device, const QString& name, const ElevationMap& heights,
+                           HeightPictureBytes bytes, ProgressSink& progress, MessageReporter& messages);
+
+// A picture already drawn whole (Format_RGB32, Format_Grayscale8 or Format_Grayscale16).
 bool export_picture(const QString& path, const QImage& picture, MessageReporter& messages);
 bool write_picture(QIODevice& device, const QString& name, const QImage& picture, MessageReporter& messages);
 
-// The height picture itself: row y of the picture is row y + 1 of the map. Null when out of memory.
-QImage heights_picture(const ElevationMap& heights);
+// The height picture itself (Format_Grayscale8, or Format_Grayscale16 for both bytes): row y of the
+// picture is row y + 1 of the map. Null when out of memory.
+QImage heights_picture(const ElevationMap& heights, HeightPictureBytes bytes = HeightPictureBytes::first);
 
 }  // namespace quarnel

@@ -138,6 +138,57 @@ void luma_of(const unsigned char* p, Layout layout, Colours colours, int count, 
     }
 }
 
+void colours_of(const unsigned char* p, Layout layout, Colours colours, int count, QRgba64* out)
+{
+    const auto grey = [](std::uint32_t v) {
+        const auto g = static_cast<quint16>(v);
+        return QRgba64::fromRgba64(g, g, g, 0xFFFF);
+    };
+    const auto rgb = [](std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+        return QRgba64::fromRgba64(static_cast<quint16>(red), static_cast<quint16>(green), static_cast<quint16>(blue),
+                                   0xFFFF);
+    };
+    switch (layout) {
+    case Layout::grey8:
+        for (int i = 0; i < count; ++i)
+            out[i] = grey(257u * p[i]);
+        return;
+    case Layout::grey16_big:
+        for (int i = 0; i < count; ++i)
+            out[i] = grey(big16(p + 2 * i));
+        return;
+    case Layout::grey16:
+        for (int i = 0; i < count; ++i) {
+            quint16 v = 0;
+            std::memcpy(&v, p + 2 * i, sizeof v);
+            out[i] = grey(v);
+        }
+        return;
+    case Layout::rgb8:
+        for (int i = 0; i < count; ++i)
+            out[i] = rgb(257u * p[3 * i], 257u * p[3 * i + 1], 257u * p[3 * i + 2]);
+        return;
+    case Layout::rgb16_big:
+        for (int i = 0; i < count; ++i)
+            out[i] = rgb(big16(p + 6 * i), big16(p + 6 * i + 2), big16(p + 6 * i + 4));
+        return;
+    case Layout::xrgb32:
+        for (int i = 0; i < count; ++i) {
+            QRgb c = 0;
+            std::memcpy(&c, p + 4 * i, sizeof c);
+            out[i] = QRgba64::fromArgb32(c | 0xFF000000u);
+        }
+        return;
+    case Layout::rgba64:
+        std::memcpy(static_cast<void*>(out), p, static_cast<std::size_t>(count) * sizeof(QRgba64));
+        return;
+    case Layout::indexed8:
+        for (int i = 0; i < count; ++i)
+            out[i] = p[i] < colours.size ? QRgba64::fromArgb32(colours.table[p[i]] | 0xFF000000u) : grey(0);
+        return;
+    }
+}
+
 // The formats whose rows are read as they stand; any other is converted a block at a time.
 std::optional<Layout> layout_of(QImage::Format format)
 {
@@ -161,11 +212,41 @@ std::optional<Layout> layout_of(QImage::Format format)
     }
 }
 
-// What one read shares: where the luma goes, its progress, and the block it is made in.
+// What one read shares: its progress, where the pixels go (as luma or as colours), and the block
+// they are made in.
 struct Reading {
-    LumaSink& sink;
+    Reading(LumaSink& sink, ProgressSink& p) : progress(p), luma_sink(&sink), luma(kBlockPixels) {}
+    Reading(ColourSink& sink, ProgressSink& p) : progress(p), colour_sink(&sink), colours(kBlockPixels) {}
+
+    void begin(const PictureShape& shape)
+    {
+        if (luma_sink != nullptr)
+            luma_sink->begin(shape);
+        else
+            colour_sink->begin(shape);
+    }
+    // `count` pixels laid out so into the block from place `at` on.
+    void convert(const unsigned char* p, Layout layout, Colours table, int count, qint64 at)
+    {
+        if (luma_sink != nullptr)
+            luma_of(p, layout, table, count, luma.data() + at);
+        else
+            colours_of(p, layout, table, count, colours.data() + at);
+    }
+    // The block's first `rows` rows of `count` pixels to the sink.
+    void take(int top, int rows, int left, int count)
+    {
+        if (luma_sink != nullptr)
+            luma_sink->take(top, rows, left, count, luma.data());
+        else
+            colour_sink->take(top, rows, left, count, colours.data());
+    }
+
     ProgressSink& progress;
-    std::vector<std::uint32_t> block = std::vector<std::uint32_t>(kBlockPixels);
+    LumaSink* luma_sink = nullptr;
+    ColourSink* colour_sink = nullptr;
+    std::vector<std::uint32_t> luma;
+    std::vector<QRgba64> colours;
 };
 
 // Where rows held in memory go: as picture rows `top` on, columns `left` on.
@@ -179,14 +260,13 @@ struct Place {
 void feed_rows(Reading& r, const unsigned char* rows, qint64 stride, Layout layout, Colours colours, int width,
                int count, Place at)
 {
-    std::uint32_t* out = r.block.data();
     const int bytes = bytes_per_pixel(layout);
     if (width >= kBlockPixels || at.left > 0) {
         for (int y = 0; y < count; ++y)
             for (int x = 0; x < width; x += kBlockPixels) {
                 const int pixels = std::min(kBlockPixels, width - x);
-                luma_of(rows + y * stride + qint64{x} * bytes, layout, colours, pixels, out);
-                r.sink.take(at.top + y, 1, at.left + x, pixels, out);
+                r.convert(rows + y * stride + qint64{x} * bytes, layout, colours, pixels, 0);
+                r.take(at.top + y, 1, at.left + x, pixels);
             }
         return;
     }
@@ -194,8 +274,8 @@ void feed_rows(Reading& r, const unsigned char* rows, qint64 stride, Layout layo
     for (int y = 0; y < count; y += per_block) {
         const int n = std::min(per_block, count - y);
         for (int k = 0; k < n; ++k)
-            luma_of(rows + (y + k) * stride, layout, colours, width, out + qint64{k} * width);
-        r.sink.take(at.top + y, n, 0, width, out);
+            r.convert(rows + (y + k) * stride, layout, colours, width, qint64{k} * width);
+        r.take(at.top + y, n, 0, width);
     }
 }
 
@@ -227,7 +307,7 @@ bool feed_image(Reading& r, const QImage& image, int first, int count, Place at)
 // A whole decoded picture handed on in bands, with progress and a stop between them.
 PictureRead feed_whole(Reading& r, const QImage& image)
 {
-    r.sink.begin(image.width(), image.height());
+    r.begin({image.width(), image.height(), image.format() == QImage::Format_Grayscale16});
     r.progress.set_maximum(static_cast<float>(image.height()));
     const int band = static_cast<int>(
         std::clamp<qint64>(kBandBytes / std::max<qint64>(image.bytesPerLine(), 1), 1, image.height()));
@@ -358,7 +438,7 @@ PictureRead read_png(QIODevice& file, const PictureLimits& limits, Reading& r)
     const Memory rows = allocate(stride * band);
     if (!rows)
         return refused(out_of_memory);
-    r.sink.begin(width, height);
+    r.begin({width, height, png.samples() == PngRowReader::Samples::Grey16});
     r.progress.set_maximum(static_cast<float>(height));
     if (png.interlaced() && !png.read_all(rows.get()))
         return refused(png.error());
@@ -515,7 +595,7 @@ PictureRead read_bmp(QIODevice& file, qint64 file_size, const PictureLimits& lim
     const qint64 row_bytes = qint64{width} * 4;
     const int band = static_cast<int>(std::clamp<qint64>(kBandBytes / row_bytes, 1, height));
     const int columns = row_bytes > kBandBytes && bmp->bits >= 8 ? static_cast<int>(kBandBytes / 4) : width;
-    r.sink.begin(width, height);
+    r.begin({width, height, false});
     r.progress.set_maximum(static_cast<float>(height));
     for (int top = 0; top < height; top += band) {
         if (r.progress.cancelled())
@@ -578,10 +658,8 @@ PictureRead read_whole_with_qt(QIODevice& file, const PictureLimits& limits, Rea
 namespace {
 
 // A picture file open for reading, `size` bytes long, by the format its first bytes say.
-PictureRead read_device(QIODevice& file, qint64 size, const PictureLimits& limits, LumaSink& sink,
-                        ProgressSink& progress)
+PictureRead read_device(QIODevice& file, qint64 size, const PictureLimits& limits, Reading& reading)
 {
-    Reading reading{sink, progress};
     const QByteArray start = file.peek(8);
     if (start == QByteArray("\x89PNG\r\n\x1a\n", 8))
         return read_png(file, limits, reading);
@@ -594,16 +672,17 @@ PictureRead read_device(QIODevice& file, qint64 size, const PictureLimits& limit
 
 }  // namespace
 
-PictureRead read_picture_luma(const QString& path, const PictureLimits& limits, LumaSink& sink, ProgressSink& progress)
+namespace {
+
+PictureRead read_file(const QString& path, const PictureLimits& limits, Reading& reading)
 {
     const OpenedFile opened = open_regular_file(path, limits.file_bytes);
     if (!opened.file)
         return refused(opened.reason);
-    return read_device(*opened.file, opened.stamp.size, limits, sink, progress);
+    return read_device(*opened.file, opened.stamp.size, limits, reading);
 }
 
-PictureRead read_picture_luma_data(const QByteArray& bytes, const PictureLimits& limits, LumaSink& sink,
-                                   ProgressSink& progress)
+PictureRead read_data(const QByteArray& bytes, const PictureLimits& limits, Reading& reading)
 {
     if (bytes.size() > limits.file_bytes)
         return refused(
@@ -612,12 +691,41 @@ PictureRead read_picture_luma_data(const QByteArray& bytes, const PictureLimits&
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return refused(out_of_memory);
-    return read_device(buffer, bytes.size(), limits, sink, progress);
+    return read_device(buffer, bytes.size(), limits, reading);
+}
+
+}  // namespace
+
+PictureRead read_picture_luma(const QString& path, const PictureLimits& limits, LumaSink& sink, ProgressSink& progress)
+{
+    Reading reading(sink, progress);
+    return read_file(path, limits, reading);
+}
+
+PictureRead read_picture_luma_data(const QByteArray& bytes, const PictureLimits& limits, LumaSink& sink,
+                                   ProgressSink& progress)
+{
+    Reading reading(sink, progress);
+    return read_data(bytes, limits, reading);
+}
+
+PictureRead read_picture_colours(const QString& path, const PictureLimits& limits, ColourSink& sink,
+                                 ProgressSink& progress)
+{
+    Reading reading(sink, progress);
+    return read_file(path, limits, reading);
+}
+
+PictureRead read_picture_colours_data(const QByteArray& bytes, const PictureLimits& limits, ColourSink& sink,
+                                      ProgressSink& progress)
+{
+    Reading reading(sink, progress);
+    return read_data(bytes, limits, reading);
 }
 
 PictureRead luma_of_image(const QImage& picture, LumaSink& sink, ProgressSink& progress)
 {
-    Reading reading{sink, progress};
+    Reading reading(sink, progress);
     if (picture.width() < 1 || picture.height() < 1)
         return refused(QStringLiteral("it has no pixels"));
     return feed_whole(reading, picture);

@@ -90,9 +90,9 @@ PngBandWriter::PngBandWriter(QIODevice& device, int width, int height, Kind kind
     }
     guarded(s, [&s] {
         png_set_write_fn(s.png, &s, on_write, on_flush);
-        png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), 8,
-                     s.kind == Kind::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height),
+                     s.kind == Kind::Grey16 ? 16 : 8, s.kind == Kind::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_set_compression_level(s.png, kCompressionLevel);
         png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         png_write_info(s.png, s.info);
@@ -100,6 +100,9 @@ PngBandWriter::PngBandWriter(QIODevice& device, int width, int height, Kind kind
             png_set_bgr(s.png);
             png_set_filler(s.png, 0, PNG_FILLER_AFTER);
         }
+        // PNG keeps 16-bit samples big-endian.
+        if (s.kind == Kind::Grey16)
+            png_set_swap(s.png);
     });
 }
 
@@ -112,7 +115,9 @@ PngBandWriter::~PngBandWriter()
 bool PngBandWriter::write_rows(const QImage& band, int rows)
 {
     State& s = *state_;
-    const QImage::Format wanted = s.kind == Kind::Rgb ? QImage::Format_RGB32 : QImage::Format_Grayscale8;
+    const QImage::Format wanted = s.kind == Kind::Rgb    ? QImage::Format_RGB32
+                                  : s.kind == Kind::Grey ? QImage::Format_Grayscale8
+                                                         : QImage::Format_Grayscale16;
     if (band.format() != wanted || band.width() != s.width || rows < 0 || rows > band.height()
         || rows > s.height - s.rows_written) {
         fail(s, QStringLiteral("a band does not fit the picture"));

@@ -14,8 +14,9 @@ namespace quarnel {
 class PngBandWriter {
 public:
     enum class Kind {
-        Rgb,   // bands are Format_RGB32; written as 8-bit RGB
-        Grey,  // bands are Format_Grayscale8; written as 8-bit grey
+        Rgb,     // bands are Format_RGB32; written as 8-bit RGB
+        Grey,    // bands are Format_Grayscale8; written as 8-bit grey
+        Grey16,  // bands are Format_Grayscale16; written as 16-bit grey
     };
 
     PngBandWriter(QIODevice& device, int width, int height, Kind kind);

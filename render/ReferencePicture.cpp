@@ -1,7 +1,6 @@
 #include "render/ReferencePicture.h"
 
 #include "model/TerrainMap.h"
-#include "render/ColourReadShim.h"
 #include "render/VectorRegisters.h"
 
 #include <algorithm>

@@ -3,19 +3,13 @@
 #include "files/FileSystem.h"
 #include "render/GifDecoder.h"
 
-#include <QBuffer>
-
 namespace quarnel {
 
 QImage decode_tile_picture(const QByteArray& bytes)
 {
     if (!(bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")))
         return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    return decode_gif(buffer, {.side = kMaxPictureSide, .pixels = 0, .transparent_black = true}).image;
+    return decode_gif(QByteArrayView(bytes), {.side = kMaxPictureSide, .pixels = 0, .transparent_black = true}).image;
 }
 
 QImage load_tile_picture(const std::filesystem::path& file)

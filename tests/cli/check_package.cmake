@@ -132,7 +132,8 @@ endforeach()
 # The completion offers the commands and each command's options.
 set(completion ${root}/usr/share/bash-completion/completions/quarnel)
 foreach(case "quarnel ex|export" "quarnel import-heights --f|--force" "quarnel diff --|--map --heights --png --help"
-        "quarnel --sc|" "quarnel export --sc|--scale")
+        "quarnel --sc|" "quarnel export --sc|--scale" "quarnel import-m|import-map"
+        "quarnel import-map --p|--print-legend" "quarnel export --heights --bytes b|both")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 line)
   list(GET case 1 wanted)
@@ -147,7 +148,7 @@ endforeach()
 
 # The man page: the synopsis, the JSON shape, the installed tile folder and the other pages.
 run(manual ${gzip} -dc ${root}/usr/share/man/man1/quarnel.1.gz)
-foreach(part ".SH SYNOPSIS" "import\\-heights PICTURE HEIGHTS" "quarnel ${VERSION}"
+foreach(part ".SH SYNOPSIS" "import\\-heights PICTURE HEIGHTS" "import\\-map" ".SH \"LEGEND FILES\"" "quarnel ${VERSION}"
         ".SH \"JSON OUTPUT\"" ".B format\n1." ".SH FILES" ".I /usr/share/quarnel/EAW_tailes\n" ".SH \"SEE ALSO\"")
   expect("${manual}" "${part}" "man page")
 endforeach()

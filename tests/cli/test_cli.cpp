@@ -5,6 +5,7 @@
 #include "cli/CommandLine.h"
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
+#include "tests/support/ElementTable.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Gifs.h"
@@ -221,6 +222,60 @@ QByteArray first_bytes_expected(const std::function<int(int, int)>& height_of)
     return bytes;
 }
 
+// A legend row as the test writes it: the colour, and the code byte of its element and direction.
+struct Row {
+    QRgb colour;
+    int code;
+};
+
+// The default legend, from the elements' table: the lowest element of each overview colour, N.
+std::vector<Row> default_rows()
+{
+    std::vector<Row> rows;
+    for (int e = 1; e <= 68; ++e)
+        if (lowest_of_colour(e) == e)
+            rows.push_back({colour_of(e), code_of(e, 1)});
+    return rows;
+}
+
+// The row of the legend nearest to a colour: the least sum of squared differences, the earlier
+// of two as near.
+int nearest_code(QRgb colour, const std::vector<Row>& rows)
+{
+    int best = -1;
+    int code = 0;
+    for (const Row& row : rows) {
+        const int r = qRed(colour) - qRed(row.colour), g = qGreen(colour) - qGreen(row.colour),
+                  b = qBlue(colour) - qBlue(row.colour);
+        if (const int d = r * r + g * g + b * b; best < 0 || d < best) {
+            best = d;
+            code = row.code;
+        }
+    }
+    return code;
+}
+
+// The map file whose cell (x, y) (1-based) takes the code of the row nearest to its colour.
+QByteArray map_of(const std::function<QRgb(int x, int y)>& cell_colour, const std::vector<Row>& rows)
+{
+    QByteArray map(map_file_size, 0);
+    for (int y = 1; y <= 320; ++y)
+        for (int x = 1; x <= 640; ++x)
+            cell(map, x, y) = static_cast<char>(nearest_code(cell_colour(x, y), rows));
+    return map;
+}
+
+// Half rounded up, of whole numbers: the mean of `count` values that add up to `sum`.
+int mean_of(int sum, int count) { return (2 * sum + count) / (2 * count); }
+
+QByteArray legend_of_rows(int rows)
+{
+    QByteArray text;
+    for (int i = 0; i < rows; ++i)
+        text += "#0000C0 68 N\n";
+    return text;
+}
+
 }  // namespace
 
 class CliTest : public QObject {
@@ -314,6 +369,25 @@ private slots:
         std::error_code linked;
         std::filesystem::create_hard_link(std_path(path("known.tm")), std_path(path("hard.png")), linked);
         QVERIFY2(!linked, linked.message().c_str());
+        // Legends with one fault each, and the longest line and the most rows a legend may have.
+        const std::map<QString, QByteArray> legends{
+            {"colour.leg", "# a legend\n#0000C0 68 N\n#12G456 1 N\n"},
+            {"word.leg", "#comment without its blank\n"},
+            {"element69.leg", "#0000C0 69 N\n"},
+            {"element0.leg", "\n#000000 0 W\n"},
+            {"direction.leg", "#0000C0 68 X\n"},
+            {"short.leg", "#0000C0 68\n"},
+            {"extra.leg", "#0000C0 68 N sea\n"},
+            {"empty.leg", "# no rows at all\n\n"},
+            {"mib.leg", "#0000C0 68 N\n" + QByteArray(1 << 20, 'x') + "\n#000000 1 N\n"},
+            {"line1001.leg", "#0000C0 68 N # " + QByteArray(1001 - 15, 'x') + "\n"},
+            {"line1000.leg", "#0000C0 68 N # " + QByteArray(1000 - 15, 'x') + "\n"},
+            {"rows100000.leg", legend_of_rows(100000)},
+            {"rows1025.leg", legend_of_rows(1025)},
+            {"rows1024.leg", legend_of_rows(1024)},
+        };
+        for (const auto& [name, text] : legends)
+            QVERIFY(write_file(path(name), text));
         // GIF files, read by the same decoder as the windows' tiles.
         for (const auto& [name, colours] : test_tiles())
             QVERIFY(write_file(path("tiles/gif64/" + name), gif_bytes(quarter_tile(colours, 64))));
@@ -335,8 +409,11 @@ private slots:
         for (const char* usage :
              {"  or:  quarnel info [--json] [--tiles DIR] FILE [FILE]\n",
               "  or:  quarnel diff [--map | --heights] [--png OUT.png] A B\n",
-              "  or:  quarnel export [--scale N] [--heights] [--quiet] [--tiles DIR] -o OUT.png FILE [FILE]\n",
+              "  or:  quarnel export [--scale N] [--heights [--bytes WHICH]] [--quiet] [--tiles DIR] -o OUT.png FILE "
+              "[FILE]\n",
               "  or:  quarnel import-heights [--force] [--quiet] PICTURE HEIGHTS\n",
+              "  or:  quarnel import-map [--legend FILE] [--force] [--quiet] PICTURE MAP | --print-legend [--legend "
+              "FILE]\n",
               "  -v, --version         Show the version and exit.\n"})
             QVERIFY2(help.out.contains(QLatin1String(usage)), usage);
 
@@ -576,14 +653,21 @@ private slots:
         QTest::newRow("small, stretched")
             << small << first_bytes_expected([](int x, int y) { return 3 * ((x - 1) / 10) + 2 * ((y - 1) / 10); });
 
-        // 16 bits a sample: 32,767 is 127.498 of 255, and 65,535 is 255.
-        QImage deep(640, 320, QImage::Format_Grayscale16);
+        // 16-bit grey holds both bytes, the high one first: 32,767 is 127 and 255, 65,535 is 255 and
+        // 255; 1,000 and 3,000 halved are 2,000, 7 and 208.
+        QImage deep(1280, 320, QImage::Format_Grayscale16);
         for (int y = 0; y < 320; ++y) {
             auto* line = reinterpret_cast<quint16*>(deep.scanLine(y));
-            for (int x = 0; x < 640; ++x)
-                line[x] = x < 320 ? 32767 : 65535;
+            for (int x = 0; x < 1280; ++x)
+                line[x] = x < 640 ? 32767 : x < 1200 ? 65535 : x % 2 == 0 ? 1000 : 3000;
         }
-        QTest::newRow("16-bit grey") << deep << first_bytes_expected([](int x, int) { return x <= 320 ? 127 : 255; });
+        QByteArray deep_heights(elevation_file_size, 0);
+        for (int i = 0; i < elevation_file_size; ++i) {
+            const int x = i % 1280 / 2 + 1;
+            const bool first = i % 2 == 0;
+            deep_heights[i] = static_cast<char>(x <= 320 ? (first ? 127 : 255) : x <= 600 ? 255 : first ? 7 : 208);
+        }
+        QTest::newRow("16-bit grey") << deep << deep_heights;
 
         // Three pixels across: cell 214 (from the left, 1-based) takes a third of the first and
         // two thirds of the second, (0 + 2 x 90) / 3 = 60, and cell 427 two thirds of the second and
@@ -629,6 +713,264 @@ private slots:
         QCOMPARE(r.status, 0);
         QCOMPARE(read_file(path("long.hm")),
                  QByteArray(elevation_file_size, 0) + known_heights().mid(elevation_file_size));
+    }
+
+    // Terrain from a picture: each cell takes the legend row nearest to the mean colour of its part
+    // of the picture, the earlier of two rows as near.
+    void import_map_from_a_picture_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<QByteArray>("legend");  // empty: the default one
+        QTest::addColumn<QByteArray>("map");
+
+        // Colours a little off the overview's, by rows of 40 cells: each is nearest to its own.
+        const std::vector<Row> rows = default_rows();
+        const auto near_default = [&](int, int y) {
+            const QRgb c = rows[static_cast<std::size_t>((y - 1) / 40 % 9)].colour;
+            return qRgb(std::max(qRed(c) - 9, 0), std::min(qGreen(c) + 7, 255), qBlue(c) ^ 5);
+        };
+        QImage off(640, 320, QImage::Format_RGB32);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x)
+                off.setPixel(x, y, near_default(x + 1, y + 1));
+        QTest::newRow("the default legend") << off << QByteArray() << map_of(near_default, rows);
+
+        // #010000 lies as near to #000000 as to #020000: the earlier row, whichever it is.
+        QImage tie(640, 320, QImage::Format_RGB32);
+        tie.fill(qRgb(1, 0, 0));
+        QTest::newRow("a tie, the black row first")
+            << tie << QByteArray("#000000 1 N\n#020000 30 E\n") << QByteArray(map_file_size, char(10));
+        QTest::newRow("a tie, the red row first")
+            << tie << QByteArray("#020000 30 E\n#000000 1 N\n") << QByteArray(map_file_size, char(64));
+        // Two rows of one colour: the second never wins.
+        QTest::newRow("a colour twice") << tie << QByteArray("#030000 45 S\n#000000 1 N\n#000000 68 W\n")
+                                        << QByteArray(map_file_size, char(10));
+
+        // Every form a row may take: comments, blank lines, CR LF ends, small letters, a comment
+        // after a row, the byte-order mark before the first line.
+        QImage halves(640, 320, QImage::Format_RGB32);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x)
+                halves.setPixel(x, y, x < 320 ? qRgb(0xAB, 0xCD, 0xEF) : qRgb(0x10, 0x20, 0x30));
+        QTest::newRow("rows in every form")
+            << halves << QByteArray("\xEF\xBB\xBF# two rows\r\n\r\n  #abcdef 12 s   # light\r\n#\n\t#102030\t59\tw\n")
+            << map_of([](int x, int) { return x <= 320 ? qRgb(0xAB, 0xCD, 0xEF) : qRgb(0x10, 0x20, 0x30); },
+                      {{qRgb(0xAB, 0xCD, 0xEF), 5 + 128}, {qRgb(0x10, 0x20, 0x30), 35 + 192}});
+
+        // A 1280 x 640 picture: each cell the mean of 2 x 2 pixels, rounded half up, per channel.
+        const auto pixel = [](int x, int y) { return qRgb((x * 7 + y) % 256, (x * y) % 256, (3 * x + 5 * y) % 256); };
+        QImage large(1280, 640, QImage::Format_RGB32);
+        for (int y = 0; y < 640; ++y)
+            for (int x = 0; x < 1280; ++x)
+                large.setPixel(x, y, pixel(x, y));
+        const auto block_mean = [&](int x, int y) {
+            int r = 0, g = 0, b = 0;
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 2; ++i) {
+                    const QRgb p = pixel(2 * (x - 1) + i, 2 * (y - 1) + j);
+                    r += qRed(p);
+                    g += qGreen(p);
+                    b += qBlue(p);
+                }
+            return qRgb(mean_of(r, 4), mean_of(g, 4), mean_of(b, 4));
+        };
+        // Rows 2 apart in red, so that the means' rounding decides.
+        QByteArray steps;
+        std::vector<Row> step_rows;
+        for (int red = 1; red < 256; red += 2) {
+            steps += QStringLiteral("#%1%2%3 %4 E\n")
+                         .arg(red, 2, 16, QLatin1Char('0'))
+                         .arg(128, 2, 16, QLatin1Char('0'))
+                         .arg(128, 2, 16, QLatin1Char('0'))
+                         .arg(1 + red / 2 % 68)
+                         .toLatin1();
+            step_rows.push_back({qRgb(red, 128, 128), code_of(1 + red / 2 % 68, 2)});
+        }
+        QTest::newRow("twice as large, means rounded") << large << steps << map_of(block_mean, step_rows);
+
+        // A small picture stretched: each pixel covers 10 x 10 cells.
+        QImage small(64, 32, QImage::Format_RGB32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x)
+                small.setPixel(x, y, rows[static_cast<std::size_t>((x + y) % 9)].colour);
+        QTest::newRow("small, stretched")
+            << small << QByteArray()
+            << map_of([&](int x,
+                          int y) { return rows[static_cast<std::size_t>(((x - 1) / 10 + (y - 1) / 10) % 9)].colour; },
+                      rows);
+
+        // Three pixels across: cell 214 takes a third of the first and two thirds of the second, cell
+        // 427 two thirds of the second and a third of the third.
+        QImage three(3, 1, QImage::Format_RGB32);
+        three.setPixel(0, 0, qRgb(0, 0, 0));
+        three.setPixel(1, 0, qRgb(90, 30, 0));
+        three.setPixel(2, 0, qRgb(180, 0, 255));
+        const auto third = [](int x, int) {
+            return x <= 213   ? qRgb(0, 0, 0)
+                   : x == 214 ? qRgb(60, 20, 0)
+                   : x <= 426 ? qRgb(90, 30, 0)
+                   : x == 427 ? qRgb(120, 20, 85)
+                              : qRgb(180, 0, 255);
+        };
+        QByteArray shades;
+        std::vector<Row> shade_rows;
+        for (const QRgb c : {qRgb(0, 0, 0), qRgb(60, 20, 0), qRgb(90, 30, 0), qRgb(120, 20, 85), qRgb(180, 0, 255)}) {
+            const int e = 1 + static_cast<int>(shade_rows.size()) * 10;
+            shades += QStringLiteral("#%1 %2 N\n").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')).arg(e).toLatin1();
+            shade_rows.push_back({c, code_of(e, 1)});
+        }
+        QTest::newRow("pixels shared between cells") << three << shades << map_of(third, shade_rows);
+
+        // The longest line and the most rows a legend may hold.
+        QTest::newRow("a line of 1,000 bytes")
+            << tie << read_file(path("line1000.leg")) << QByteArray(map_file_size, char(code_of(68, 1)));
+        QTest::newRow("1,024 rows") << tie << read_file(path("rows1024.leg"))
+                                    << QByteArray(map_file_size, char(code_of(68, 1)));
+    }
+    void import_map_from_a_picture()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(QByteArray, legend);
+        QFETCH(QByteArray, map);
+        QVERIFY(picture.save(path("terrain.png"), "PNG"));
+        QVERIFY(write_file(path("terrain.leg"), legend));
+        QFile::remove(path("imported.tm"));
+        QStringList arguments{"import-map", "terrain.png", "imported.tm"};
+        if (!legend.isEmpty())
+            arguments << "--legend"
+                      << "terrain.leg";
+        const Result r = run(arguments, {"terrain.png", "terrain.leg"});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.changed, QStringList());
+        const QByteArray written = read_file(path("imported.tm"));
+        QCOMPARE(written.size(), map_file_size);
+        for (qsizetype i = 0; i < written.size(); ++i)
+            if (written[i] != map[i])
+                QFAIL(qPrintable(QStringLiteral("cell (%1, %2): %3, not %4")
+                                     .arg(i % 640 + 1)
+                                     .arg(i / 640 + 1)
+                                     .arg(static_cast<quint8>(written[i]))
+                                     .arg(static_cast<quint8>(map[i]))));
+    }
+
+    // A map of every element in every direction, exported at a pixel a cell and read back with the
+    // default legend: each cell comes back as the lowest element of its colour facing N, so that
+    // exactly the cells that held such an element are as they were.
+    void export_then_import_map_gives_the_lowest_elements_back()
+    {
+        QByteArray map(map_file_size, 0);
+        for (int i = 0; i < map_file_size; ++i)
+            map[i] = static_cast<char>(code_of(1 + i % 68, 1 + i / 68 % 4));
+        QVERIFY(write_file(path("every.tm"), map));
+        QCOMPARE(run({"export", "--scale", "1", "every.tm", "-o", "every.png"}).status, 0);
+        const Result r = run({"import-map", "every.png", "back.tm"}, {"every.png"});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.status, 0);
+        const QByteArray back = read_file(path("back.tm"));
+        QCOMPARE(back.size(), map_file_size);
+        int kept = 0;
+        for (int i = 0; i < map_file_size; ++i) {
+            const auto byte = static_cast<quint8>(map[i]);
+            const int element = element_read(byte);  // as the map file is read: 39's code is 10's
+            const bool lowest_facing_n = lowest_of_colour(element) == element && byte < 64;
+            kept += lowest_facing_n ? 1 : 0;
+            if ((back[i] == map[i]) != lowest_facing_n
+                || static_cast<quint8>(back[i]) != code_of(lowest_of_colour(element), 1))
+                QFAIL(qPrintable(
+                    QStringLiteral("cell %1: %2 came back as %3").arg(i).arg(byte).arg(static_cast<quint8>(back[i]))));
+        }
+        QVERIFY(kept > 0);
+    }
+
+    // --print-legend writes the default legend, which reads back as the same legend; with --legend,
+    // the legend that file holds.
+    void print_legend_writes_a_legend_to_start_from()
+    {
+        const Result r = run({"import-map", "--print-legend"});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.status, 0);
+        QStringList wanted;
+        for (int e = 1; e <= 68; ++e)
+            if (lowest_of_colour(e) == e)
+                wanted << QStringLiteral("#%1 %2 N")
+                              .arg(colour_of(e) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                              .toUpper()
+                              .arg(e);
+        QStringList rows;
+        for (const QString& line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.startsWith(QLatin1String("# ")))
+                rows << line;
+        QCOMPARE(rows, wanted);
+        QVERIFY(r.out.startsWith(QLatin1String("# ")));
+
+        // The printed legend and none at all make the same map of a picture of every shade.
+        QImage shades(640, 320, QImage::Format_RGB32);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x)
+                shades.setPixel(x, y, qRgb((x * 5) % 256, (y * 3) % 256, (x + y) % 256));
+        QVERIFY(shades.save(path("shades.png"), "PNG"));
+        QVERIFY(write_file(path("printed.leg"), r.bytes));
+        QCOMPARE(run({"import-map", "shades.png", "default.tm"}).status, 0);
+        QCOMPARE(run({"import-map", "--legend", "printed.leg", "shades.png", "printed.tm"}).status, 0);
+        QCOMPARE(read_file(path("printed.tm")), read_file(path("default.tm")));
+
+        QVERIFY(write_file(path("own.leg"), "#abcdef 12 s # light\n"));
+        const Result file = run({"import-map", "--print-legend", "--legend", "own.leg"});
+        QCOMPARE(file.status, 0);
+        QVERIFY2(file.out.endsWith(QLatin1String("\n#ABCDEF 12 S\n")), qPrintable(file.out));
+    }
+
+    // import-map writes over a file of another kind only with --force, as import-heights does: the
+    // map's bytes first, whatever the file held past them kept.
+    void import_map_over_another_kind_with_force()
+    {
+        QVERIFY(QFile::copy(path("known.hm"), path("forced.hm")));
+        QImage sea(64, 32, QImage::Format_RGB32);
+        sea.fill(qRgb(0, 0, 0xC0));
+        QVERIFY(sea.save(path("sea.png"), "PNG"));
+        QCOMPARE(run({"import-map", "sea.png", "forced.hm"}, {"forced.hm"}).status, 1);
+        const Result r = run({"import-map", "--force", "sea.png", "forced.hm"});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(read_file(path("forced.hm")),
+                 QByteArray(map_file_size, char(code_of(68, 1))) + known_heights().mid(map_file_size));
+    }
+
+    // The heights out as a 16-bit grey picture, the first byte high, and back into both bytes as
+    // they were; the second bytes alone as 8-bit grey.
+    void heights_out_and_in_byte_for_byte()
+    {
+        const QByteArray heights = random_bytes(2525, elevation_file_size);
+        QVERIFY(write_file(path("random.hm"), heights));
+        const Result out
+            = run({"export", "--heights", "--bytes", "both", "random.hm", "-o", "deep.png"}, {"random.hm"});
+        QCOMPARE(out.err, QString());
+        QCOMPARE(out.status, 0);
+        const QImage deep(path("deep.png"));
+        QCOMPARE(deep.format(), QImage::Format_Grayscale16);
+        QCOMPARE(deep.size(), QSize(640, 320));
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const int first = static_cast<quint8>(heights[1280 * y + 2 * x]);
+                const int second = static_cast<quint8>(heights[1280 * y + 2 * x + 1]);
+                QCOMPARE(int{reinterpret_cast<const quint16*>(deep.constScanLine(y))[x]}, first << 8 | second);
+            }
+        QFile::remove(path("back.hm"));
+        const Result in = run({"import-heights", "deep.png", "back.hm"}, {"deep.png"});
+        QCOMPARE(in.err, QString());
+        QCOMPARE(in.status, 0);
+        QVERIFY(read_file(path("back.hm")) == heights);
+
+        QCOMPARE(run({"export", "--heights", "--bytes", "second", "random.hm", "-o", "second.png"}).status, 0);
+        const QImage second(path("second.png"));
+        QCOMPARE(second.format(), QImage::Format_Grayscale8);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x)
+                QCOMPARE(second.constScanLine(y)[x], static_cast<uchar>(heights[1280 * y + 2 * x + 1]));
+        QCOMPARE(run({"export", "--heights", "--bytes", "first", "random.hm", "-o", "first.png"}).status, 0);
+        QCOMPARE(run({"export", "--heights", "random.hm", "-o", "plain.png"}).status, 0);
+        QCOMPARE(read_file(path("first.png")), read_file(path("plain.png")));
     }
 
     // Every failure: the exit status, the message on standard error with the file and the reason,
@@ -797,6 +1139,86 @@ private slots:
             << "quarnel: \"odd.bin\" is a file of 1,000 bytes, not a height file; import-heights writes 409,600 "
                "bytes of heights over it only with --force\n"
             << "" << QStringList{"whole.png", "odd.bin"};
+        const auto legend_error = [](const char* file, const QString& why) {
+            return QStringLiteral("quarnel: Cannot read the legend \"%1\": %2\n").arg(QLatin1String(file), why);
+        };
+        const auto bad_legend = [&](const char* name, const char* file, const QString& why) {
+            // A FIFO is never opened, by the program or by the test.
+            const bool regular = QFileInfo(path(QLatin1String(file))).isFile();
+            QTest::newRow(name) << QStringList{"import-map", "--legend", file, "whole.png", "new.tm"} << 1
+                                << legend_error(file, why) << "new.tm"
+                                << (regular ? QStringList{file, "whole.png"} : QStringList{"whole.png"});
+        };
+        bad_legend("import-map, a bad colour", "colour.leg",
+                   "line 3: \"#12G456\" is not a colour written #RRGGBB (a comment begins with \"# \")");
+        bad_legend("import-map, a comment without its blank", "word.leg",
+                   "line 1: \"#comment\" is not a colour written #RRGGBB (a comment begins with \"# \")");
+        bad_legend("import-map, element 69", "element69.leg",
+                   "line 1: the element \"69\" is not a number from 1 to 68");
+        bad_legend("import-map, element 0", "element0.leg", "line 2: the element \"0\" is not a number from 1 to 68");
+        bad_legend("import-map, a direction that is none", "direction.leg",
+                   "line 1: the direction \"X\" is not one of N, E, S and W");
+        bad_legend("import-map, a row without its direction", "short.leg",
+                   "line 1: a row is a colour, an element and a direction, such as \"#0000C0 68 N\", and this "
+                   "line holds 2 of them");
+        bad_legend("import-map, a word after the direction", "extra.leg",
+                   "line 1: \"sea\" follows the direction, where only a comment may, begun with \"#\"");
+        bad_legend("import-map, no rows", "empty.leg", "it holds no rows");
+        bad_legend("import-map, a line of 1 MiB", "mib.leg", "line 2: it is longer than the 1,000 bytes a line may be");
+        bad_legend("import-map, a line of 1,001 bytes", "line1001.leg",
+                   "line 1: it is longer than the 1,000 bytes a line may be");
+        bad_legend("import-map, 100,000 rows", "rows100000.leg", "line 1,025: a legend holds at most 1,024 rows");
+        bad_legend("import-map, 1,025 rows", "rows1025.leg", "line 1,025: a legend holds at most 1,024 rows");
+        bad_legend("import-map, a missing legend", "missing.leg", no_such_file());
+#ifndef _WIN32
+        bad_legend("import-map, a legend that is a FIFO", "fifo", "it is not a regular file but a FIFO");
+#else
+        bad_legend("import-map, a legend that is a device", "NUL", "it is not a regular file but a device");
+#endif
+        const auto bad_picture = [&](const char* name, const char* file, const QString& why) {
+            QTest::newRow(name)
+                << QStringList{"import-map", file, "new.tm"} << 1
+                << QStringLiteral("quarnel: Cannot read the picture \"%1\": %2\n").arg(QLatin1String(file), why)
+                << "new.tm" << QStringList{};
+        };
+        bad_picture("import-map, a picture bomb", "bomb.png",
+                    "it is 100000 x 100000 pixels, more than the 33554432 pixels a picture may have");
+        bad_picture("import-map, a picture cut short", "cut.png", "it ends before its picture does");
+        bad_picture("import-map, a photo cut short", "cut.jpg", "Corrupt JPEG data: premature end of data segment");
+#ifndef _WIN32
+        bad_picture("import-map, a FIFO", "fifo", "it is not a regular file but a FIFO");
+#else
+        bad_picture("import-map, a device", "NUL", "it is not a regular file but a device");
+#endif
+        QTest::newRow("import-map over heights")
+            << QStringList{"import-map", "whole.png", "known.hm"} << 1
+            << "quarnel: \"known.hm\" is a height file of 409,610 bytes, not a map file; import-map writes 204,800 "
+               "bytes of terrain over it only with --force\n"
+            << "" << QStringList{"whole.png", "known.hm"};
+        QTest::newRow("import-map over its legend")
+            << QStringList{"import-map", "--legend", "line1000.leg", "whole.png", "line1000.leg"} << 1
+            << "quarnel: Cannot save \"line1000.leg\": it is the input file \"line1000.leg\", which is only read\n"
+            << "" << QStringList{"line1000.leg", "whole.png"};
+        QTest::newRow("import-map without its map")
+            << QStringList{"import-map", "whole.png"} << 2
+            << "quarnel: import-map takes PICTURE MAP, not 1 file names\nTry \"quarnel import-map --help\".\n"
+            << "" << QStringList{"whole.png"};
+        QTest::newRow("import-map --print-legend with files")
+            << QStringList{"import-map", "--print-legend", "whole.png", "new.tm"} << 2
+            << "quarnel: import-map --print-legend takes no file names, not 2\nTry \"quarnel import-map --help\".\n"
+            << "new.tm" << QStringList{"whole.png"};
+        QTest::newRow("import-map, both from standard input")
+            << QStringList{"import-map", "--legend", "-", "-", "new.tm"} << 2
+            << "quarnel: the picture and the legend cannot both come from standard input\n"
+            << "new.tm" << QStringList{};
+        QTest::newRow("export --bytes without --heights")
+            << QStringList{"export", "--bytes", "both", "known.tm", "-o", "h.png"} << 2
+            << "quarnel: --bytes chooses the height bytes that --heights writes; it needs --heights\n"
+            << "h.png" << QStringList{"known.tm"};
+        QTest::newRow("export --bytes of no kind")
+            << QStringList{"export", "--heights", "--bytes", "third", "known.hm", "-o", "h.png"} << 2
+            << "quarnel: --bytes takes first, second or both, not \"third\"\n"
+            << "h.png" << QStringList{"known.hm"};
         QTest::newRow("a command without its files")
             << QStringList{"info"} << 2
             << "quarnel: info takes [--json] [--tiles DIR] FILE [FILE], not 0 file names\n"
@@ -1057,6 +1479,29 @@ private slots:
         QCOMPARE(broken.err, QStringLiteral("quarnel: Cannot read the picture \"standard input\": Unsupported image "
                                             "format\n"));
         QCOMPARE(broken.changed, QStringList());
+
+        // import-map reads its picture, or its legend, from standard input as from a file.
+        QVERIFY(write_file(path("red.leg"), "#FF0000 45 N\n#006400 39 E\n"));
+        QCOMPARE(run({"import-map", "--legend", "red.leg", "whole.png", "map-from-file.tm"}).status, 0);
+        const QByteArray terrain = read_file(path("map-from-file.tm"));
+        QCOMPARE(terrain, QByteArray(map_file_size, char(code_of(39, 2))));
+        const Result picture_in
+            = run({"import-map", "--legend", "red.leg", "-", "map-from-input.tm"}, {}, {.input = path("whole.png")});
+        QCOMPARE(picture_in.err, QString());
+        QCOMPARE(picture_in.status, 0);
+        QCOMPARE(read_file(path("map-from-input.tm")), terrain);
+        QFile::remove(path("map-from-input.tm"));
+        const Result legend_in
+            = run({"import-map", "--legend", "-", "whole.png", "map-from-input.tm"}, {}, {.input = path("red.leg")});
+        QCOMPARE(legend_in.err, QString());
+        QCOMPARE(legend_in.status, 0);
+        QCOMPARE(read_file(path("map-from-input.tm")), terrain);
+        const Result bad_in = run({"import-map", "--legend", "-", "whole.png", "map-from-input.tm"},
+                                  {"map-from-input.tm"}, {.input = path("element69.leg")});
+        QCOMPARE(bad_in.status, 1);
+        QCOMPARE(bad_in.err, QStringLiteral("quarnel: Cannot read the legend \"standard input\": line 1: the element "
+                                            "\"69\" is not a number from 1 to 68\n"));
+        QCOMPARE(bad_in.changed, QStringList());
     }
 
     // Results that cannot be written are a failure, told on standard error.
@@ -1101,7 +1546,10 @@ private slots:
                                 << "\rquarnel: writing \"p.png\": 100%\r\n";
         QTest::newRow("import-heights") << QStringList{"import-heights", "whole.png", "p.hm"}
                                         << "\rquarnel: reading \"whole.png\": 100%\r\n";
+        QTest::newRow("import-map") << QStringList{"import-map", "whole.png", "p.tm"}
+                                    << "\rquarnel: reading \"whole.png\": 100%\r\n";
         QTest::newRow("export, quiet") << QStringList{"export", "--quiet", "known.tm", "-o", "p.png"} << "";
+        QTest::newRow("import-map, quiet") << QStringList{"import-map", "--quiet", "whole.png", "p.tm"} << "";
         QTest::newRow("import-heights, quiet") << QStringList{"import-heights", "-q", "whole.png", "p.hm"} << "";
     }
     void progress_on_a_terminal()
@@ -1146,7 +1594,7 @@ private slots:
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         const Result r = run({"known.tm", "known.hm"}, {"known.tm", "known.hm"}, {.environment = environment});
         QCOMPARE(r.err, QStringLiteral("quarnel: the editor needs a display, and there is none to open; the commands "
-                                       "info, diff, export and import-heights need none\n"));
+                                       "info, diff, export, import-heights and import-map need none\n"));
         QCOMPARE(r.status, 2);
         QCOMPARE(r.changed, QStringList());
     }

@@ -1,7 +1,8 @@
 // "Export picture…" of the View menu and "Heights from picture…" of the Edit menu through the real
 // menus and dialogs: the pictures written of the map as it is in memory, pixel by pixel; progress
 // and Cancel at a large scale; the messages of a failing export and of pictures that cannot be
-// read, with nothing changed; heights from a picture as one step of the history.
+// read, with nothing changed; heights from a picture as one step of the history; both height bytes
+// out in 16-bit grey and back.
 
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
@@ -182,6 +183,11 @@ private slots:
                 grey.scanLine(y)[x] = static_cast<uchar>(kHeights[1280 * y + 2 * x]);
         grey.scanLine(4)[4] = 200;
         QTest::newRow("heights in grey") << "heightsGrey" << 1 << "maps/known.png" << grey;
+        QImage second(640, 320, QImage::Format_Grayscale8);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x)
+                second.scanLine(y)[x] = static_cast<uchar>(kHeights[1280 * y + 2 * x + 1]);
+        QTest::newRow("second heights in grey") << "heightsSecond" << 1 << "maps/known.png" << second;
     }
     void export_draws_the_map_in_memory()
     {
@@ -213,6 +219,41 @@ private slots:
         // An export changes nothing of the map, the heights, the flags or the history.
         QCOMPARE(snapshot(window_->state()), before);
         QCOMPARE(window_->history().stack().count(), steps);
+    }
+
+    // Both height bytes out as a 16-bit grey picture, the first byte high, and read back by
+    // "Heights from picture…" into both bytes as they were, byte for byte, as one step.
+    void heights_out_in_16_bits_and_back_byte_for_byte()
+    {
+        const QByteArray heights = heights_bytes();
+        const QString target = path("out/deep.png");
+        MessageBoxWatch boxes;
+        {
+            OptionsAnswer options({"heightsBoth", 1});
+            FileAnswer file(target);
+            action("exportpicture").trigger();
+        }
+        QCOMPARE(boxes.count(), 0);
+        const QImage written(target);
+        QCOMPARE(written.format(), QImage::Format_Grayscale16);
+        QCOMPARE(written.size(), QSize(640, 320));
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const int first = static_cast<quint8>(heights[1280 * y + 2 * x]);
+                const int second = static_cast<quint8>(heights[1280 * y + 2 * x + 1]);
+                QCOMPARE(int{reinterpret_cast<const quint16*>(written.constScanLine(y))[x]}, first << 8 | second);
+            }
+
+        // Changed after the export, so that the read shows it puts the byte back.
+        window_->state().elevation.first(7, 7) = static_cast<std::uint8_t>(heights[1280 * 6 + 12] ^ 1);
+        const int steps = window_->history().stack().count();
+        {
+            FileAnswer file(target);
+            action("heightsfrompicture").trigger();
+        }
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(heights_bytes() == heights);
+        QCOMPARE(window_->history().stack().count(), steps + 1);
     }
 
     // At 64 pixels a cell the picture is 40,960 x 20,480: the progress dialog shows while the windows

@@ -1,6 +1,6 @@
 // The map's document and the shapes its tools write, without windows: the cells a line crosses,
-// the region a fill takes (within a selection too), and a stroke told as it paints and kept as
-// one step.
+// the region a fill takes (within a selection too), a stroke told as it paints and kept as one
+// step, and terrain from a picture kept to the cells it may change.
 
 #include "edit/CellPaint.h"
 #include "edit/CellSelection.h"
@@ -10,6 +10,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -203,6 +204,80 @@ private slots:
         QVERIFY(told.empty());
         QCOMPARE(state.map_saved, std::int16_t{1});
         QCOMPARE(document.history().stack().count(), 1);
+    }
+
+    // Terrain read from a picture, on every cell or on some alone: one step and one notice for
+    // exactly the cells that take other terrain, the rest as they were; nothing at all when no
+    // cell would change.
+    void terrain_from_a_picture_changes_the_cells_within_data()
+    {
+        QTest::addColumn<std::vector<QRect>>("within");  // none: every cell
+        QTest::addColumn<QRect>("told");
+        // The new terrain differs from the map on (101..640, 11..320) alone.
+        QTest::newRow("every cell") << std::vector<QRect>{} << QRect(QPoint(101, 11), QPoint(640, 320));
+        QTest::newRow("a rectangle across the edge of the change")
+            << std::vector<QRect>{QRect(QPoint(50, 5), QPoint(150, 40))} << QRect(QPoint(101, 11), QPoint(150, 40));
+        QTest::newRow("two pieces") << std::vector<QRect>{QRect(QPoint(1, 1), QPoint(640, 1)), QRect(600, 300, 3, 2)}
+                                    << QRect(600, 300, 3, 2);
+        QTest::newRow("where nothing changes") << std::vector<QRect>{QRect(QPoint(1, 1), QPoint(100, 320))} << QRect();
+    }
+    void terrain_from_a_picture_changes_the_cells_within()
+    {
+        QFETCH(std::vector<QRect>, within);
+        QFETCH(QRect, told);
+        const QRect told_cells = told;
+        MapDocument document;
+        EditorState& state = document.unrecorded_state();
+        start_up(state);
+        state.apply_element_to_rectangle(1, 1, 640, 320, 3, 68);
+        state.map_saved = 1;
+        const EditorState before = state;
+        EditorState picture = state;
+        picture.apply_element_to_rectangle(101, 11, 640, 320, 2, 39);
+
+        std::vector<CellSet::Run> runs;
+        for (const QRect& r : within) {
+            const CellSet rectangle = CellSet::rectangle(r);
+            runs.insert(runs.end(), rectangle.runs().begin(), rectangle.runs().end());
+        }
+        std::sort(runs.begin(), runs.end(), [](CellSet::Run a, CellSet::Run b) { return a.begin < b.begin; });
+        const CellSet cells = CellSet::from_runs(runs);
+        std::vector<QRect> notices;
+        connect(&document, &MapDocument::cells_changed, this, [&](const QRect& c, ChangedParts parts) {
+            QVERIFY(parts.terrain && !parts.heights() && !parts.element_laid);
+            notices.push_back(c);
+        });
+
+        QCOMPARE(document.replace_terrain(QStringLiteral("Terrain from picture"), picture.terrain,
+                                          within.empty() ? nullptr : &cells),
+                 told_cells);
+        const auto inside = [&](int x, int y) {
+            if (within.empty())
+                return true;
+            for (const QRect& r : within)
+                if (r.contains(x, y))
+                    return true;
+            return false;
+        };
+        for (int y = 1; y <= 320; ++y)
+            for (int x = 1; x <= 640; ++x) {
+                const TerrainCell& expected = (inside(x, y) ? picture : before).terrain.cell(x, y);
+                if (state.terrain.cell(x, y).code != expected.code)
+                    QFAIL(qPrintable(QStringLiteral("cell (%1, %2)").arg(x).arg(y)));
+            }
+        if (told_cells.isEmpty()) {
+            QVERIFY(notices.empty());
+            QCOMPARE(document.history().stack().count(), 0);
+            QCOMPARE(state.map_saved, std::int16_t{1});
+            return;
+        }
+        QCOMPARE(notices, std::vector<QRect>{told_cells});
+        QCOMPARE(document.history().stack().count(), 1);
+        QCOMPARE(document.history().stack().undoText(), QStringLiteral("Terrain from picture"));
+        QCOMPARE(state.map_saved, std::int16_t{0});
+        document.undo();
+        QCOMPARE(content_snapshot(state), content_snapshot(before));
+        QCOMPARE(notices.back(), told_cells);
     }
 };
 

@@ -401,15 +401,17 @@ private slots:
         QCOMPARE(top[2]->text(), QStringLiteral("Edit"));
         QCOMPARE(top[2]->menu()->objectName(), QStringLiteral("Edit"));
         const QList<QAction*> items = top[2]->menu()->actions();
-        QCOMPARE(items.size(), 4);
+        QCOMPARE(items.size(), 5);
         QAction& undo = *items[0];
         QAction& redo = *items[1];
         QCOMPARE(undo.objectName(), QStringLiteral("undo"));
         QCOMPARE(redo.objectName(), QStringLiteral("redo"));
-        // Then, apart, the heights read from a picture.
+        // Then, apart, the heights and the terrain read from a picture.
         QVERIFY(items[2]->isSeparator());
         QCOMPARE(items[3]->objectName(), QStringLiteral("heightsfrompicture"));
         QCOMPARE(items[3]->text(), QStringLiteral("Heights from picture\u2026"));
+        QCOMPARE(items[4]->objectName(), QStringLiteral("terrainfrompicture"));
+        QCOMPARE(items[4]->text(), QStringLiteral("Terrain from picture\u2026"));
         QCOMPARE(undo.shortcuts(), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Z"))});
         QCOMPARE(redo.shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
                                                         QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));

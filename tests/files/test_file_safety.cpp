@@ -1019,7 +1019,7 @@ private slots:
                 return QStringLiteral("<libfiu cannot be armed>");
             NullProgressSink none;
             RecordingReporter messages;
-            const bool ok = export_heights_picture(target, state.elevation, none, messages);
+            const bool ok = export_heights_picture(target, state.elevation, HeightPictureBytes::first, none, messages);
             fiu::disarm(faults);
             return QStringLiteral("%1 %2").arg(ok).arg(messages.messages.join('|'));
         });

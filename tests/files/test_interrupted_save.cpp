@@ -122,7 +122,7 @@ bool save(Kind kind, const QString& path, EditorState& state, MessageReporter& m
     case Kind::heights:
         return write_elevation_file(path, state, none, messages);
     case Kind::picture:
-        return export_heights_picture(path, state.elevation, none, messages);
+        return export_heights_picture(path, state.elevation, HeightPictureBytes::first, none, messages);
     }
     return false;
 }

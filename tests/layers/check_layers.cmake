@@ -73,6 +73,7 @@ set(window_parts
   "HeightToolBar|MapView"
   "ReferencePictures|MapView"
   "ExportPictureAction|ExportPictureDialog"
+  "TerrainFromPictureAction|TerrainFromPictureDialog"
 )
 set(window_headers "")
 foreach(folder IN LISTS window_folders)

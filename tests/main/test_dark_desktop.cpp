@@ -1,11 +1,12 @@
 // The windows on a light desktop and on a dark one (Fusion with a dark palette): the editor's own
 // windows keep their colours, black text on their grey in every state, while the map view and
-// the picture dialog follow the desktop; every label stands out from its background by 4.5:1 or
+// the picture dialogs follow the desktop; every label stands out from its background by 4.5:1 or
 // more in both, as measured in the pictures the windows draw.
 
 #include "tests/support/Contrast.h"
 #include "tests/support/Windows.h"
 #include "ui/dialogs/ExportPictureDialog.h"
+#include "ui/dialogs/TerrainFromPictureDialog.h"
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>
@@ -82,10 +83,22 @@ private slots:
             child<QAction>(*window_, item).trigger();
         export_dialog_ = std::make_unique<ExportPictureDialog>(ExportChoice{}, window_.get());
         export_dialog_->show();
+        QImage cells(640, 320, QImage::Format_RGB32);
+        cells.fill(qRgb(0, 0, 0xC0));
+        terrain_dialog_ = std::make_unique<TerrainFromPictureDialog>(
+            TerrainFromPictureDialog::Input{.cell_colours = cells,
+                                            .picture_name = dir_.filePath(QStringLiteral("sea.png")),
+                                            .legend = default_legend(window_->state().catalogue),
+                                            .legend_name = {},
+                                            .legend_folder = dir_.path(),
+                                            .state = window_->document().state()},
+            window_.get());
+        terrain_dialog_->show();
         QCoreApplication::processEvents();
     }
     void cleanup()
     {
+        terrain_dialog_.reset();
         export_dialog_.reset();
         window_.reset();
         QApplication::setPalette(light_);
@@ -115,6 +128,7 @@ private:
     QPalette light_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<ExportPictureDialog> export_dialog_;
+    std::unique_ptr<TerrainFromPictureDialog> terrain_dialog_;
 };
 
 void TestDarkDesktop::every_label_stands_out()
@@ -136,7 +150,7 @@ void TestDarkDesktop::every_label_stands_out()
     }
     measured.sort();
     QCOMPARE(measured, (QStringList{"Dialog1", "Dialog2", "Dialog3", "ExportPictureDialog", "Form1", "Form2", "Form4",
-                                    "MapView", "dialog"}));
+                                    "MapView", "TerrainFromPictureDialog", "dialog"}));
 }
 
 void TestDarkDesktop::the_editors_windows_keep_their_colours()

@@ -91,6 +91,7 @@ class TestOverview : public QObject {
     Q_OBJECT
 private slots:
     void canvas_geometry();
+    void a_canvas_never_painted_shows_the_plain_grey();
     void cells_share_out_the_pixels();
     void widget_points_to_map_points();
     void fill_box_paints_the_cells_squares_data();
@@ -125,6 +126,19 @@ void TestOverview::canvas_geometry()
     QCOMPARE(canvas.contentsRect(), QRect(2, 2, 665, 263));
     QCOMPARE(canvas.image().size(), QSize(665, 263));
     QCOMPARE(canvas.cursor().shape(), Qt::CrossCursor);
+}
+
+// Until its first pixels are painted the canvas keeps no image and fills its inside with the grey:
+// on screen that is the grey a canvas painted grey all over shows, frame and all.
+void TestOverview::a_canvas_never_painted_shows_the_plain_grey()
+{
+    auto w = started_window();
+    OverviewCanvas& canvas = w->overview();
+    const QImage blank = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(count_colour(blank.copy(canvas.contentsRect()), kGrey), 665 * 263);
+    QCOMPARE(count_colour(canvas.image(), kGrey), 665 * 263);
+    canvas.fill_box(1, 1, 640, 320, 0xC0C0C0);
+    QCOMPARE(canvas.grab().toImage().convertToFormat(QImage::Format_RGB32), blank);
 }
 
 void TestOverview::cells_share_out_the_pixels()

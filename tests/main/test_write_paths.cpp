@@ -1,5 +1,5 @@
 // Every way the user changes the map or the heights, through the real windows (the map view's
-// paste, cut, delete, replace and its tools kept to a selection among them): the one notice of
+// paste, cut, delete, replace, terrain from a picture and its tools kept to a selection among them): the one notice of
 // the document that each gives, for exactly the cells it changed, and what the overview, the
 // zoomed editor, the map view and the status line show afterwards; the saved flags each leaves,
 // and the status line's marks with them.
@@ -12,6 +12,7 @@
 #include "tests/support/MapViewSession.h"
 #include "tests/support/OverviewRule.h"
 #include "tests/support/Windows.h"
+#include "ui/dialogs/TerrainFromPictureDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/RectanglePanel.h"
@@ -19,6 +20,7 @@
 #include "ui/widgets/PictureBox.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -66,6 +68,9 @@ public:
         QImage grey(64, 32, QImage::Format_Grayscale8);
         grey.fill(90);
         grey.save(dir.filePath("grey.png"), "PNG");
+        QImage sea(64, 32, QImage::Format_RGB32);
+        sea.fill(qRgb(0, 0, 0xC0));
+        sea.save(dir.filePath("sea.png"), "PNG");
 
         action("mapzoom").trigger();
         set_bar(zoom_editor(), "HScroll2", 100);
@@ -173,6 +178,17 @@ public:
     void file_dialog(const char* item, const char* dialog, const QString& file = {}, const QString& typed = {})
     {
         use_file_dialog(*window, item, dialog, file, "Text1", typed);
+    }
+
+    // "Terrain from picture…" on a picture of the sea's colour, OK in its dialog: element 68
+    // facing N on every cell.
+    void terrain_from_sea()
+    {
+        FileAnswer file(dir.filePath("sea.png"));
+        ModalWatch<TerrainFromPictureDialog> ok([](TerrainFromPictureDialog& dialog) {
+            child<QDialogButtonBox>(dialog, "buttons").button(QDialogButtonBox::Ok)->click();
+        });
+        action("terrainfrompicture").trigger();
     }
 
     QLabel& status_label(const char* name) { return child<QLabel>(window->status_line(), name); }
@@ -454,6 +470,19 @@ void TestWritePaths::every_write_path_tells_each_view_once_data()
             e.action("heightsfrompicture").trigger();
         },
         {101, 51});
+    // Sea facing N already everywhere but round (101, 51): those cells alone change.
+    row(
+        "Terrain from picture",
+        [](Editor& e) {
+            e.state().apply_element_to_rectangle(1, 1, 640, 320, 1, 68);
+            for (int y = 49; y <= 53; ++y)
+                for (int x = 98; x <= 104; ++x)
+                    e.state().apply_element_to_cell(x, y, direction_at(x, y), element_at(x, y));
+        },
+        [](Editor& e) { e.terrain_from_sea(); }, {101, 51});
+    row(
+        "Terrain from picture, within a selection", [](Editor& e) { e.select(QRect(99, 49, 5, 5)); },
+        [](Editor& e) { e.terrain_from_sea(); }, {101, 51});
     row("undo", panel_element, [](Editor& e) { e.action("undo").trigger(); }, {101, 51});
     row(
         "redo",
@@ -752,6 +781,8 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
             e.action("heightsfrompicture").trigger();
         },
         1, 1, 1, 0);
+    row(
+        "Terrain from picture", nothing, [](Editor& e) { e.terrain_from_sea(); }, 1, 1, 0, 1);
     row(
         "Clear area", nothing, [](Editor& e) { click(child<QPushButton>(e.panel(), "clear")); }, 1, 0, 1, 0);
     row(

@@ -706,13 +706,14 @@ void TestWorkbench::menus_hold_the_main_windows_actions()
     QCOMPARE(items("mapFileMenu"),
              (QStringList{"newmap", "open", "open_el", "Save_m", "save_el", "|", "", "|", "exportpicture"}));
     QCOMPARE(child<QMenu>(*s.view, "mapFileMenu").actions().at(6)->menu(), &child<QMenu>(*s.window, "recentFiles"));
-    QCOMPARE(items("mapEditMenu"), (QStringList{"undo", "redo", "|", "cut", "copy", "paste", "delete", "|", "selectAll",
-                                                "selectNone", "|", "replace", "|", "heightsfrompicture"}));
+    QCOMPARE(items("mapEditMenu"),
+             (QStringList{"undo", "redo", "|", "cut", "copy", "paste", "delete", "|", "selectAll", "selectNone", "|",
+                          "replace", "|", "heightsfrompicture", "terrainfrompicture"}));
     QCOMPARE(items("mapViewMenu").mid(0, 9), (QStringList{"grid", "heights", "relief", "unknowncodes", "|", "zoomIn",
                                                           "zoomOut", "fitMap", "goToAction"}));
     // The very actions of the main window's menus, not copies: one object, one state.
     for (const char* name : {"newmap", "open", "open_el", "Save_m", "save_el", "exportpicture", "undo", "redo",
-                             "heightsfrompicture", "grid", "heights", "relief", "unknowncodes"}) {
+                             "heightsfrompicture", "terrainfrompicture", "grid", "heights", "relief", "unknowncodes"}) {
         QAction* shown = nullptr;
         for (QMenu* menu : s.view->findChildren<QMenu*>())
             for (QAction* a : menu->actions())

@@ -4,9 +4,12 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <span>
+#include <thread>
 #include <vector>
 
 using namespace quarnel;
@@ -64,6 +67,47 @@ private slots:
         QVERIFY(!s->map_is_filled());
         QCOMPARE(s->map_saved, std::int16_t{0});
         QCOMPARE(s->elevation_saved, std::int16_t{0});
+    }
+
+    // Start-up's marks on a map not yet written are kept apart from the cells until a write or a
+    // look at all of them: however the map is read, and when copied, it reads as marked.
+    void marks_read_the_same_however_the_map_is_read()
+    {
+        const auto check = [](const TerrainMap& map, std::span<const TerrainCell> cells, const char* how) {
+            for (int y = 1; y <= TerrainMap::height; ++y)
+                for (int x = 1; x <= TerrainMap::width; ++x) {
+                    const TerrainCell& c
+                        = cells.empty() ? map.cell(x, y) : cells[std::size_t(y - 1) * 640 + std::size_t(x - 1)];
+                    if (c.picture != PictureRef(x == 1 ? PictureRef::empty_mark() : PictureRef()) || c.code != 0
+                        || c.colour() != 0)
+                        QFAIL(qPrintable(QStringLiteral("%1: cell %2, %3").arg(QLatin1String(how)).arg(x).arg(y)));
+                }
+        };
+        auto s = std::make_unique<EditorState>();
+        NullProgressSink none;
+        s->mark_map_empty(none);
+        const EditorState& state = *s;
+        check(state.terrain, {}, "one by one");
+        QVERIFY(state.map_is_empty());
+        QVERIFY(!state.map_is_filled());
+        const EditorState copy = state;
+        EditorState assigned;
+        assigned.apply_element_to_cell(1, 1, 1, 5);
+        assigned = state;
+        // Several readers at once, each looking at all the cells.
+        std::vector<std::thread> readers;
+        for (int i = 0; i < 4; ++i)
+            readers.emplace_back([&state] { (void)state.terrain.cells(); });
+        for (std::thread& reader : readers)
+            reader.join();
+        check(state.terrain, state.terrain.cells(), "all together");
+        check(copy.terrain, {}, "a copy, one by one");
+        check(copy.terrain, copy.terrain.cells(), "a copy, all together");
+        check(assigned.terrain, assigned.terrain.cells(), "assigned");
+        // A write keeps them.
+        s->apply_element_to_cell(300, 100, 1, 5);
+        QVERIFY(row_one_is_marked(*s, 100));
+        QVERIFY(s->terrain.cell(1, 320).picture == PictureRef::empty_mark());
     }
 
     void mark_map_empty_touches_only_the_picture()
@@ -183,6 +227,26 @@ private slots:
         const std::size_t offset = static_cast<std::size_t>(y - 1) * 1280 + static_cast<std::size_t>(2 * x - 2);
         QCOMPARE(s->elevation.bytes()[offset], std::uint8_t{255});
         QCOMPARE(s->elevation.bytes()[offset + 1], std::uint8_t{255});
+    }
+
+    // A copy of the heights holds bytes of its own, made from another map or written over one.
+    void heights_copied_are_their_own()
+    {
+        ElevationMap heights;
+        heights.first(3, 4) = 9;
+        heights.second(640, 320) = 250;
+        const ElevationMap made(heights);
+        ElevationMap assigned;
+        assigned.first(1, 1) = 77;
+        assigned = heights;
+        heights.first(3, 4) = 1;
+        for (const ElevationMap* copy : std::initializer_list<const ElevationMap*>{&made, &assigned}) {
+            QCOMPARE(copy->first(3, 4), std::uint8_t{9});
+            QCOMPARE(copy->second(640, 320), std::uint8_t{250});
+            QCOMPARE(copy->first(1, 1), std::uint8_t{0});
+            QCOMPARE(std::count(copy->bytes().begin(), copy->bytes().end(), std::uint8_t{0}),
+                     std::ptrdiff_t{ElevationMap::byte_count - 2});
+        }
     }
 
     void cells_lie_row_by_row()

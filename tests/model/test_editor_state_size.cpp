@@ -90,14 +90,15 @@ private slots:
         state->fill_new_map(none);
         for (int y = 1; y <= 320; ++y)
             state->apply_element_to_cell(1, y, 4, 32);
-        const long long total = g_allocated + static_cast<long long>(sizeof(quarnel::EditorState));
+        // The two grids are taken zeroed from the system (calloc), past this counter: they count
+        // as the state holds them, and the counter sees everything else.
+        const long long total = g_allocated + static_cast<long long>(sizeof(quarnel::EditorState))
+                                + static_cast<long long>(state->terrain.cells().size_bytes())
+                                + static_cast<long long>(state->elevation.bytes().size_bytes());
         state.reset();
         t_counting = false;
         qInfo("EditorState: %lld bytes (%zu of them the object itself)", total, sizeof(quarnel::EditorState));
         QVERIFY2(total < 2'500'000, qPrintable(QString::number(total)));
-        // The map alone is 204,800 cells and the heights 409,600 bytes; anything far below that
-        // would mean the counter missed the grids.
-        QVERIFY(total >= 204'800 + 409'600);
         QCOMPARE(g_freed.load(), g_allocated.load());
     }
 };

@@ -475,7 +475,7 @@ private slots:
             // 5,120 x 2,560 pixels go in four bands.
             QVERIFY(!export_map_picture(target, state.terrain, renderer, 8, progress, messages));
             QCOMPARE(messages.messages, QStringList());
-            QVERIFY(!export_heights_picture(target, state.elevation, progress, messages));
+            QVERIFY(!export_heights_picture(target, state.elevation, HeightPictureBytes::first, progress, messages));
             QCOMPARE(messages.messages, QStringList());
             QCOMPARE(read_file(target), QByteArray("the old picture"));
             QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

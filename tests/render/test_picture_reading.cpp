@@ -3,9 +3,11 @@
 // limit and one pixel past it, in every way a picture tells its size; pictures cut short or
 // damaged in every decoder (JPEG, PNG, BMP, GIF), refused with the decoder's reason and no word of
 // the decoder's own; and the kinds of picture that take other paths (interlaced, a palette, 16
-// bits, bands and pieces of BMP rows, a GIF's own colour table), read exactly.
+// bits, bands and pieces of BMP rows, a GIF's own colour table), read exactly; and the same
+// kinds read as the colours of the cells, for terrain.
 
 #include "render/HeightsFromPicture.h"
+#include "render/TerrainFromPicture.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Gifs.h"
@@ -135,8 +137,8 @@ private slots:
     }
 
     // 33,554,432 pixels, the most a picture may have, in one row or one column: read a band (or
-    // a piece of the row) at a time into heights that show every quarter in its place; the heap
-    // afterwards is what it was before.
+    // a piece of the row) at a time into heights, and into the cells' colours, that show every
+    // quarter in its place; the heap afterwards is what it was before.
     void wide_and_tall_pictures_data()
     {
         QTest::addColumn<QString>("format");
@@ -178,6 +180,24 @@ private slots:
                 == heights_of([&](int x, int y) { return wide ? 80 * ((x - 1) / 160) : 80 * ((y - 1) / 80); }));
         if (heap >= 0)
             QVERIFY2(std::abs(after - heap) < (1 << 20), qPrintable(QStringLiteral("%1 bytes more").arg(after - heap)));
+
+        // The same as the cells' colours, for terrain: grey quarters, and the heap as it was, bar
+        // the cells' picture.
+        QImage cells;
+        NullProgressSink progress;
+        RecordingReporter messages;
+        QVERIFY(cell_colours_from_picture(file, cells, progress, messages));
+        const long long after_colours = heap_in_use();
+        QCOMPARE(messages.messages, QStringList());
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const int v = wide ? 80 * (x / 160) : 80 * (y / 80);
+                if (cells.pixel(x, y) != qRgb(v, v, v))
+                    QFAIL(qPrintable(QStringLiteral("cell (%1, %2)").arg(x + 1).arg(y + 1)));
+            }
+        if (heap >= 0)
+            QVERIFY2(std::abs(after_colours - heap) < (2 << 20),
+                     qPrintable(QStringLiteral("%1 bytes more").arg(after_colours - heap)));
         QVERIFY(QFile::remove(file));
     }
 
@@ -354,6 +374,99 @@ private slots:
         const Outcome read = read_heights(path(name));
         QCOMPARE(read.messages, QStringList());
         QVERIFY(read.heights == heights);
+    }
+
+    // The colours of the cells, for terrain, through each way a picture is read: every channel of
+    // every cell the mean of the pixels it covers.
+    void colours_of_every_kind_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QImage>("cells");
+        // Cell (x, y) from 0, and a pixel of a picture of a pixel a cell.
+        const auto colour = [](int x, int y) { return qRgb((7 * x + 3 * y) % 256, (x * y) % 256, (5 * x + y) % 256); };
+        QImage exact(640, 320, QImage::Format_RGB32);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x)
+                exact.setPixel(x, y, colour(x, y));
+        const auto rgb_row = [&](int y, bool deep) {
+            QByteArray row;
+            for (int x = 0; x < 640; ++x)
+                for (const int v : {qRed(colour(x, y)), qGreen(colour(x, y)), qBlue(colour(x, y))}) {
+                    row.append(static_cast<char>(v));
+                    if (deep)
+                        row.append(static_cast<char>(v));  // 257 v, the same value in 16 bits
+                }
+            return row;
+        };
+        QTest::newRow("PNG, RGB") << "rgb.png" << png_file({640, 320, 2, 8}, [&](int y) { return rgb_row(y, false); })
+                                  << exact;
+        QTest::newRow("PNG, RGB of 16 bits")
+            << "rgb16.png" << png_file({640, 320, 2, 16}, [&](int y) { return rgb_row(y, true); }) << exact;
+        QTest::newRow("PNG, RGB, interlaced")
+            << "rgbi.png" << png_file({640, 320, 2, 8, true}, [&](int y) { return rgb_row(y, false); }) << exact;
+        QImage greys(640, 320, QImage::Format_RGB32);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x)
+                greys.setPixel(x, y, qRgb((x + y) % 256, (x + y) % 256, (x + y) % 256));
+        QTest::newRow("PNG, grey") << "grey.png" << png_file({640, 320, 0, 8}, [](int y) {
+            return grey_row(640, [y](int x) { return (x + y) % 256; });
+        }) << greys;
+        QImage four(640, 320, QImage::Format_RGB32);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 640; ++x)
+                four.setPixel(x, y,
+                              std::array<QRgb, 4>{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                                  qRgb(255, 255, 255)}[static_cast<std::size_t>(x / 160)]);
+        QTest::newRow("PNG, a palette") << "palette.png"
+                                        << png_file({640, 320, 3, 8, false,
+                                                     QByteArray("\xFF\0\0\0\xFF\0\0\0\xFF\xFF\xFF\xFF", 12)},
+                                                    [](int) { return grey_row(640, [](int x) { return x / 160; }); })
+                                        << four;
+        QTest::newRow("GIF") << "four.gif" << gif_bytes(four) << four;
+        QByteArray bmp;
+        QBuffer out(&bmp);
+        QVERIFY(out.open(QIODevice::WriteOnly) && exact.save(&out, "BMP"));
+        QTest::newRow("BMP") << "exact.bmp" << bmp << exact;
+
+        // Larger than the map: three pixels a cell each way, the middle one of each column and row
+        // 3 more and the others 1 less than the cell's value, so that the mean is the value + 1/3,
+        // rounded down; and the same + 2/3, rounded up.
+        for (const bool up : {false, true}) {
+            QImage large(1920, 960, QImage::Format_RGB32);
+            for (int y = 0; y < 960; ++y)
+                for (int x = 0; x < 1920; ++x) {
+                    const int v = 100 + (x / 3 + y / 3) % 50;
+                    const int d = x % 3 == 1 ? (up ? 4 : 3) : (up ? -1 : -1);
+                    large.setPixel(x, y, qRgb(v + d, 200 - v - d, v));
+                }
+            QImage means(640, 320, QImage::Format_RGB32);
+            for (int y = 0; y < 320; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    const int v = 100 + (x + y) % 50;
+                    means.setPixel(x, y, qRgb(v + (up ? 1 : 0), 200 - v - (up ? 1 : 0), v));
+                }
+            QByteArray bytes;
+            QBuffer large_out(&bytes);
+            QVERIFY(large_out.open(QIODevice::WriteOnly) && large.save(&large_out, "BMP"));
+            QTest::newRow(up ? "BMP, 3 pixels a cell, means rounded up" : "BMP, 3 pixels a cell, means rounded down")
+                << "large.bmp" << bytes << means;
+        }
+    }
+    void colours_of_every_kind()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QImage, cells);
+        QVERIFY(write_file(path(name), bytes));
+        QImage read;
+        NullProgressSink progress;
+        RecordingReporter messages;
+        QVERIFY(cell_colours_from_picture(path(name), read, progress, messages));
+        QCOMPARE(messages.messages, QStringList());
+        QCOMPARE(read.format(), QImage::Format_RGB32);
+        const QString difference = first_difference(read, cells);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // BMP rows, stored from the bottom up or the top down, read in bands: cells of 4 x 8 pixels of

@@ -62,8 +62,9 @@ std::optional<QString> ExportPictureAction::run(const Source& source)
                     QStringLiteral("Writing %1").arg(QDir::toNativeSeparators(path)));
     ProgressJob::Outcome outcome;
     if (choice.heights) {
-        outcome = job.run([path, heights = source.state.elevation](ProgressSink& progress, MessageReporter& messages) {
-            return export_heights_picture(path, heights, progress, messages);
+        outcome = job.run([path, heights = source.state.elevation,
+                           bytes = choice.height_bytes](ProgressSink& progress, MessageReporter& messages) {
+            return export_heights_picture(path, heights, bytes, progress, messages);
         });
     } else {
         auto tiles = std::make_shared<TileSnapshot>();

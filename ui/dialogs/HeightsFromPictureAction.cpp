@@ -1,43 +1,23 @@
 #include "ui/dialogs/HeightsFromPictureAction.h"
 
 #include "render/HeightsFromPicture.h"
+#include "ui/dialogs/PictureChoice.h"
 #include "ui/widgets/ProgressJob.h"
 
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QImageReader>
-#include <QStringList>
 
 #include <memory>
 
 namespace quarnel {
 
-namespace {
-
-// Every picture format this Qt reads, by its usual endings, then everything: the format is told by
-// the content, not the name.
-QString picture_filter()
-{
-    QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-    return QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
-}
-
-}  // namespace
-
 std::optional<ElevationMap> HeightsFromPictureAction::run(const QString& start_folder)
 {
-    QFileDialog which(&parent_, QStringLiteral("Heights from picture"),
-                      last_folder_.isEmpty() ? start_folder : last_folder_, picture_filter());
-    which.setObjectName(QStringLiteral("heightsPictureFile"));
-    which.setAcceptMode(QFileDialog::AcceptOpen);
-    which.setFileMode(QFileDialog::ExistingFile);
-    if (which.exec() != QDialog::Accepted || which.selectedFiles().isEmpty())
+    const std::optional<QString> chosen
+        = choose_picture(parent_, QStringLiteral("Heights from picture"), QStringLiteral("heightsPictureFile"),
+                         last_folder_, start_folder);
+    if (!chosen)
         return std::nullopt;
-    const QString path = which.selectedFiles().constFirst();
-    last_folder_ = QFileInfo(path).absolutePath();
+    const QString path = *chosen;
 
     auto heights = std::make_shared<ElevationMap>();
     ProgressJob job(&parent_, QStringLiteral("Heights from picture"),

@@ -11,8 +11,9 @@ class QWidget;
 namespace quarnel {
 
 // "Heights from picture…": asks for a picture with a standard open dialog and reads the heights it
-// stands for through the command line's import (any size, by luminance, both height bytes of a
-// cell alike), on a thread of its own behind a cancellable progress dialog. A picture that cannot
+// stands for through the command line's import (any size; by luminance into both height bytes of a
+// cell alike, or a 16-bit grey picture's high and low bytes into the first and the second), on a
+// thread of its own behind a cancellable progress dialog. A picture that cannot
 // be read, or that may not be (a bomb, a FIFO, a huge file), is refused in an error box with its
 // path and the reason. What becomes of the heights is the caller's: one step of the history.
 class HeightsFromPictureAction {

@@ -3,6 +3,7 @@
 #include "ui/dialogs/ExportPictureAction.h"
 #include "ui/dialogs/FileDialog.h"
 #include "ui/dialogs/HeightsFromPictureAction.h"
+#include "ui/dialogs/TerrainFromPictureAction.h"
 #include "ui/main/MainWindowLayout.h"
 #include "ui/main/OverviewCanvas.h"
 #include "ui/main/OverviewRenderer.h"
@@ -86,6 +87,7 @@ const std::array kMenuItems{
     MenuItemRow{2, "redo", nullptr, nullptr, "Ctrl+Y; Ctrl+Shift+Z", kEverywhere | kRedoStep},
     MenuItemRow{2, "heightsfrompicture", "Heights from picture\u2026", [](MainWindow& w) { w.heights_from_picture(); },
                 nullptr, kSeparated},
+    MenuItemRow{2, "terrainfrompicture", "Terrain from picture\u2026", [](MainWindow& w) { w.terrain_from_picture(); }},
     MenuItemRow{3, "mapview", "Map view", [](MainWindow& w) { w.show_map_view(); }, "Ctrl+M", kEverywhere},
     MenuItemRow{3, "grid", "Grid", nullptr, nullptr, kSeparated | kOverlay},
     MenuItemRow{3, "heights", "Heights", nullptr, nullptr, kOverlay},
@@ -339,6 +341,19 @@ void MainWindow::heights_from_picture()
         heights_from_picture_ = std::make_unique<HeightsFromPictureAction>(*this);
     if (std::optional<ElevationMap> heights = heights_from_picture_->run(start_folder()))
         document().replace_heights(QStringLiteral("Heights from picture"), std::move(*heights));
+}
+
+void MainWindow::terrain_from_picture()
+{
+    if (!terrain_from_picture_)
+        terrain_from_picture_ = std::make_unique<TerrainFromPictureAction>(*this);
+    // The cells selected in the map view alone, while any are.
+    const std::optional<CellSet> selected
+        = document().selection().empty() ? std::nullopt : std::optional(document().selection().cells());
+    const CellSet* within = selected ? &*selected : nullptr;
+    if (const std::optional<TerrainMap> terrain
+        = terrain_from_picture_->run(start_folder(), document().state(), within))
+        document().replace_terrain(QStringLiteral("Terrain from picture"), *terrain, within);
 }
 
 bool MainWindow::confirm_exit()

@@ -25,6 +25,7 @@ namespace quarnel {
 class ExportPictureAction;
 class FileDrops;
 class HeightsFromPictureAction;
+class TerrainFromPictureAction;
 class OverviewCanvas;
 class ProgressBar;
 class QualityBox;
@@ -81,6 +82,9 @@ public:
     // "Heights from picture…" of the Edit menu: the heights a picture stands for, one step of the
     // history.
     void heights_from_picture();
+    // "Terrain from picture…" of the Edit menu: the terrain a picture stands for, shown first, then
+    // one step of the history, on the cells selected in the map view while any are.
+    void terrain_from_picture();
 
     // "Clear area" and "Refresh area" of the overview; refresh_area asks for the factor.
     void clear_area();
@@ -138,6 +142,7 @@ private:
     // They keep what was chosen last (the picture's options, its folder) for the next time.
     std::unique_ptr<ExportPictureAction> export_picture_;
     std::unique_ptr<HeightsFromPictureAction> heights_from_picture_;
+    std::unique_ptr<TerrainFromPictureAction> terrain_from_picture_;
 };
 
 }  // namespace quarnel

@@ -12,16 +12,30 @@
 
 namespace quarnel {
 
-OverviewCanvas::OverviewCanvas(QWidget* parent) : QFrame(parent), image_(area_width, area_height, QImage::Format_RGB32)
+namespace {
+
+// The plain background before anything is painted: the grey of the window around it.
+const QColor kBlank(0xC0, 0xC0, 0xC0);
+
+QImage blank_image()
+{
+    QImage image(OverviewCanvas::area_width, OverviewCanvas::area_height, QImage::Format_RGB32);
+    image.fill(kBlank);
+    return image;
+}
+
+}  // namespace
+
+OverviewCanvas::OverviewCanvas(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("Picture2"));
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The plain background before anything is painted: the grey of the window around it.
-    image_.fill(QColor(0xC0, 0xC0, 0xC0));
 }
+
+QImage OverviewCanvas::image() const { return image_.isNull() ? blank_image() : image_; }
 
 void OverviewCanvas::follow(const MapDocument& document)
 {
@@ -66,6 +80,8 @@ QPointF OverviewCanvas::map_point_of(QPointF widget_position)
 
 OverviewCanvas::Lines OverviewCanvas::lines()
 {
+    if (image_.isNull())
+        image_ = blank_image();
     // One call for the whole operation: bits() detaches the image when a copy shares it.
     return Lines(image_.bits(), image_.bytesPerLine());
 }
@@ -97,7 +113,11 @@ void OverviewCanvas::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.drawImage(contentsRect().topLeft(), image_);
+    const QPoint at = contentsRect().topLeft();
+    if (image_.isNull())
+        painter.fillRect(QRect(at, QSize(area_width, area_height)), kBlank);
+    else
+        painter.drawImage(at, image_);
 }
 
 void OverviewCanvas::mouseMoveEvent(QMouseEvent* event)

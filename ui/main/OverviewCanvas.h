@@ -59,7 +59,8 @@ public:
     Lines lines();
     void painted(const QRect& area);
 
-    const QImage& image() const { return image_; }
+    // The pixels shown, the plain grey until something is painted.
+    QImage image() const;
     // The map point under a widget position (border included), not clamped.
     static QPointF map_point_of(QPointF widget_position);
 
@@ -79,6 +80,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Made at the first paint of pixels: until then the canvas is one plain grey, drawn as that.
     QImage image_;
 };
 

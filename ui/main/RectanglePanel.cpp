@@ -2,6 +2,7 @@
 
 #include "ui/main/OverviewAxis.h"
 #include "ui/widgets/ControlTable.h"
+#include "ui/widgets/GroupBoxStyle.h"
 #include "ui/widgets/WholeNumber.h"
 
 #include <QLineEdit>
@@ -166,6 +167,7 @@ RectanglePanel::RectanglePanel(MapDocument& document, QWidget* parent)
     : QGroupBox(QStringLiteral("Element's data"), parent), document_(document)
 {
     setObjectName(QStringLiteral("Frame1"));
+    setStyle(&GroupBoxStyle::instance());
     setGeometry(kFrameRect.pixels());
     setFlat(false);
 

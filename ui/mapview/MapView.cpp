@@ -387,7 +387,7 @@ void MapView::build_menus(EditorSession& session)
                 QStringLiteral("every cell of one element becomes another, in the selection or on the whole map"),
                 &MapView::replace);
     edit->addSeparator();
-    add_shared(edit, {"heightsfrompicture"});
+    add_shared(edit, {"heightsfrompicture", "terrainfrompicture"});
 
     QMenu* view = view_menu_ = menu("mapViewMenu", QStringLiteral("View"));
     add_shared(view, {"grid", "heights", "relief", "unknowncodes"});

@@ -12,10 +12,11 @@ QImage CachedTileSource::tile(std::string_view picture)
     // Empty text (no element applied yet) and the start-up mark "0" name no file.
     if (picture.empty() || picture == "0")
         return {};
-    const std::filesystem::path file = pictures_.tile_file(picture);
+    // One text for the file, shared by what this source and the cache keep of it.
+    const QString file = qt_path(pictures_.tile_file(picture));
     const auto& texts = ElementCatalogue::picture_texts();
     if (const auto at = std::find(texts.begin(), texts.end(), picture); at != texts.end())
-        files_[static_cast<std::size_t>(at - texts.begin())] = qt_path(file);
+        files_[static_cast<std::size_t>(at - texts.begin())] = file;
     return cache_.image(file);
 }
 

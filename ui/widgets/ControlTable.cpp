@@ -1,5 +1,6 @@
 #include "ui/widgets/ControlTable.h"
 
+#include "ui/widgets/GroupBoxStyle.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/ScrollBarStyle.h"
 #include "ui/widgets/StackedLabel.h"
@@ -70,8 +71,11 @@ QWidget* make_control(const ControlSpec& row, QWidget* parent)
         button->setAutoDefault(false);
         return button;
     }
-    case Kind::Frame:
-        return new QGroupBox(row.text, parent);
+    case Kind::Frame: {
+        auto* frame = new QGroupBox(row.text, parent);
+        frame->setStyle(&GroupBoxStyle::instance());
+        return frame;
+    }
     case Kind::Picture:
     case Kind::StretchedPicture:
         return new PictureBox(row.kind == Kind::Picture ? PictureBox::Fit::OwnSize : PictureBox::Fit::Stretch,

@@ -227,10 +227,12 @@ QPixmap PictureCache::corner_picture(const QString& file)
     return picture;
 }
 
-QImage PictureCache::image(const std::filesystem::path& file)
+QImage PictureCache::image(const std::filesystem::path& file) { return image(qt_path(file)); }
+
+QImage PictureCache::image(const QString& file)
 {
     Entry transient;
-    const Entry* entry = look(qt_path(file), transient);
+    const Entry* entry = look(file, transient);
     return entry == nullptr ? QImage() : entry->image;
 }
 

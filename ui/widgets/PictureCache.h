@@ -62,6 +62,7 @@ public:
     // The whole picture as an image (Format_RGB32, or Format_ARGB32_Premultiplied when it has
     // transparent parts).
     QImage image(const std::filesystem::path& file);
+    QImage image(const QString& file);
 
     // Looks made together, as a window's boxes are filled at once: within one, the kernel is asked
     // once what changed (FileChangeWatch), and a picture it tells nothing of is shown without a

@@ -1,9 +1,10 @@
 #include "ui/widgets/TextBoxStyle.h"
 
+#include "ui/widgets/ApplicationStyle.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QStyleFactory>
 #include <QStyleOptionFrame>
 
 namespace quarnel {
@@ -14,16 +15,9 @@ namespace {
 // would add a key each time; past this many the copies are dropped and drawn anew.
 constexpr std::size_t kMaxFrames = 64;
 
-QStyle* base_style()
-{
-    const QString name = QApplication::style() != nullptr ? QApplication::style()->name() : QString();
-    QStyle* style = name.isEmpty() ? nullptr : QStyleFactory::create(name);
-    return style != nullptr ? style : QStyleFactory::create(QStringLiteral("Fusion"));
-}
-
 }  // namespace
 
-TextBoxStyle::TextBoxStyle() : QProxyStyle(base_style())
+TextBoxStyle::TextBoxStyle() : QProxyStyle(new_application_style())
 {
     copyable_ = baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
 }
