@@ -8,14 +8,20 @@
 //  - a repaint of a 1920 x 1080 map view at several zooms with the reference picture over the whole
 //    map at 50 %, beside the same repaint without it; and the same after a scroll of a cell, which
 //    makes the view's rows of the picture again (no bound: told as it is);
-//  - what the reference picture keeps, in the picture and at each zoom.
+//  - what the reference picture keeps, in the picture and at each zoom; and the heap held while the
+//    widest and the tallest pictures the limits allow (33,554,432 x 1 and 1 x 33,554,432) are read
+//    as the reference picture, beside the same file read into colours that are thrown away (the
+//    reader's own bands alone), the heap sampled at each band.
 // The lines after the table give the ratios.
 
 #include "bench/BaselineComparison.h"
 #include "bench/TargetReporter.h"
 #include "files/SettingsFile.h"
 #include "render/ReferencePicture.h"
+#include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Memory.h"
+#include "tests/support/Pictures.h"
 #include "ui/main/MainWindow.h"
 #include "ui/mapview/HeightTools.h"
 #include "ui/mapview/MapCanvas.h"
@@ -264,6 +270,65 @@ void BM_reference_memory(benchmark::State& state)
     }
 }
 
+// The most heap above `start` seen at each band of a read.
+class HeapWatch final : public ProgressSink {
+public:
+    explicit HeapWatch(long long start) : start_(start) {}
+    void set_maximum(float) override { look(); }
+    void set_value(float) override { look(); }
+    double peak_mb() const { return static_cast<double>(peak_) / (1 << 20); }
+
+private:
+    void look() { peak_ = std::max(peak_, test::heap_in_use() - start_); }
+    long long start_;
+    long long peak_ = 0;
+};
+
+// Colours taken and thrown away: the reader's own memory alone.
+class DroppedColours final : public ColourSink {
+public:
+    void begin(const PictureShape&) override {}
+    void take(int, int, int, int count, const QRgba64* colours) override
+    {
+        benchmark::DoNotOptimize(colours[count - 1]);
+    }
+};
+
+void BM_reference_read_memory(benchmark::State& state, bool wide)
+{
+    constexpr int length = 33554432;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long.png"));
+    {
+        QByteArray raw(wide ? length + 1 : 2 * length, '\0');
+        for (int i = 0; i < length; ++i)
+            raw[wide ? 1 + i : 2 * i + 1] = static_cast<char>((i * 7) & 0xFF);
+        if (!test::write_file(file, test::png_of_rows(test::PngFormat(wide ? length : 1, wide ? 1 : length), raw)))
+            std::abort();
+    }
+    if (test::heap_in_use() < 0) {
+        state.SkipWithError("the heap cannot be told here");
+        return;
+    }
+    for (auto _ : state) {
+        HeapWatch alone(test::heap_in_use());
+        DroppedColours dropped;
+        if (read_picture_colours(file, map_picture_limits, dropped, alone).end != ReadEnd::done)
+            std::abort();
+        QImage kept;
+        HeapWatch reading(test::heap_in_use());
+        if (read_reference_picture(file, kept, reading).end != ReadEnd::done)
+            std::abort();
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "reading %s as the reference picture: heap %5.1f MB at most (the reader alone %5.1f MB, the "
+                      "%d x %d kept %4.1f MB)",
+                      wide ? "33,554,432 x 1" : "1 x 33,554,432", reading.peak_mb(), alone.peak_mb(), kept.width(),
+                      kept.height(), static_cast<double>(kept.sizeInBytes()) / (1 << 20));
+        memory_lines.emplace_back(line);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_smooth_stroke_640_dabs)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -282,6 +347,8 @@ BENCHMARK(BM_scroll_with_reference_picture)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_reference_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_reference_read_memory, wide, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_reference_read_memory, tall, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -21,10 +21,13 @@ inline QRgb weighted(QRgb p, unsigned weight)
            | 0xFF000000u;
 }
 
-// The picture reduced by squares of k x k as it is decoded: the sums of one row of squares at a
-// time, written out as its last picture row passes. A sum of 32 bits holds a square's 16-bit
-// channels up to k = 256; within the pictures' limits k is at most 16 (a picture of 33,554,432 x 1),
-// and the row of sums 12 bytes a kept column.
+// The picture reduced by squares of k x k as it is decoded. A row of squares of one picture row
+// (every row when k is 1, a picture one row high, or a last row of squares one row high) is written
+// out as it passes, a square's sums carried from one block of the row to the next; one of more
+// rows is summed in a row of sums until its last picture row passes. So the memory it takes beside
+// the kept picture is none for those and 12 bytes a kept column for the others (at most 24 MiB,
+// for a picture of 16,777,216 x 2). A sum of 32 bits holds a square's 16-bit channels up to k =
+// 256; within the pictures' limits k is at most 16.
 class ReducedColours final : public ColourSink {
 public:
     void begin(const PictureShape& shape) override
@@ -38,7 +41,8 @@ public:
         if (k_ > 256)  // never within the pictures' limits: kept as out of memory
             return;
         picture_ = QImage(static_cast<int>(up(width_, k_)), static_cast<int>(up(height_, k_)), QImage::Format_RGB32);
-        sums_.assign(static_cast<std::size_t>(picture_.width()) * 3, 0);
+        if (k_ > 1 && height_ > 1)
+            sums_.assign(static_cast<std::size_t>(picture_.width()) * 3, 0);
         row_ = 0;
     }
 
@@ -53,6 +57,10 @@ public:
                 row_ = out_row;
             }
             const QRgba64* line = colours + static_cast<std::ptrdiff_t>(r) * count;
+            if (rows_of(row_) == 1) {
+                write_along(line, left, count);
+                continue;
+            }
             for (int i = 0; i < count; ++i) {
                 std::uint32_t* sum = sums_.data() + static_cast<std::size_t>((left + i) / k_) * 3;
                 sum[0] += line[i].red();
@@ -72,20 +80,44 @@ public:
     }
 
 private:
-    // The row of squares summed so far: each channel's mean of 16-bit values brought to 8 bits,
-    // v / 257 rounded half up.
+    int rows_of(int out_row) const { return std::min(k_, height_ - out_row * k_); }
+    int columns_of(int out_column) const { return std::min(k_, width_ - out_column * k_); }
+
+    // Each channel's mean of `n` 16-bit values brought to 8 bits, v / 257 rounded half up.
+    static QRgb mean(const std::uint32_t* sum, int n)
+    {
+        const std::uint64_t d = 257u * static_cast<std::uint64_t>(n);
+        const auto channel = [d](std::uint64_t s) { return static_cast<int>((2 * s + d) / (2 * d)); };
+        return qRgb(channel(sum[0]), channel(sum[1]), channel(sum[2]));
+    }
+
+    // Pixels of a row of squares one picture row high, each square written as its last pixel
+    // passes.
+    void write_along(const QRgba64* line, int left, int count)
+    {
+        auto* out = reinterpret_cast<QRgb*>(picture_.scanLine(row_));
+        for (int i = 0; i < count; ++i) {
+            carry_[0] += line[i].red();
+            carry_[1] += line[i].green();
+            carry_[2] += line[i].blue();
+            const int x = left + i;
+            if ((x + 1) % k_ == 0 || x + 1 == width_) {
+                out[x / k_] = mean(carry_, columns_of(x / k_));
+                carry_[0] = carry_[1] = carry_[2] = 0;
+            }
+        }
+    }
+
+    // The row of squares summed so far, when it is summed.
     void write_row()
     {
-        if (row_ >= picture_.height())
+        if (row_ >= picture_.height() || rows_of(row_) == 1)
             return;
         auto* out = reinterpret_cast<QRgb*>(picture_.scanLine(row_));
-        const int rows = std::min(k_, height_ - row_ * k_);
+        const int rows = rows_of(row_);
         for (int x = 0; x < picture_.width(); ++x) {
-            const int columns = std::min(k_, width_ - x * k_);
-            const std::uint64_t n = 257u * static_cast<std::uint64_t>(rows * columns);
             std::uint32_t* sum = sums_.data() + static_cast<std::size_t>(x) * 3;
-            const auto mean = [n](std::uint64_t s) { return static_cast<int>((2 * s + n) / (2 * n)); };
-            out[x] = qRgb(mean(sum[0]), mean(sum[1]), mean(sum[2]));
+            out[x] = mean(sum, rows * columns_of(x));
             sum[0] = sum[1] = sum[2] = 0;
         }
     }
@@ -96,6 +128,7 @@ private:
     int row_ = 0;
     QImage picture_;
     std::vector<std::uint32_t> sums_;
+    std::uint32_t carry_[3] = {};
 };
 
 }  // namespace

@@ -3,17 +3,20 @@
 // cells at every kind of zoom (colours, tiles, tiles repeated, fractions of a pixel a cell), over
 // the whole row or part of it, under the frames of unknown codes and the grid, over the heights'
 // shading; and the reference picture read from a file, reduced by squares when it is larger than
-// it is kept.
+// it is kept, the widest and the tallest too.
 
 #include "model/EditorState.h"
 #include "render/MapRenderer.h"
 #include "render/ReferencePicture.h"
+#include "tests/support/Files.h"
+#include "tests/support/Memory.h"
 #include "tests/support/Pictures.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 using namespace quarnel;
@@ -129,6 +132,8 @@ private slots:
     void a_picture_mixed_into_the_cells_data();
     void a_picture_mixed_into_the_cells();
     void a_large_picture_is_kept_reduced_by_squares();
+    void the_widest_and_tallest_pictures_kept_reduced_data();
+    void the_widest_and_tallest_pictures_kept_reduced();
 };
 
 void TestReliefAndMixedPicture::relief_lights_each_cell_data()
@@ -303,6 +308,55 @@ void TestReliefAndMixedPicture::a_large_picture_is_kept_reduced_by_squares()
     QVERIFY(large.copy(0, 0, 2048, 1024).save(small_file, "PNG"));
     QVERIFY(read_reference_picture(small_file, kept, progress).end == ReadEnd::done);
     QCOMPARE(kept, large.copy(0, 0, 2048, 1024));
+}
+
+// 33,554,432 pixels, the most a picture may have, in one row or one column, in four grey quarters
+// of 0, 80, 160 and 240 along it: kept as squares of 16 x 16 (of 16 x 1 or 1 x 16 here), 2,097,152
+// pixels, each within one quarter; the heap afterwards holds the kept picture and no more.
+void TestReliefAndMixedPicture::the_widest_and_tallest_pictures_kept_reduced_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("PNG, 33,554,432 x 1") << "png" << true;
+    QTest::newRow("PNG, 1 x 33,554,432") << "png" << false;
+    QTest::newRow("BMP, 33,554,432 x 1") << "bmp" << true;
+    QTest::newRow("BMP, 1 x 33,554,432") << "bmp" << false;
+}
+
+void TestReliefAndMixedPicture::the_widest_and_tallest_pictures_kept_reduced()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, wide);
+    constexpr int length = 33554432;
+    const auto quarter = [](qint64 at, qint64 along) { return static_cast<int>(80 * (4 * at / along)); };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long.") + format);
+    if (format == u"bmp") {
+        QVERIFY(test::write_grey_bmp(file, wide ? length : 1, wide ? 1 : length, false,
+                                     [&](int x, int y) { return quarter(wide ? x : y, length); }));
+    } else {
+        // Grey of 8 bits, each row its filter byte first.
+        QByteArray raw(wide ? length + 1 : 2 * length, '\0');
+        for (int i = 0; i < length; ++i)
+            raw[wide ? 1 + i : 2 * i + 1] = static_cast<char>(quarter(i, length));
+        QVERIFY(test::write_file(file, test::png_of_rows(test::PngFormat(wide ? length : 1, wide ? 1 : length), raw)));
+    }
+    const long long heap = test::heap_in_use();
+    QImage kept;
+    NullProgressSink progress;
+    const PictureRead read = read_reference_picture(file, kept, progress);
+    QVERIFY2(read.end == ReadEnd::done, qPrintable(read.reason));
+    const int kept_length = length / 16;
+    QCOMPARE(kept.size(), wide ? QSize(kept_length, 1) : QSize(1, kept_length));
+    for (int i = 0; i < kept_length; ++i) {
+        const int v = quarter(i, kept_length);
+        if (kept.pixel(wide ? i : 0, wide ? 0 : i) != qRgb(v, v, v))
+            QFAIL(qPrintable(QStringLiteral("kept pixel %1").arg(i)));
+    }
+    if (heap >= 0) {
+        const long long more = test::heap_in_use() - heap - kept.sizeInBytes();
+        QVERIFY2(std::abs(more) < (1 << 20), qPrintable(QStringLiteral("%1 bytes more").arg(more)));
+    }
 }
 
 QTEST_MAIN(TestReliefAndMixedPicture)
