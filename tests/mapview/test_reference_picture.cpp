@@ -9,6 +9,7 @@
 #include "tests/support/MapViewSession.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/UnreadablePictures.h"
 #include "ui/mapview/MiniMap.h"
 
 #include <QDir>
@@ -279,24 +280,7 @@ void TestReferencePicture::comes_back_with_its_map()
 
 void TestReferencePicture::a_picture_that_cannot_be_read_is_refused_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("reason");
-    QVERIFY(write_file(path("cut.png"), read_file(picture_file_).left(100)));
-    QVERIFY(write_file(path("bomb.png"), picture_bomb()));
-    // Sparse: 300 MiB long, taking no room.
-    QFile huge(path("huge.png"));
-    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(300 << 20));
-    huge.close();
-    QTest::newRow("cut short") << "cut.png"
-                               << "it ends before its picture does";
-    QTest::newRow("a bomb") << "bomb.png"
-                            << "it is 100000 x 100000 pixels, more than the 33554432 pixels a picture may have";
-    QTest::newRow("huge") << "huge.png"
-                          << "it is 314572800 bytes long, more than the 268435456 it may be";
-#ifndef _WIN32
-    QTest::newRow("a FIFO") << "fifo.png"
-                            << "it is not a regular file but a FIFO";
-#endif
+    QVERIFY(add_unreadable_picture_rows(dir_.path(), read_file(picture_file_), 100));
 }
 
 void TestReferencePicture::a_picture_that_cannot_be_read_is_refused()
