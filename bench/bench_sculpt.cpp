@@ -6,8 +6,10 @@
 //    the same heights: the same 640 passes of the 3 x 3 mean over the same cells of a plain copy of
 //    the height bytes;
 //  - a repaint of a 1920 x 1080 map view at several zooms with the reference picture over the whole
-//    map at 50 %, beside the same repaint without it; and the same after a scroll of a cell, which
-//    makes the view's rows of the picture again (no bound: told as it is);
+//    map at 50 %, beside the same repaint without it, before the view scrolls across and after
+//    (its rows of the picture moved); and the same after each scroll of a cell along a row, which
+//    moves the view's rows of the picture and makes the columns that come in (no bound: told as
+//    it is);
 //  - what the reference picture keeps, in the picture and at each zoom; and the heap held while the
 //    widest and the tallest pictures the limits allow (33,554,432 x 1 and 1 x 33,554,432) are read
 //    as the reference picture, beside the same file read into colours that are thrown away (the
@@ -201,6 +203,7 @@ const char* level_name(int level)
 void BM_repaint_with_reference_picture(benchmark::State& state)
 {
     const int level = static_cast<int>(state.range(0));
+    const bool scrolled = state.range(1) != 0;
     Editor editor;
     ReferencePicture reference;
     if (!reference.set_picture(largest_picture()))
@@ -208,6 +211,14 @@ void BM_repaint_with_reference_picture(benchmark::State& state)
     reference.set_opacity(50);
     editor.look_at(level, 320, kRow);
     MapCanvas& canvas = editor.canvas();
+    if (scrolled) {
+        // A cell across and back, with the picture: the view's rows of it moved there and back.
+        canvas.set_reference(&reference);
+        for (const int x : {321, 320}) {
+            canvas.centre_on(x, kRow);
+            editor.surface().repaint();
+        }
+    }
     bench::compare(
         state,
         [&] {
@@ -218,11 +229,12 @@ void BM_repaint_with_reference_picture(benchmark::State& state)
             canvas.set_reference(&reference);
             editor.surface().repaint();
         });
-    state.SetLabel(std::string(level_name(level)) + " pixels a cell");
+    state.SetLabel(std::string(level_name(level)) + " pixels a cell" + (scrolled ? ", scrolled across" : ""));
 }
 
-// The same after a scroll of a cell, alternately one way and back: the view's rows of the picture
-// made again for its new place, beside the same scrolls and repaints without the picture.
+// The same after scrolls of a cell, as a wheel scrolls, along 240 cells one way and then back:
+// the view's rows of the picture moved a cell and the columns that come in made; beside the same
+// scrolls and repaints without the picture.
 void BM_scroll_with_reference_picture(benchmark::State& state)
 {
     const int level = static_cast<int>(state.range(0));
@@ -233,17 +245,23 @@ void BM_scroll_with_reference_picture(benchmark::State& state)
         std::abort();
     reference.set_opacity(50);
     with.canvas().set_reference(&reference);
-    with.look_at(level, 320, kRow);
-    without.look_at(level, 320, kRow);
-    const auto scroll = [](Editor& e, int& x) {
-        x = x == 320 ? 321 : 320;
-        e.canvas().centre_on(x, kRow);
+    with.look_at(level, 200, kRow);
+    without.look_at(level, 200, kRow);
+    struct Sweep {
+        int x = 200;
+        int step = 1;
+    };
+    const auto scroll = [](Editor& e, Sweep& at) {
+        if (at.x + at.step < 200 || at.x + at.step > 440)
+            at.step = -at.step;
+        at.x += at.step;
+        e.canvas().centre_on(at.x, kRow);
         e.surface().repaint();
     };
-    int x_with = 320;
-    int x_without = 320;
+    Sweep at_with;
+    Sweep at_without;
     bench::compare(
-        state, [&] { scroll(without, x_without); }, [&] { scroll(with, x_with); });
+        state, [&] { scroll(without, at_without); }, [&] { scroll(with, at_with); });
     state.SetLabel(std::string(level_name(level)) + " pixels a cell");
 }
 
@@ -334,8 +352,9 @@ void BM_reference_read_memory(benchmark::State& state, bool wide)
 BENCHMARK(BM_smooth_stroke_640_dabs)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_repaint_with_reference_picture)
     ->Apply([](benchmark::internal::Benchmark* b) {
-        for (const int level : kRepaintLevels)
-            b->Arg(level);
+        for (const int scrolled : {0, 1})
+            for (const int level : kRepaintLevels)
+                b->Args({level, scrolled});
     })
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
@@ -358,13 +377,16 @@ int main(int argc, char** argv)
     return bench::run_widget_benchmarks(argc, argv, [](const bench::TargetReporter& r) {
         bench::print_counter_ratio(r, "smooth stroke, 640 dabs of 16 x 16 / floor", "BM_smooth_stroke_640_dabs",
                                    kStrokeRatioBound);
-        for (const int level : kRepaintLevels) {
-            const std::string what = std::string("repaint, picture at 50 %, ") + level_name(level) + " px / without";
-            bench::print_counter_ratio(r, what.c_str(),
-                                       "BM_repaint_with_reference_picture/" + std::to_string(level) + "/",
-                                       kRepaintRatioBound);
-        }
-        // A scroll makes the view's rows of the picture again: told as it is, without a bound.
+        for (const int scrolled : {0, 1})
+            for (const int level : kRepaintLevels) {
+                const std::string what = std::string("repaint, picture at 50 %, ") + level_name(level) + " px"
+                                         + (scrolled ? ", scrolled" : "") + " / without";
+                bench::print_counter_ratio(r, what.c_str(),
+                                           "BM_repaint_with_reference_picture/" + std::to_string(level) + "/"
+                                               + std::to_string(scrolled) + "/",
+                                           kRepaintRatioBound);
+            }
+        // A scroll moves the view's rows of the picture: told as it is, without a bound.
         for (const int level : kScrollLevels) {
             const std::string what = std::string("scroll, picture at 50 %, ") + level_name(level) + " px / without";
             bench::print_counter_ratio(r, what.c_str(),

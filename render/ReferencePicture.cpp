@@ -4,6 +4,7 @@
 #include "render/VectorRegisters.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace quarnel {
@@ -228,20 +229,34 @@ bool ReferenceLayer::prepare(const ReferencePicture& reference, const Place& pla
     const auto weight = static_cast<unsigned>((reference.opacity() * 256 + 50) / 100);
     if (prepared_of_ == reference.revision() && place_ == place && weight_ == weight)
         return !area_.isEmpty();
-    prepared_of_ = reference.revision();
-    place_ = place;
-    weight_ = weight;
-    area_ = QRect();
-    made_.clear();
-    if (place.pixels < 1 || place.cells < 1)
-        return false;
     const auto edge = [&](int cell) {
         return static_cast<int>(ceil_div(static_cast<long long>(cell - 1) * place.pixels, place.cells));
     };
     const QRect c = reference.cells();
-    covered_ = QRect(place.map_at + QPoint(edge(c.left()), edge(c.top())),
-                     place.map_at + QPoint(edge(c.right() + 1) - 1, edge(c.bottom() + 1) - 1));
-    const QRect area = covered_ & QRect(QPoint(0, 0), place.view);
+    const QRect covered = place.pixels < 1 || place.cells < 1
+                              ? QRect()
+                              : QRect(place.map_at + QPoint(edge(c.left()), edge(c.top())),
+                                      place.map_at + QPoint(edge(c.right() + 1) - 1, edge(c.bottom() + 1) - 1));
+    const QRect area = covered & QRect(QPoint(0, 0), place.view);
+    // Scrolled across alone: the rows made move by the columns scrolled, and only the columns that
+    // come in are made; far across, they are made again.
+    if (!area.isEmpty() && !area_.isEmpty() && prepared_of_ == reference.revision() && weight_ == weight
+        && place.view == place_.view && place.pixels == place_.pixels && place.cells == place_.cells
+        && covered.size() == covered_.size() && covered.top() == covered_.top() && area.width() == area_.width()
+        && std::abs(area.left() - covered.left() - made_left_) < area.width()) {
+        place_ = place;
+        covered_ = covered;
+        area_ = area;
+        shift_rows(area.left() - covered.left() - made_left_);
+        return true;
+    }
+    prepared_of_ = reference.revision();
+    place_ = place;
+    weight_ = weight;
+    covered_ = covered;
+    area_ = QRect();
+    made_.clear();
+    made_of_.clear();
     if (area.isEmpty())
         return false;
 
@@ -262,10 +277,10 @@ bool ReferenceLayer::prepare(const ReferencePicture& reference, const Place& pla
             return false;
         source_ = scaled_;
     }
+    made_left_ = area.left() - covered_.left();
     columns_.resize(static_cast<std::size_t>(area.width()));
     for (int i = 0; i < area.width(); ++i)
-        columns_[static_cast<std::size_t>(i)] = static_cast<int>(
-            static_cast<long long>(area.left() + i - covered_.left()) * size_.width() / full.width());
+        columns_[static_cast<std::size_t>(i)] = column_of(made_left_ + i);
     slots_.assign(static_cast<std::size_t>(size_.height()), -1);
     // Room for every row the view can show, so that a row once made stays where it is.
     const int rows = std::min(size_.height(), area.height());
@@ -274,17 +289,48 @@ bool ReferenceLayer::prepare(const ReferencePicture& reference, const Place& pla
     return true;
 }
 
+int ReferenceLayer::column_of(int covered_column) const
+{
+    return static_cast<int>(static_cast<long long>(covered_column) * size_.width() / covered_.width());
+}
+
+void ReferenceLayer::make(QRgb* row, std::size_t source_row, int from, int to) const
+{
+    const auto* in = reinterpret_cast<const QRgb*>(source_.constScanLine(static_cast<int>(source_row)));
+    for (int i = from; i < to; ++i)
+        row[i] = weighted(in[columns_[static_cast<std::size_t>(i)]], weight_);
+}
+
+void ReferenceLayer::shift_rows(int by)
+{
+    if (by == 0)
+        return;
+    const int width = area_.width();
+    made_left_ += by;
+    for (int i = 0; i < width; ++i)
+        columns_[static_cast<std::size_t>(i)] = column_of(made_left_ + i);
+    const auto kept = static_cast<std::size_t>(width - std::abs(by)) * sizeof(QRgb);
+    for (std::size_t slot = 0; slot < made_of_.size(); ++slot) {
+        QRgb* row = made_.data() + slot * static_cast<std::size_t>(width);
+        if (by > 0) {
+            std::memmove(row, row + by, kept);
+            make(row, made_of_[slot], width - by, width);
+        } else {
+            std::memmove(row - by, row, kept);
+            make(row, made_of_[slot], 0, -by);
+        }
+    }
+}
+
 const QRgb* ReferenceLayer::made_row(std::size_t source_row)
 {
     const auto width = static_cast<std::size_t>(area_.width());
     int& slot = slots_[source_row];
     if (slot < 0) {
-        slot = static_cast<int>(made_.size() / width);
+        slot = static_cast<int>(made_of_.size());
+        made_of_.push_back(source_row);
         made_.resize(made_.size() + width);
-        QRgb* out = made_.data() + static_cast<std::size_t>(slot) * width;
-        const auto* in = reinterpret_cast<const QRgb*>(source_.constScanLine(static_cast<int>(source_row)));
-        for (std::size_t i = 0; i < width; ++i)
-            out[i] = weighted(in[columns_[i]], weight_);
+        make(made_.data() + static_cast<std::size_t>(slot) * width, source_row, 0, static_cast<int>(width));
     }
     return made_.data() + static_cast<std::size_t>(slot) * width;
 }

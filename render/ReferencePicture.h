@@ -74,7 +74,8 @@ PictureRead read_reference_picture(const QString& path, QImage& picture, Progres
 // One view's drawing of the reference picture: the rows that the renderer mixes into the cells
 // as it draws them. It keeps the picture at the size it covers at the zoom drawn last where that
 // is the smaller, and the rows of it the view shows, repeated across and weighted as they are
-// mixed in, for the zoom and place drawn last: at most the view's size.
+// mixed in, for the zoom and place drawn last: at most the view's size. A scroll across moves
+// them and makes only the columns that come in.
 class ReferenceLayer {
 public:
     // Where the map lies in the view: the view's size, the map's top-left corner (a view position)
@@ -104,6 +105,12 @@ private:
     bool prepare(const ReferencePicture& reference, const Place& place);
     // The made row of the picture's row, made now if it was not.
     const QRgb* made_row(std::size_t source_row);
+    // The picture's column (of the size kept for the zoom) of a column of the covered part.
+    int column_of(int covered_column) const;
+    // Columns from..to (not included) of a made row, from the picture's row.
+    void make(QRgb* row, std::size_t source_row, int from, int to) const;
+    // The rows made, moved for the area's first column `by` columns further into the covered part.
+    void shift_rows(int by);
 
     // The picture at the size it covers, where that is smaller than the kept one either way.
     QImage scaled_;
@@ -118,9 +125,12 @@ private:
     QRect covered_;
     QRect area_;
     QSize size_;
-    std::vector<int> columns_;  // the picture's column for each of the area's
-    std::vector<int> slots_;    // for each picture row, its row in made_, or -1
-    std::vector<QRgb> made_;    // rows of the area's width, made as they are first asked for
+    // The area's first column from the covered part's left, as the rows were made for it.
+    int made_left_ = 0;
+    std::vector<int> columns_;          // the picture's column for each of the area's
+    std::vector<int> slots_;            // for each picture row, its row in made_, or -1
+    std::vector<std::size_t> made_of_;  // for each row in made_, its picture row
+    std::vector<QRgb> made_;            // rows of the area's width, made as they are first asked for
     std::unique_ptr<Rows> rows_;
 };
 

@@ -144,6 +144,8 @@ private slots:
 
     void drawn_under_the_cells_data();
     void drawn_under_the_cells();
+    void follows_the_view_as_it_scrolls_data();
+    void follows_the_view_as_it_scrolls();
     void under_the_mini_maps_cells();
     void its_key_puts_it_away_and_shows_it();
     void comes_back_with_its_map();
@@ -243,6 +245,36 @@ void shows_the_picture(MapSession& s, const QRect& cells, int opacity)
     shown.trigger();
     const QImage want = expected_view(plain, test_picture(), s.canvas().geometry_of_map(), cells, opacity);
     QVERIFY2(got == want, qPrintable(first_pixel_difference(got, want)));
+}
+
+void TestReferencePicture::follows_the_view_as_it_scrolls_data()
+{
+    QTest::addColumn<int>("pixels");  // a cell
+    QTest::addColumn<QRect>("cells");
+    QTest::newRow("16 pixels a cell, the whole map") << 16 << MapDocument::whole_map;
+    QTest::newRow("32 pixels a cell, between two cells") << 32 << QRect(QPoint(90, 40), QPoint(129, 59));
+    QTest::newRow("4 pixels a cell, over colours") << 4 << MapDocument::whole_map;
+}
+
+// Scrolled a cell across and back, far across (beyond what a view keeps made beside it), down,
+// and to the map's edge: the picture stays in its cells.
+void TestReferencePicture::follows_the_view_as_it_scrolls()
+{
+    QFETCH(int, pixels);
+    QFETCH(QRect, cells);
+    MapSession s;
+    for (int y = 1; y <= 320; ++y)
+        for (int x = 1; x <= 640; ++x)
+            s.document().unrecorded_state().apply_element_to_cell(x, y, 1 + (x + y) % 4, 1 + (3 * x + 7 * y) % 68);
+    s.look_at(100, 50, pixels);
+    choose_reference(s, picture_file_, cells == MapDocument::whole_map ? QRect() : cells, 50);
+    const QPoint centres[] = {{101, 50}, {100, 50}, {99, 50}, {160, 50}, {40, 50}, {40, 53}, {1, 53}, {640, 320}};
+    for (const QPoint centre : centres) {
+        s.canvas().centre_on(centre.x(), centre.y());
+        shows_the_picture(s, cells, 50);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("centred on (%1, %2)").arg(centre.x()).arg(centre.y())));
+    }
 }
 
 void TestReferencePicture::comes_back_with_its_map()
