@@ -641,13 +641,17 @@ void MapCanvas::draw_selection(Pixels& pixels) const
         to = std::min(to, area.right());
         if (y < area.top() || y > area.bottom() || to < from)
             return;
-        std::memcpy(at(from, y), dashes.data() + (y & 7) + from,
-                    static_cast<std::size_t>(to - from + 1) * sizeof(QRgb));
+        // Most runs are a few cells long: a loop of its own costs less than a call of memcpy.
+        QRgb* const out = at(from, y);
+        const QRgb* const in = dashes.data() + (y & 7) + from;
+        for (int i = 0; i <= to - from; ++i)
+            out[i] = in[i];
     };
     // Below two pixels a cell, every edge of a cell lies on its one pixel (or on none).
     const bool one_pixel = !view_.scale().at_least(2);
     const RowBits none{};
     std::vector<int> side_columns;
+    const RowBits* sides_of = nullptr;  // the row of cells whose side edges side_columns holds
     for (int y = cells.top(); y <= cells.bottom(); ++y) {
         const RowBits& row = selection.row(y);
         const RowBits& above = y > 1 ? selection.row(y - 1) : none;
@@ -688,18 +692,22 @@ void MapCanvas::draw_selection(Pixels& pixels) const
                 across(pixel_row, left_of(c), right_of(end - 1));
                 c = end;
             }
-        // Every pixel row of the cell row has its side edges in the same columns: found once,
-        // then written a row at a time, in the order of the image's bytes.
+        // Every pixel row of the cell row has its side edges in the same columns: found once (and
+        // kept while the rows of cells below are selected alike), then written a row at a time,
+        // in the order of the image's bytes.
         const int from_row = std::max(first_row, area.top()), to_row = std::min(last_row, area.bottom());
         if (from_row > to_row)
             continue;
-        side_columns.clear();
-        for (const auto& [bits, west_side] : {std::pair{&left, true}, std::pair{&right, false}})
-            for_each_bit(*bits, first, last, [&](int c) {
-                const int x = west_side ? left_of(c) : right_of(c);
-                if (x >= area.left() && x <= area.right())
-                    side_columns.push_back(x);
-            });
+        if (sides_of == nullptr || *sides_of != row) {
+            side_columns.clear();
+            for (const auto& [bits, west_side] : {std::pair{&left, true}, std::pair{&right, false}})
+                for_each_bit(*bits, first, last, [&](int c) {
+                    const int x = west_side ? left_of(c) : right_of(c);
+                    if (x >= area.left() && x <= area.right())
+                        side_columns.push_back(x);
+                });
+            sides_of = &row;
+        }
         for (int py = from_row; py <= to_row; ++py) {
             QRgb* const line = at(0, py);
             const QRgb* const tones = dashes.data() + (py & 7);
