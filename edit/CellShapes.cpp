@@ -30,6 +30,11 @@ QRect cells_between(QPoint a, QPoint b)
                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
+QRect brush_square(QPoint cell, int size)
+{
+    return QRect(cell - QPoint((size - 1) / 2, (size - 1) / 2), QSize(size, size));
+}
+
 std::vector<QPoint> cells_on_line(QPointF from, QPointF to)
 {
     from = held_near_map(from);

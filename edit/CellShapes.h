@@ -17,6 +17,10 @@ namespace quarnel {
 // normalized() takes a rectangle given backwards for one of exclusive corners.)
 QRect cells_between(QPoint a, QPoint b);
 
+// The brush's square at a cell: `size` cells a side, the cell at its middle (or, for an even size,
+// the middle's top-left neighbour). It may reach beyond the map.
+QRect brush_square(QPoint cell, int size);
+
 // Every cell a straight line between two map points (in cells: cell x spans x to x + 1) passes
 // through, in order from the first, each a side's neighbour of the one before (a corner passed
 // exactly takes one of the two cells beside it too). Points far beyond the map are held a map's

@@ -4,6 +4,7 @@
 #include "files/MapFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -235,7 +236,7 @@ bool MapDocument::save_elevation(const QString& path, ProgressSink& progress, Me
 
 bool MapDocument::begin_stroke(const QString& caption, const CellPaint& paint)
 {
-    if (stroke_)
+    if (in_stroke())
         return false;
     stroke_.emplace(Stroke{caption, paint, StrokeRecorder(state_, paint.parts())});
     return true;
@@ -270,10 +271,87 @@ QRect MapDocument::paint_stroke(std::span<const QPoint> cells)
 
 void MapDocument::end_stroke()
 {
-    if (!stroke_)
-        return;
-    history_.push_stroke(stroke_->caption, stroke_->recorder);
-    stroke_.reset();
+    if (stroke_) {
+        history_.push_stroke(stroke_->caption, stroke_->recorder);
+        stroke_.reset();
+    }
+    if (height_stroke_) {
+        history_.push_stroke(height_stroke_->caption, height_stroke_->recorder);
+        height_stroke_.reset();
+    }
+}
+
+bool MapDocument::begin_height_stroke(const QString& caption, HeightByteChoice bytes)
+{
+    if (in_stroke())
+        return false;
+    // Only the first bytes are kept for a stroke of them alone; the second alone keeps both.
+    const CellParts parts{.heights = bytes == HeightByteChoice::first ? HeightBytes::First : HeightBytes::Both};
+    height_stroke_.emplace(HeightStroke{caption, bytes, StrokeRecorder(state_, parts)});
+    return true;
+}
+
+QRect MapDocument::put_heights(const QRect& cells, std::span<const HeightPair> values)
+{
+    const std::size_t area = cells.isEmpty() ? 0 : static_cast<std::size_t>(cells.width()) * cells.height();
+    if (!height_stroke_ || area == 0 || !whole_map.contains(cells) || values.size() != area)
+        return {};
+    const FilesWatch files(*this);
+    HeightStroke& stroke = *height_stroke_;
+    // The bytes written, as a pair lies in memory: each pair is compared, noted and written as one
+    // value, a row of up to 64 cells at a time.
+    const std::uint8_t chosen[2] = {std::uint8_t(stroke.bytes != HeightByteChoice::second ? 0xFF : 0),
+                                    std::uint8_t(stroke.bytes != HeightByteChoice::first ? 0xFF : 0)};
+    std::uint16_t mask = 0;
+    std::memcpy(&mask, chosen, sizeof mask);
+    std::uint8_t* map = state_.elevation.bytes().data();
+    std::uint16_t changed_bytes = 0;
+    int left = TerrainMap::width + 1, right = 0, top = TerrainMap::height + 1, bottom = 0;
+    for (int y = cells.top(); y <= cells.bottom(); ++y) {
+        const HeightPair* row = values.data() + static_cast<std::size_t>(y - cells.top()) * cells.width();
+        for (int x = cells.left(); x <= cells.right(); x += 64) {
+            const int n = std::min(64, cells.right() - x + 1);
+            const std::uint32_t first = CellSet::index_of(x, y);
+            std::uint8_t* pairs = map + 2 * std::size_t{first};
+            const HeightPair* wanted = row + (x - cells.left());
+            // While cells are selected, only they change.
+            const std::uint64_t allowed
+                = selection_.empty() ? ~std::uint64_t{0} : bits_from(selection_.row(y), x - 1, n);
+            if (allowed == 0)
+                continue;
+            std::uint64_t changed = 0;
+            for (int i = 0; i < n; ++i) {
+                std::uint16_t old = 0, want = 0;
+                std::memcpy(&old, pairs + 2 * i, sizeof old);
+                std::memcpy(&want, wanted + i, sizeof want);
+                const auto differ = static_cast<std::uint16_t>((old ^ want) & mask & -(allowed >> i & 1));
+                changed |= std::uint64_t{differ != 0} << i;
+                changed_bytes |= differ;
+            }
+            if (changed == 0)
+                continue;
+            stroke.recorder.note_run(first, changed);
+            for (int i = 0; i < n; ++i) {
+                std::uint16_t old = 0, want = 0;
+                std::memcpy(&old, pairs + 2 * i, sizeof old);
+                std::memcpy(&want, wanted + i, sizeof want);
+                const auto now = static_cast<std::uint16_t>(old ^ ((old ^ want) & mask & -(allowed >> i & 1)));
+                std::memcpy(pairs + 2 * i, &now, sizeof now);
+            }
+            left = std::min(left, x + std::countr_zero(changed));
+            right = std::max(right, x + 63 - std::countl_zero(changed));
+            top = std::min(top, y);
+            bottom = y;
+        }
+    }
+    if (right == 0)
+        return {};
+    std::uint8_t told_bytes[2];
+    std::memcpy(told_bytes, &changed_bytes, sizeof told_bytes);
+    const QRect changed(QPoint(left, top), QPoint(right, bottom));
+    measure_saved(stroke.recorder.parts(), changed);
+    emit cells_changed(changed, {.first_heights = told_bytes[0] != 0, .second_heights = told_bytes[1] != 0});
+    return changed;
 }
 
 template <typename Write> QRect MapDocument::make_changes(const QString& caption, Changes changes, Write write)

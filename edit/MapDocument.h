@@ -5,6 +5,7 @@
 #include "edit/CellSelection.h"
 #include "edit/CellSet.h"
 #include "edit/EditHistory.h"
+#include "edit/HeightSculpt.h"
 #include "edit/StrokeRecorder.h"
 #include "files/FileStamp.h"
 #include "files/MessageReporter.h"
@@ -111,12 +112,21 @@ public:
     // alone. A stroke of a tool: cells painted as the pointer moves, one step when it ends.
     // Begins nothing while another stroke is open.
     bool begin_stroke(const QString& caption, const CellPaint& paint);
-    bool in_stroke() const { return stroke_.has_value(); }
+    bool in_stroke() const { return stroke_.has_value() || height_stroke_.has_value(); }
     // The stroke's paint on these cells where they hold something else; cells beyond the map are
     // none. Returns the cells it changed (a rectangle round them; empty for none).
     QRect paint_stroke(std::span<const QPoint> cells);
     // The step of what the stroke changed; a stroke that changed nothing is none.
     void end_stroke();
+
+    // A stroke of a height tool, whose cells take heights worked out from what they hold (raised,
+    // smoothed, levelled) in the bytes chosen; one step when it ends (end_stroke). Begins nothing
+    // while another stroke is open.
+    bool begin_height_stroke(const QString& caption, HeightByteChoice bytes);
+    // The stroke's chosen bytes of the cells (on the map) take the values given for them, row by
+    // row, where they differ; the other byte is left as it is. Returns the cells it changed (a
+    // rectangle round them; empty for none), told once with the bytes that changed.
+    QRect put_heights(const QRect& cells, std::span<const HeightPair> values);
 
     // The paint on a set of cells known at once (a dragged rectangle, a filled region), one step
     // when any of them holds something else. Returns the bounds of the cells it changed, or
@@ -173,6 +183,11 @@ private:
         StrokeRecorder recorder;
     };
 
+    struct HeightStroke {
+        QString caption;
+        HeightByteChoice bytes;
+        StrokeRecorder recorder;
+    };
     // The cells of `candidates` that change, in map order, each with its place among the
     // candidates.
     struct Changes {
@@ -199,6 +214,7 @@ private:
     FileStamp heights_stamp_;
     bool map_is_new_ = false;
     std::optional<Stroke> stroke_;
+    std::optional<HeightStroke> height_stroke_;
     CellSelection selection_;
 };
 

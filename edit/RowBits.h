@@ -47,6 +47,17 @@ inline int last_clear(const RowBits& row, int c)
     return -1;
 }
 
+// The bits of `count` columns (1 to 64) from column c (0-based), column c in bit 0.
+inline std::uint64_t bits_from(const RowBits& row, int c, int count)
+{
+    const auto w = static_cast<std::size_t>(c / 64);
+    const int shift = c % 64;
+    std::uint64_t bits = row[w] >> shift;
+    if (shift != 0 && w + 1 < row.size())
+        bits |= row[w + 1] << (64 - shift);
+    return count >= 64 ? bits : bits & ((std::uint64_t{1} << count) - 1);
+}
+
 // The bits of columns first..last (0-based, both included), set or cleared.
 inline void set_columns(RowBits& row, int first, int last, bool set = true)
 {

@@ -4,6 +4,7 @@
 #include "edit/CellSnapshot.h"
 #include "model/EditorState.h"
 
+#include <bit>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@ public:
 
     // Before cell (x, y) changes. Points beyond the map are none of the stroke's cells.
     void note(int x, int y);
+    // Before they change: the cells first + i (CellSet's numbering, on the map) for each bit i set
+    // in `cells`, a run of at most 64 cells of one row.
+    void note_run(std::uint32_t first, std::uint64_t cells);
     bool empty() const { return indices_.empty(); }
     CellParts parts() const { return parts_; }
 
@@ -27,9 +31,12 @@ public:
     std::pair<CellSet, CellSnapshot> take_before() const;
 
 private:
+    void note_first(std::uint32_t index);
+
     const EditorState& state_;
     CellParts parts_;
-    std::vector<bool> noted_;
+    // A bit a cell, 64 to a word.
+    std::vector<std::uint64_t> noted_;
     std::vector<std::uint32_t> indices_;
     std::vector<std::uint32_t> words_;
     std::vector<std::uint16_t> height_pairs_;

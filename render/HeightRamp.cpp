@@ -1,5 +1,8 @@
 #include "render/HeightRamp.h"
 
+#include "model/TerrainMap.h"
+
+#include <algorithm>
 #include <cstddef>
 
 namespace quarnel {
@@ -38,6 +41,27 @@ std::array<QRgb, 256> make_ramp()
 }
 
 }  // namespace
+
+int HeightRamp::light(const ElevationMap& heights, int x, int y)
+{
+    const int west = x > 1 ? x - 1 : x;
+    const int east = x < TerrainMap::width ? x + 1 : x;
+    const int north = y > 1 ? y - 1 : y;
+    const int south = y < TerrainMap::height ? y + 1 : y;
+    const int rise
+        = heights.first(east, y) - heights.first(west, y) + heights.first(x, south) - heights.first(x, north);
+    return std::clamp(flat_light + light_per_rise * rise, 0, 255);
+}
+
+QRgb HeightRamp::relief(const ElevationMap& heights, int x, int y, bool with_ramp)
+{
+    const int l = light(heights, x, y);
+    if (!with_ramp)
+        return qRgb(l, l, l);
+    const QRgb c = colour(heights.first(x, y));
+    const auto lit = [l](int channel) { return std::min(255, channel * l / flat_light); };
+    return qRgb(lit(qRed(c)), lit(qGreen(c)), lit(qBlue(c)));
+}
 
 const std::array<QRgb, 256>& HeightRamp::colours()
 {

@@ -19,13 +19,28 @@ constexpr qsizetype kBandBytes = 4 * 1024 * 1024;
 // The largest size a tile is kept at: the tiles' own. Larger cells repeat its pixels.
 constexpr int kLargestKept = 64;
 
+// The loops that add a mixed picture's pixels run in AVX2 where the machine has it: in the plain
+// x86-64 vectors this code is built for, they take twice the time of the plain copies they stand in
+// for, which the C library makes with the widest vectors the machine has.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__AVX2__)
+#define QUARNEL_AVX2_LOOPS 1
+bool has_avx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
 // Half of a pixel's colour, and half of another's with the opaque alpha: their sum is half the
 // one and half the other, opaque, since no channel of either half carries into the next.
 inline QRgb half_of(QRgb p) { return (p >> 1) & 0x007F7F7Fu; }
 inline QRgb half_of_shade(QRgb shade) { return half_of(shade) | 0xFF000000u; }
 
 // A row of a tile shaded half and half with one colour: the tile's pixels halved beforehand
-// (halved_copy), the colour given as half_of_shade, so that a pixel is an add, eight at a time in
+// (weighted_copy by 128), the colour given as half_of_shade, so that a pixel is an add, eight at a time in
 // blocks that the compiler turns into vector instructions.
 void shade_row(QRgb* __restrict out, const QRgb* __restrict halved, int count, QRgb half_shade)
 {
@@ -37,19 +52,138 @@ void shade_row(QRgb* __restrict out, const QRgb* __restrict halved, int count, Q
         out[i] = halved[i] + half_shade;
 }
 
-// A tile with each pixel halved, for shade_row.
-QImage halved_copy(const QImage& tile)
+// Each channel of a pixel times `by` / 256 (0 to 256), rounded down, alpha 0: at 128 half_of.
+inline QRgb weighted(QRgb p, unsigned by)
 {
-    QImage halved(tile.size(), QImage::Format_RGB32);
-    if (halved.isNull())
+    return (((p & 0x00FF00FFu) * by >> 8) & 0x00FF00FFu) | (((p & 0x0000FF00u) * by >> 8) & 0x0000FF00u);
+}
+
+// A tile with each pixel weighted, for shade_row and a mixed picture.
+QImage weighted_copy(const QImage& tile, unsigned by)
+{
+    QImage out(tile.size(), QImage::Format_RGB32);
+    if (out.isNull())
         return {};
     for (int y = 0; y < tile.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(tile.constScanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(halved.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < tile.width(); ++x)
-            out[x] = half_of(in[x]);
+            line[x] = weighted(in[x], by);
     }
-    return halved;
+    return out;
+}
+
+// A mixed picture's pixels for one row of the target, within the columns drawn.
+struct PictureRow {
+    const QRgb* pixels = nullptr;  // that of column first
+    int first = 0;
+    int last = -1;
+    bool covers(int left, int right) const { return pixels != nullptr && first <= left && last >= right; }
+    friend bool operator==(const PictureRow&, const PictureRow&) = default;
+};
+
+PictureRow picture_row(MapRenderer::MixedPicture* picture, int y, int left, int right)
+{
+    PictureRow r;
+    const QRgb* pixels = nullptr;
+    int first = 0;
+    int last = -1;
+    if (picture == nullptr || !picture->row(y, pixels, first, last))
+        return r;
+    const int from = std::max(first, left);
+    const int to = std::min(last, right);
+    if (from > to)
+        return r;
+    r.pixels = pixels + (from - first);
+    r.first = from;
+    r.last = to;
+    return r;
+}
+
+// out[i] = a[i] + b[i], weighted cells and a picture's weighted pixels, eight at a time; with a
+// null, out[i] += b[i].
+[[gnu::always_inline]] inline void add_row_loop(QRgb* __restrict out, const QRgb* __restrict a,
+                                                const QRgb* __restrict b, int count)
+{
+    int i = 0;
+    if (a == nullptr) {
+        for (; i + 8 <= count; i += 8)
+            for (int k = 0; k < 8; ++k)
+                out[i + k] += b[i + k];
+        for (; i < count; ++i)
+            out[i] += b[i];
+        return;
+    }
+    for (; i + 8 <= count; i += 8)
+        for (int k = 0; k < 8; ++k)
+            out[i + k] = a[i + k] + b[i + k];
+    for (; i < count; ++i)
+        out[i] = a[i] + b[i];
+}
+#ifdef QUARNEL_AVX2_LOOPS
+[[gnu::target("avx2")]] void add_row_avx2(QRgb* __restrict out, const QRgb* __restrict a, const QRgb* __restrict b,
+                                          int count)
+{
+    add_row_loop(out, a, b, count);
+}
+#endif
+void add_row(QRgb* __restrict out, const QRgb* __restrict a, const QRgb* __restrict b, int count)
+{
+#ifdef QUARNEL_AVX2_LOOPS
+    if (has_avx2()) {
+        add_row_avx2(out, a, b, count);
+        return;
+    }
+#endif
+    add_row_loop(out, a, b, count);
+}
+
+// out[i] = in[i] weighted by `by` (256ths), eight at a time where that is a half.
+[[gnu::always_inline]] inline void weigh_row_loop(QRgb* __restrict out, const QRgb* __restrict in, int count,
+                                                  unsigned by)
+{
+    int i = 0;
+    if (by == 128)
+        for (; i + 8 <= count; i += 8)
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = half_of(in[i + k]);
+    for (; i < count; ++i)
+        out[i] = weighted(in[i], by);
+}
+#ifdef QUARNEL_AVX2_LOOPS
+[[gnu::target("avx2")]] void weigh_row_avx2(QRgb* __restrict out, const QRgb* __restrict in, int count, unsigned by)
+{
+    weigh_row_loop(out, in, count, by);
+}
+#endif
+void weigh_row(QRgb* __restrict out, const QRgb* __restrict in, int count, unsigned by)
+{
+#ifdef QUARNEL_AVX2_LOOPS
+    if (has_avx2()) {
+        weigh_row_avx2(out, in, count, by);
+        return;
+    }
+#endif
+    weigh_row_loop(out, in, count, by);
+}
+
+// The row's pixels the picture covers, mixed with it in place: `rest` is what the cells keep of
+// themselves, 256 less the picture's weight; eight at a time in blocks that the compiler widens.
+void mix_in(QRgb* line, const PictureRow& row, unsigned rest)
+{
+    if (row.pixels == nullptr)
+        return;
+    QRgb* __restrict out = line + row.first;
+    const QRgb* __restrict in = row.pixels;
+    const int count = row.last - row.first + 1;
+    int i = 0;
+    if (rest == 128) {
+        for (; i + 8 <= count; i += 8)
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = half_of(out[i + k]) + in[i + k];
+    }
+    for (; i < count; ++i)
+        out[i] = weighted(out[i], rest) + in[i];
 }
 
 constexpr auto darker = MapRenderer::darker;
@@ -116,6 +250,124 @@ void doubled_cells(QRgb* __restrict out, const uchar* const* tiles, int source_r
     }
 }
 
+// The same with a picture mixed in: each cell's tile weighted beforehand (weighted_copy), the
+// picture's weighted pixels of the row, one a pixel from the first cell's first, added.
+template <int N>
+[[gnu::always_inline]] inline void mixed_cells_loop(QRgb* __restrict out, const uchar* const* tiles, int source_row,
+                                                    const QRgb* picture, std::size_t count, bool grid)
+{
+    const std::size_t offset = static_cast<std::size_t>(source_row) * N * sizeof(QRgb);
+    for (std::size_t i = 0; i < count; ++i, out += N, picture += N) {
+        const auto* __restrict in = reinterpret_cast<const QRgb*>(tiles[i] + offset);
+#pragma GCC unroll 64
+        for (int k = 0; k < N; ++k)
+            out[k] = in[k] + picture[k];
+        if (grid)
+            out[0] = darker(in[0] + picture[0]);
+    }
+}
+
+template <int N>
+void mixed_cells(QRgb* out, const uchar* const* tiles, int source_row, const QRgb* picture, std::size_t count,
+                 bool grid)
+{
+    mixed_cells_loop<N>(out, tiles, source_row, picture, count, grid);
+}
+#ifdef QUARNEL_AVX2_LOOPS
+template <int N>
+[[gnu::target("avx2")]] void mixed_cells_avx2(QRgb* out, const uchar* const* tiles, int source_row, const QRgb* picture,
+                                              std::size_t count, bool grid)
+{
+    mixed_cells_loop<N>(out, tiles, source_row, picture, count, grid);
+}
+#endif
+
+[[gnu::always_inline]] inline void doubled_mixed_loop(QRgb* __restrict out, const uchar* const* tiles, int source_row,
+                                                      const QRgb* picture, std::size_t count, bool grid)
+{
+    constexpr int N = 2 * kLargestKept;
+    const std::size_t offset = static_cast<std::size_t>(source_row) * kLargestKept * sizeof(QRgb);
+    for (std::size_t i = 0; i < count; ++i, out += N, picture += N) {
+        const auto* __restrict in = reinterpret_cast<const QRgb*>(tiles[i] + offset);
+        for (int k = 0; k < kLargestKept; ++k) {
+            out[2 * k] = in[k] + picture[2 * k];
+            out[2 * k + 1] = in[k] + picture[2 * k + 1];
+        }
+        if (grid)
+            out[0] = darker(in[0] + picture[0]);
+    }
+}
+
+void doubled_mixed_cells(QRgb* out, const uchar* const* tiles, int source_row, const QRgb* picture, std::size_t count,
+                         bool grid)
+{
+    doubled_mixed_loop(out, tiles, source_row, picture, count, grid);
+}
+#ifdef QUARNEL_AVX2_LOOPS
+[[gnu::target("avx2")]] void doubled_mixed_cells_avx2(QRgb* out, const uchar* const* tiles, int source_row,
+                                                      const QRgb* picture, std::size_t count, bool grid)
+{
+    doubled_mixed_loop(out, tiles, source_row, picture, count, grid);
+}
+#endif
+
+template <bool Wide> WholeCells mixed_cells_of(int size)
+{
+#ifdef QUARNEL_AVX2_LOOPS
+    if constexpr (Wide) {
+        switch (size) {
+        case 8:
+            return mixed_cells_avx2<8>;
+        case 12:
+            return mixed_cells_avx2<12>;
+        case 16:
+            return mixed_cells_avx2<16>;
+        case 24:
+            return mixed_cells_avx2<24>;
+        case 32:
+            return mixed_cells_avx2<32>;
+        case 48:
+            return mixed_cells_avx2<48>;
+        case 64:
+            return mixed_cells_avx2<64>;
+        case 2 * kLargestKept:
+            return doubled_mixed_cells_avx2;
+        default:
+            return nullptr;
+        }
+    }
+#endif
+    switch (size) {
+    case 8:
+        return mixed_cells<8>;
+    case 12:
+        return mixed_cells<12>;
+    case 16:
+        return mixed_cells<16>;
+    case 24:
+        return mixed_cells<24>;
+    case 32:
+        return mixed_cells<32>;
+    case 48:
+        return mixed_cells<48>;
+    case 64:
+        return mixed_cells<64>;
+    case 2 * kLargestKept:
+        return doubled_mixed_cells;
+    default:
+        return nullptr;
+    }
+}
+
+WholeCells mixed_cells_for(int size)
+{
+#ifdef QUARNEL_AVX2_LOOPS
+    if (has_avx2())
+        return mixed_cells_of<true>(size);
+#endif
+    return mixed_cells_of<false>(size);
+}
+
 template <bool Shaded> WholeCells whole_cells_for(int size)
 {
     switch (size) {
@@ -174,6 +426,15 @@ const std::array<QRgb, 256>& half_ramp()
     return table;
 }
 
+// What a cell is shaded with, as half_of_shade: the ramp's colour for its first height byte, or
+// the relief.
+QRgb half_shade_of(const MapRenderer::Overlays& overlays, int x, int y)
+{
+    if (overlays.relief != nullptr)
+        return half_of_shade(HeightRamp::relief(*overlays.relief, x, y, overlays.heights != nullptr));
+    return half_ramp()[overlays.heights->first(x, y)];
+}
+
 const std::array<bool, 256>& unknown_codes()
 {
     static const std::array<bool, 256> table = [] {
@@ -216,7 +477,7 @@ struct MapRenderer::Visible {
 class MapRenderer::CellColours {
 public:
     explicit CellColours(const Overlays& overlays)
-        : heights_(overlays.heights), unknown_(overlays.unknown_codes ? &unknown_codes() : nullptr)
+        : overlays_(overlays), heights_(overlays.heights), unknown_(overlays.unknown_codes ? &unknown_codes() : nullptr)
     {
         for (std::size_t i = 0; i < rgb_.size(); ++i) {
             rgb_[i] = rgb_of(ElementCatalogue::colour_values()[i]);
@@ -224,12 +485,14 @@ public:
         }
     }
 
-    bool plain() const { return heights_ == nullptr && unknown_ == nullptr; }
+    bool plain() const { return !overlays_.shaded() && unknown_ == nullptr; }
     QRgb plain_colour(const TerrainCell& cell) const { return rgb_[cell.colour_ref.index()]; }
     QRgb colour(const TerrainCell& cell, int x, int y) const
     {
         if (unknown_ != nullptr && (*unknown_)[cell.code])
             return unknown_mark;
+        if (overlays_.relief != nullptr)
+            return half_rgb_[cell.colour_ref.index()] + half_shade_of(overlays_, x, y);
         if (heights_ == nullptr)
             return rgb_[cell.colour_ref.index()];
         return half_rgb_[cell.colour_ref.index()] + half_ramp_[heights_->first(x, y)];
@@ -239,6 +502,7 @@ private:
     std::array<QRgb, ElementCatalogue::colour_count> rgb_{};
     std::array<QRgb, ElementCatalogue::colour_count> half_rgb_{};
     const std::array<QRgb, 256>& half_ramp_ = half_ramp();
+    MapRenderer::Overlays overlays_;
     const ElevationMap* heights_;
     const std::array<bool, 256>* unknown_;
 };
@@ -285,8 +549,8 @@ void MapRenderer::forget_tiles(std::span<const PictureRef> pictures)
         kept_ready_[i] = false;
         sized_.tiles[i] = QImage();
         sized_.ready[i] = false;
-        sized_.halved[i] = QImage();
-        sized_.halved_ready[i] = false;
+        sized_.weighted[i] = QImage();
+        sized_.weighted_ready[i] = false;
     }
 }
 
@@ -300,11 +564,11 @@ qint64 MapRenderer::tile_bytes() const
         const QImage& t = sized_.tiles[i];
         if (sized_.ready[i] && t.cacheKey() != kept_[i].cacheKey() && t.cacheKey() != sized_.placeholder.cacheKey())
             bytes += t.sizeInBytes();
-        const QImage& h = sized_.halved[i];
-        if (sized_.halved_ready[i] && h.cacheKey() != sized_.halved_placeholder.cacheKey())
+        const QImage& h = sized_.weighted[i];
+        if (sized_.weighted_ready[i] && h.cacheKey() != sized_.weighted_placeholder.cacheKey())
             bytes += h.sizeInBytes();
     }
-    bytes += sized_.placeholder.sizeInBytes() + sized_.halved_placeholder.sizeInBytes();
+    bytes += sized_.placeholder.sizeInBytes() + sized_.weighted_placeholder.sizeInBytes();
     return bytes;
 }
 
@@ -351,22 +615,29 @@ const QImage& MapRenderer::tile(Sized& at, PictureRef picture)
     return at.tiles[i];
 }
 
-const QImage& MapRenderer::halved_tile(Sized& at, PictureRef picture)
+const QImage& MapRenderer::weighted_tile(Sized& at, PictureRef picture, unsigned by)
 {
+    // One weight at a time: the heights' half, or a picture's.
+    if (at.weighted_by != by) {
+        at.weighted_by = by;
+        at.weighted.fill(QImage());
+        at.weighted_ready.fill(false);
+        at.weighted_placeholder = QImage();
+    }
     const std::size_t i = picture.index();
-    if (!at.halved_ready[i]) {
-        at.halved_ready[i] = true;
+    if (!at.weighted_ready[i]) {
+        at.weighted_ready[i] = true;
         const QImage& t = tile(at, picture);
         if (t.cacheKey() != at.placeholder.cacheKey())
-            at.halved[i] = halved_copy(t);
+            at.weighted[i] = weighted_copy(t, by);
         // The placeholder's, shared, also for a tile whose copy found no memory.
-        if (at.halved[i].isNull()) {
-            if (at.halved_placeholder.isNull())
-                at.halved_placeholder = halved_copy(placeholder(at.size));
-            at.halved[i] = at.halved_placeholder;
+        if (at.weighted[i].isNull()) {
+            if (at.weighted_placeholder.isNull())
+                at.weighted_placeholder = weighted_copy(placeholder(at.size), by);
+            at.weighted[i] = at.weighted_placeholder;
         }
     }
-    return at.halved[i];
+    return at.weighted[i];
 }
 
 void MapRenderer::render(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int pixels_per_cell)
@@ -395,17 +666,23 @@ void MapRenderer::render_colours(QImage& target, QPoint at, const TerrainMap& ma
     const int right = v.pixels.right();
     const int cell_left = at.x() + (v.first_x - cells.left()) * size;  // may lie left of the image
     const auto span_bytes = static_cast<std::size_t>(right - left + 1) * sizeof(QRgb);
+    MixedPicture* picture = overlays.picture;
+    const unsigned rest = picture != nullptr ? 256 - picture->weight() : 256;
+    std::vector<QRgb> cells_row(picture != nullptr ? static_cast<std::size_t>(right - left + 1) : 0);
+    std::vector<QRgb> weighted_row(cells_row.size());
     for (int y = v.first_y; y <= v.last_y; ++y) {
         const int top = std::max(at.y() + (y - cells.top()) * size, v.pixels.top());
         const int bottom = std::min(at.y() + (y - cells.top() + 1) * size - 1, v.pixels.bottom());
         auto* line = reinterpret_cast<QRgb*>(target.scanLine(top));
+        // The cells' colours from column `left` on: into the row, or with a picture, beside it.
+        QRgb* row = picture != nullptr ? cells_row.data() : line + left;
         const TerrainCell* cell = &map.cell(v.first_x, y);
         if (size == 1 && colours.plain()) {
-            QRgb* out = line + left;
+            QRgb* out = row;
             for (int x = v.first_x; x <= v.last_x; ++x)
                 *out++ = colours.plain_colour(*cell++);
         } else if (size == 1) {
-            QRgb* out = line + left;
+            QRgb* out = row;
             for (int x = v.first_x; x <= v.last_x; ++x)
                 *out++ = colours.colour(*cell++, x, y);
         } else {
@@ -413,12 +690,33 @@ void MapRenderer::render_colours(QImage& target, QPoint at, const TerrainMap& ma
             for (int x = v.first_x; x <= v.last_x; ++x, px += size) {
                 const int from = std::max(px, left);
                 const int to = std::min(px + size - 1, right);
-                std::fill(line + from, line + to + 1, colours.colour(*cell++, x, y));
+                std::fill(row + (from - left), row + (to - left + 1), colours.colour(*cell++, x, y));
             }
         }
-        // The other pixel rows of these cells are the same.
-        for (int py = top + 1; py <= bottom; ++py)
-            std::memcpy(target.scanLine(py) + left * sizeof(QRgb), line + left, span_bytes);
+        if (picture == nullptr) {
+            // The other pixel rows of these cells are the same.
+            for (int py = top + 1; py <= bottom; ++py)
+                std::memcpy(target.scanLine(py) + left * sizeof(QRgb), line + left, span_bytes);
+            continue;
+        }
+        // With a picture, the same cells under each row of it, weighted once: a row of the same
+        // picture row too is the one above again.
+        weigh_row(weighted_row.data(), cells_row.data(), right - left + 1, rest);
+        PictureRow previous;
+        for (int py = top; py <= bottom; ++py) {
+            auto* out = reinterpret_cast<QRgb*>(target.scanLine(py));
+            const PictureRow over = picture_row(picture, py, left, right);
+            if (py > top && over == previous) {
+                std::memcpy(out + left, target.constScanLine(py - 1) + left * sizeof(QRgb), span_bytes);
+                continue;
+            }
+            previous = over;
+            if (!over.covers(left, right))
+                std::memcpy(out + left, cells_row.data(), span_bytes);
+            if (over.pixels != nullptr)
+                add_row(out + over.first, weighted_row.data() + (over.first - left), over.pixels,
+                        over.last - over.first + 1);
+        }
     }
 }
 
@@ -441,6 +739,9 @@ void MapRenderer::render_sampled(QImage& target, QPoint at, const TerrainMap& ma
             const int x = 1 + (px - at.x()) * k;
             line[px] = colours.colour(map.cell(x, y), x, y);
         }
+        if (overlays.picture != nullptr)
+            mix_in(line, picture_row(overlays.picture, py, pixels.left(), pixels.right()),
+                   256 - overlays.picture->weight());
     }
 }
 
@@ -492,13 +793,18 @@ void MapRenderer::render_between(QImage& target, QPoint at, const TerrainMap& ma
     const int first_cell = columns.front().cell;
     const std::size_t count = static_cast<std::size_t>(columns.back().cell - first_cell + 1);
 
+    MixedPicture* picture = overlays.picture;
+    const unsigned rest = picture != nullptr ? 256 - picture->weight() : 256;
     if (!draws_tiles(pixels / cells)) {
         const CellColours colours(overlays);
         std::vector<QRgb> row_colours(count);
+        PictureRow previous;
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            auto* line = reinterpret_cast<QRgb*>(target.scanLine(area.top() + static_cast<int>(r)));
-            // A row of the same cells as the one above is that row again.
-            if (r > 0 && rows[r].cell == rows[r - 1].cell) {
+            const int py = area.top() + static_cast<int>(r);
+            auto* line = reinterpret_cast<QRgb*>(target.scanLine(py));
+            const PictureRow over = picture_row(picture, py, area.left(), area.right());
+            // A row of the same cells (and picture) as the one above is that row again.
+            if (r > 0 && rows[r].cell == rows[r - 1].cell && over == previous) {
                 std::memcpy(line + area.left(),
                             target.constScanLine(area.top() + static_cast<int>(r) - 1) + area.left() * sizeof(QRgb),
                             static_cast<std::size_t>(area.width()) * sizeof(QRgb));
@@ -512,6 +818,8 @@ void MapRenderer::render_between(QImage& target, QPoint at, const TerrainMap& ma
             for (std::size_t c = 0; c < columns.size(); ++c)
                 line[area.left() + static_cast<int>(c)]
                     = row_colours[static_cast<std::size_t>(columns[c].cell - first_cell)];
+            mix_in(line, over, rest);
+            previous = over;
         }
         return;
     }
@@ -542,23 +850,35 @@ void MapRenderer::render_between(QImage& target, QPoint at, const TerrainMap& ma
                 const QImage& tile = this->tile(at_kept, cell.picture);
                 row_tiles[i] = tile.constBits();
                 row_strides[i] = tile.bytesPerLine();
-                if (overlays.heights != nullptr)
-                    row_shades[i] = HeightRamp::colour(overlays.heights->first(x, y));
+                if (overlays.shaded())
+                    row_shades[i] = half_shade_of(overlays, x, y);
                 row_unknown[i] = unknown != nullptr && (*unknown)[cell.code];
             }
         }
         const int source_row = source(row);
         const bool frame_row = row.offset < frame || row.offset >= row.length - frame;
-        auto* line = reinterpret_cast<QRgb*>(target.scanLine(area.top() + static_cast<int>(r))) + area.left();
-        for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int py = area.top() + static_cast<int>(r);
+        auto* whole_line = reinterpret_cast<QRgb*>(target.scanLine(py));
+        auto* line = whole_line + area.left();
+        const auto framed = [&](std::size_t c, std::size_t i) {
             const Place& column = columns[c];
-            const auto i = static_cast<std::size_t>(column.cell - first_cell);
+            return row_unknown[i] && (frame_row || column.offset < frame || column.offset >= column.length - frame);
+        };
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const auto i = static_cast<std::size_t>(columns[c].cell - first_cell);
             QRgb pixel = reinterpret_cast<const QRgb*>(row_tiles[i] + source_row * row_strides[i])[source_columns[c]];
-            if (overlays.heights != nullptr)
-                pixel = half_of(pixel) + half_of_shade(row_shades[i]);
-            if (row_unknown[i] && (frame_row || column.offset < frame || column.offset >= column.length - frame))
+            if (overlays.shaded())
+                pixel = half_of(pixel) + row_shades[i];
+            if (framed(c, i) && picture == nullptr)
                 pixel = unknown_mark;
             line[c] = pixel;
+        }
+        // The frames over the picture.
+        if (picture != nullptr) {
+            mix_in(whole_line, picture_row(picture, py, area.left(), area.right()), rest);
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                if (framed(c, static_cast<std::size_t>(columns[c].cell - first_cell)))
+                    line[c] = unknown_mark;
         }
     }
 }
@@ -583,9 +903,13 @@ void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map,
     const std::array<bool, 256>* unknown = overlays.unknown_codes ? &unknown_codes() : nullptr;
     const int frame = std::max(1, size / 16);
     const auto in_frame_band = [&](int tile_row) { return tile_row < frame || tile_row >= size - frame; };
-    const bool shaded = overlays.heights != nullptr;
+    const bool shaded = overlays.shaded();
     const bool grid = overlays.grid;
-    const std::array<QRgb, 256>& half_shades = half_ramp();
+    // A mixed picture is added as the cells are drawn, to tiles weighted beforehand, in the rows it
+    // covers from side to side; elsewhere, and over shaded cells, it is mixed into what is drawn.
+    MixedPicture* picture = overlays.picture;
+    const unsigned rest = picture != nullptr ? 256 - picture->weight() : 256;
+    const bool fusable = picture != nullptr && !shaded;
 
     const std::size_t count = static_cast<std::size_t>(v.last_x - v.first_x + 1);
     // The cells the clip cuts are drawn one at a time; those between them, whole, together.
@@ -593,8 +917,11 @@ void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map,
     const std::size_t end_whole
         = std::max(first_whole, cell_left + static_cast<int>(count) * size - 1 > right ? count - 1 : count);
     const WholeCells whole = shaded ? whole_cells_for<true>(size) : whole_cells_for<false>(size);
+    const WholeCells mixed = fusable ? mixed_cells_for(size) : nullptr;
     std::vector<const uchar*> row_tiles(count);
     std::vector<qsizetype> row_strides(count);
+    std::vector<const uchar*> row_weighted(fusable ? count : 0);
+    std::vector<qsizetype> row_weighted_strides(fusable ? count : 0);
     std::vector<QRgb> row_shades(shaded ? count : 0);
     std::vector<std::size_t> row_unknown;            // the cells of the row whose code names no element
     std::array<QRgb, kLargestKept> shaded_source{};  // a kept row shaded, before it is repeated
@@ -605,25 +932,38 @@ void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map,
         bool tight = true;  // every tile's rows size pixels apart, as whole_cells takes them
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t p = cell[i].picture.index();
-            const QImage& t = shaded ? (tiles.halved_ready[p] ? tiles.halved[p] : halved_tile(tiles, cell[i].picture))
+            const QImage& t = shaded ? (tiles.weighted_ready[p] && tiles.weighted_by == 128
+                                            ? tiles.weighted[p]
+                                            : weighted_tile(tiles, cell[i].picture, 128))
                                      : (tiles.ready[p] ? tiles.tiles[p] : tile(tiles, cell[i].picture));
             row_tiles[i] = t.constBits();
             row_strides[i] = t.bytesPerLine();
             tight = tight && row_strides[i] == static_cast<qsizetype>(kept * sizeof(QRgb));
+            if (fusable) {
+                const QImage& w = tiles.weighted_ready[p] && tiles.weighted_by == rest
+                                      ? tiles.weighted[p]
+                                      : weighted_tile(tiles, cell[i].picture, rest);
+                row_weighted[i] = w.constBits();
+                row_weighted_strides[i] = w.bytesPerLine();
+                tight = tight && row_weighted_strides[i] == static_cast<qsizetype>(kept * sizeof(QRgb));
+            }
             if (shaded)
-                row_shades[i] = half_shades[overlays.heights->first(v.first_x + static_cast<int>(i), y)];
+                row_shades[i] = half_shade_of(overlays, v.first_x + static_cast<int>(i), y);
             if (unknown != nullptr && (*unknown)[cell[i].code])
                 row_unknown.push_back(i);
         }
         const int cell_top = at.y() + (y - cells.top()) * size;
         const int top = std::max(cell_top, v.pixels.top());
         const int bottom = std::min(cell_top + size - 1, v.pixels.bottom());
-        // One cell's part of a pixel row, the grid's pixel at its left included when it shows.
-        const auto draw_cell = [&](QRgb* line, std::size_t i, int source_row) {
+        // One cell's part of a pixel row, the grid's pixel at its left included when it shows: with
+        // the picture's row added to its weighted tile when `added` is given.
+        const auto draw_cell = [&](QRgb* line, std::size_t i, int source_row, bool with_grid, const PictureRow* added) {
             const int px = cell_left + static_cast<int>(i) * size;
             const int from = std::max(px, left);
             const int to = std::min(px + size - 1, right);
-            const auto* source = reinterpret_cast<const QRgb*>(row_tiles[i] + source_row * row_strides[i]);
+            const auto* source = reinterpret_cast<const QRgb*>(
+                added != nullptr ? row_weighted[i] + source_row * row_weighted_strides[i]
+                                 : row_tiles[i] + source_row * row_strides[i]);
             QRgb* out = line + from;
             if (!repeat && !shaded) {
                 std::memcpy(out, source + (from - px), static_cast<std::size_t>(to - from + 1) * sizeof(QRgb));
@@ -637,32 +977,61 @@ void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map,
                 for (int c = from - px; c <= to - px; ++c)
                     *out++ = source[source_column[static_cast<std::size_t>(c)]];
             }
-            if (grid && px >= left)
+            if (added != nullptr)
+                add_row(line + from, nullptr, added->pixels + (from - added->first), to - from + 1);
+            if (with_grid && px >= left)
                 line[px] = darker(line[px]);
         };
         int previous_source_row = -1;
+        PictureRow previous_picture;
         for (int py = top; py <= bottom; ++py) {
             auto* line = reinterpret_cast<QRgb*>(target.scanLine(py));
             const int tile_row = py - cell_top;
             const int source_row = repeat ? tile_row * kept / size : tile_row;
+            const PictureRow over = picture_row(picture, py, left, right);
             // A repeated row is the one above it again, frames and grid included, unless a frame
-            // of an unknown code begins or ends between the two.
-            if (source_row == previous_source_row
+            // of an unknown code begins or ends between the two, or the picture differs.
+            if (source_row == previous_source_row && over == previous_picture
                 && (row_unknown.empty() || in_frame_band(tile_row) == in_frame_band(tile_row - 1))) {
                 std::memcpy(line + left, target.constScanLine(py - 1) + left * sizeof(QRgb), span_bytes);
                 continue;
             }
             previous_source_row = source_row;
-            if (whole != nullptr && tight) {
+            previous_picture = over;
+            const bool fused = fusable && over.covers(left, right);
+            if (fused && mixed != nullptr && tight) {
                 for (std::size_t i = 0; i < first_whole; ++i)
-                    draw_cell(line, i, source_row);
-                whole(line + cell_left + static_cast<int>(first_whole) * size, row_tiles.data() + first_whole,
-                      source_row, shaded ? row_shades.data() + first_whole : nullptr, end_whole - first_whole, grid);
+                    draw_cell(line, i, source_row, grid, &over);
+                const int first_pixel = cell_left + static_cast<int>(first_whole) * size;
+                mixed(line + first_pixel, row_weighted.data() + first_whole, source_row,
+                      over.pixels + (first_pixel - over.first), end_whole - first_whole, grid);
                 for (std::size_t i = end_whole; i < count; ++i)
-                    draw_cell(line, i, source_row);
-            } else {
+                    draw_cell(line, i, source_row, grid, &over);
+            } else if (fused) {
                 for (std::size_t i = 0; i < count; ++i)
-                    draw_cell(line, i, source_row);
+                    draw_cell(line, i, source_row, grid, &over);
+            } else {
+                // The grid after the picture, over it.
+                const bool grid_now = grid && over.pixels == nullptr;
+                if (whole != nullptr && tight) {
+                    for (std::size_t i = 0; i < first_whole; ++i)
+                        draw_cell(line, i, source_row, grid_now, nullptr);
+                    whole(line + cell_left + static_cast<int>(first_whole) * size, row_tiles.data() + first_whole,
+                          source_row, shaded ? row_shades.data() + first_whole : nullptr, end_whole - first_whole,
+                          grid_now);
+                    for (std::size_t i = end_whole; i < count; ++i)
+                        draw_cell(line, i, source_row, grid_now, nullptr);
+                } else {
+                    for (std::size_t i = 0; i < count; ++i)
+                        draw_cell(line, i, source_row, grid_now, nullptr);
+                }
+                if (over.pixels != nullptr) {
+                    mix_in(line, over, rest);
+                    if (grid)
+                        for (std::size_t i = 0; i < count; ++i)
+                            if (const int px = cell_left + static_cast<int>(i) * size; px >= left)
+                                line[px] = darker(line[px]);
+                }
             }
             // A frame inside each cell whose code names no element, and the grid over it.
             for (const std::size_t i : row_unknown) {

@@ -30,9 +30,10 @@ namespace quarnel {
 // What it keeps of the tiles, bounded whatever the size of the pictures: each picture is asked of
 // the source once and kept at most 64 x 64 (a larger one reduced to that, 16 KB; a smaller one as
 // the source gave it); from it, a copy at the cell size drawn last, made once for that size (at 64
-// the kept picture itself), and while heights are shaded one more with its pixels halved. At most
-// 34 KB a picture beside what its source keeps, 8 MB for the 241 picture names; with 64-pixel
-// tiles 4.2 MB at most (both copies at 48 pixels a cell), and nothing at 64 without heights.
+// the kept picture itself), and while heights are shaded or a picture is mixed in one more with
+// its pixels weighted (halved for the heights). At most 34 KB a picture beside what its source
+// keeps, 8 MB for the 241 picture names; with 64-pixel tiles 4.2 MB at most (both copies at 48
+// pixels a cell), and nothing at 64 without heights or a picture.
 class MapRenderer {
 public:
     // Two tiles' size a cell: the closest a cell is looked at.
@@ -47,16 +48,36 @@ public:
     // colour.
     static constexpr QRgb unknown_mark = 0xFFFF00FF;
 
+    // A picture mixed into the cells as they are drawn, under the unknown codes' marks and the
+    // grid: each channel of a pixel the cell's times (256 - weight) / 256 plus the picture's times
+    // weight / 256, each rounded down (at a weight of 128 half and half, as the heights shade).
+    class MixedPicture {
+    public:
+        virtual ~MixedPicture() = default;
+        // 1 to 256.
+        virtual unsigned weight() const = 0;
+        // The picture's pixels of the target's row y, each channel already times weight / 256
+        // rounded down, alpha 255: `pixels` is that of column `first`, and the row has them from
+        // there to column `last`; false where the row has none. The same pixels give the same
+        // pointer and columns.
+        virtual bool row(int y, const QRgb*& pixels, int& first, int& last) = 0;
+    };
+
     // What may be drawn with the cells.
     struct Overlays {
         // Each cell shaded half and half with the ramp colour of its first height byte.
         const ElevationMap* heights = nullptr;
+        // Each cell shaded half and half with the relief of these heights (HeightRamp::relief):
+        // grey, or with `heights` too, the ramp's colour lit.
+        const ElevationMap* relief = nullptr;
+        bool shaded() const { return heights != nullptr || relief != nullptr; }
         // A cell whose code names no element: wholly in the mark's colour where cells show as
         // colours, framed in it where they show as tiles.
         bool unknown_codes = false;
         // Where cells show as tiles, a grid over them: each cell's first pixel row and column at
         // three quarters of their brightness, over the other overlays.
         bool grid = false;
+        MixedPicture* picture = nullptr;
     };
 
     explicit MapRenderer(TileSource& tiles, int tiles_from = default_tiles_from);
@@ -124,16 +145,18 @@ private:
         std::array<QImage, picture_count> tiles;
         std::array<bool, picture_count> ready{};
         QImage placeholder;  // shared by every picture that has none
-        // Each pixel halved, for the heights' shading; made when first shaded.
-        std::array<QImage, picture_count> halved;
-        std::array<bool, picture_count> halved_ready{};
-        QImage halved_placeholder;
+        // Each channel times weighted_by / 256: halved for the heights' shading, or as a mixed
+        // picture's weight leaves the cells; made when first drawn so.
+        unsigned weighted_by = 0;
+        std::array<QImage, picture_count> weighted;
+        std::array<bool, picture_count> weighted_ready{};
+        QImage weighted_placeholder;
     };
 
     const QImage& kept_picture(PictureRef picture);
     Sized& sized(int size);
     const QImage& tile(Sized& at, PictureRef picture);
-    const QImage& halved_tile(Sized& at, PictureRef picture);
+    const QImage& weighted_tile(Sized& at, PictureRef picture, unsigned by);
     void render_colours(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size,
                         const QRect& clip, const Overlays& overlays);
     void render_tiles(QImage& target, QPoint at, const TerrainMap& map, const QRect& cells, int size, const QRect& clip,

@@ -11,6 +11,7 @@
 #include "tests/support/Gifs.h"
 #include "tests/support/Memory.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/UnreadablePictures.h"
 #include "tests/support/Windows.h"
 #include "ui/dialogs/ExportPictureDialog.h"
 #include "ui/main/MainWindow.h"
@@ -469,32 +470,13 @@ private slots:
 
     void a_picture_that_cannot_be_read_changes_nothing_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("reason");
-
         QImage whole(640, 320, QImage::Format_RGB32);
         whole.fill(Qt::darkGreen);
         QVERIFY(whole.save(path("pictures/whole.png"), "PNG"));
-        QVERIFY(write_file(path("pictures/cut.png"), read_file(path("pictures/whole.png")).left(100)));
+        QVERIFY(add_unreadable_picture_rows(path("pictures"), read_file(path("pictures/whole.png")), 100));
         QVERIFY(write_file(path("pictures/text.png"), "not a picture at all"));
-        QVERIFY(write_file(path("pictures/bomb.png"), picture_bomb()));
-        // Sparse: 300 MiB long, taking no room.
-        QFile huge(path("pictures/huge.png"));
-        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(300 << 20));
-        huge.close();
-
         QTest::newRow("not a picture") << "text.png"
                                        << "Unsupported image format";
-        QTest::newRow("cut short") << "cut.png"
-                                   << "it ends before its picture does";
-        QTest::newRow("a bomb") << "bomb.png"
-                                << "it is 100000 x 100000 pixels, more than the 33554432 pixels a picture may have";
-        QTest::newRow("huge") << "huge.png"
-                              << "it is 314572800 bytes long, more than the 268435456 it may be";
-#ifndef _WIN32
-        QTest::newRow("a FIFO") << "fifo.png"
-                                << "it is not a regular file but a FIFO";
-#endif
     }
     void a_picture_that_cannot_be_read_changes_nothing()
     {

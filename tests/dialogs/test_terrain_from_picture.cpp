@@ -9,6 +9,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/UnreadablePictures.h"
 #include "tests/support/Windows.h"
 #include "ui/dialogs/TerrainFromPictureDialog.h"
 #include "ui/main/MainWindow.h"
@@ -337,25 +338,9 @@ private slots:
     // shows; nothing changes.
     void a_picture_that_cannot_be_read_changes_nothing_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("reason");
         // In a folder of their own, which the open dialog does not start in, as a user would find them.
         QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("bad")));
-        QVERIFY(write_file(path("bad/cut.png"), read_file(path("parts.png")).left(200)));
-        QVERIFY(write_file(path("bad/bomb.png"), picture_bomb()));
-        QFile huge(path("bad/huge.png"));
-        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(300 << 20));
-        huge.close();
-        QTest::newRow("cut short") << "cut.png"
-                                   << "it ends before its picture does";
-        QTest::newRow("a bomb") << "bomb.png"
-                                << "it is 100000 x 100000 pixels, more than the 33554432 pixels a picture may have";
-        QTest::newRow("huge") << "huge.png"
-                              << "it is 314572800 bytes long, more than the 268435456 it may be";
-#ifndef _WIN32
-        QTest::newRow("a FIFO") << "fifo.png"
-                                << "it is not a regular file but a FIFO";
-#endif
+        QVERIFY(add_unreadable_picture_rows(path("bad"), read_file(path("parts.png")), 200));
     }
     void a_picture_that_cannot_be_read_changes_nothing()
     {

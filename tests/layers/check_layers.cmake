@@ -70,6 +70,8 @@ set(window_parts
   "MapCanvas|MapView"
   "ElementPalette|MapView"
   "MiniMap|MapView"
+  "HeightToolBar|MapView"
+  "ReferencePictures|MapView"
   "ExportPictureAction|ExportPictureDialog"
   "TerrainFromPictureAction|TerrainFromPictureDialog"
 )

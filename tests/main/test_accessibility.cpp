@@ -146,9 +146,10 @@ void TestAccessibility::every_control_is_called_by_its_caption_data()
     QTest::newRow("Dialog2") << "Dialog2" << QStringList{"Text1", "Input elevation file name"};
     QTest::newRow("Dialog3") << "Dialog3" << QStringList{"Text2", "Input elevation file name"};
     QTest::newRow("MapView") << "MapView"
-                             << QStringList{"mapCanvas", "Map",          "goTo",         "Go to",     "elementBox",
-                                            "Element",   "directionBox", "Direction",    "heightBox", "Height",
-                                            "brushSize", "Brush size",   "paletteBox_9", "Element 10"};
+                             << QStringList{"mapCanvas",    "Map",          "goTo",         "Go to",      "elementBox",
+                                            "Element",      "directionBox", "Direction",    "heightBox",  "Height",
+                                            "brushSize",    "Brush size",   "paletteBox_9", "Element 10", "heightBytes",
+                                            "Height bytes", "heightStep",   "Step"};
 }
 
 // Each control named in the table is called so, and every control of the window has a name that

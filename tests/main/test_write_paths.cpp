@@ -429,6 +429,37 @@ void TestWritePaths::every_write_path_tells_each_view_once_data()
         },
         {101, 51});
 
+    // The height tools, each stroke told once a dab: here strokes of one dab, or a ramp laid when
+    // let go. Each sets off heights that its change shows on: a spike to smooth, a far end to ramp.
+    const auto height_tool = [](const char* tool, QPoint cell = {}, int height = 0) {
+        return [=](Editor& e) {
+            if (!cell.isNull())
+                e.state().set_cell_height(cell.x(), cell.y(), static_cast<std::uint8_t>(height));
+            e.choose_tool(tool, false);
+        };
+    };
+    row("raise", height_tool("raise"), [](Editor& e) { e.gesture({{101, 51}}); }, {101, 51});
+    row("lower", height_tool("lower"), [](Editor& e) { e.gesture({{101, 51}}); }, {101, 51});
+    row("smooth", height_tool("smooth", {101, 51}, 0), [](Editor& e) { e.gesture({{101, 51}}); }, {101, 51});
+    row("level", height_tool("level"), [](Editor& e) { e.gesture({{101, 51}, {102, 51}}); }, {102, 51});
+    row("ramp", height_tool("ramp", {105, 51}, 0),
+        [](Editor& e) {
+            e.gesture({{101, 51}, {102, 51}, {103, 51}, {104, 51}, {105, 51}});
+        },
+        {105, 51});
+    row(
+        "smooth of three cells within the selection",
+        [=](Editor& e) {
+            e.select(QRect(100, 50, 2, 2));
+            height_tool("smooth", {101, 51}, 0)(e);
+            e.view_action("brushLarger");
+            e.view_action("brushLarger");
+        },
+        [](Editor& e) {
+            e.gesture({{101, 51}});
+        },
+        {101, 51});
+
     row("New map", nothing, [](Editor& e) { e.action("newmap").trigger(); }, {101, 51});
     row("Open map", nothing, [](Editor& e) { e.file_dialog("open", "dialog", QStringLiteral("other.tm")); }, {101, 51});
     row("Open elevation", nothing, [](Editor& e) { e.file_dialog("open_el", "Dialog2", QStringLiteral("other.hm")); },
@@ -658,6 +689,20 @@ void TestWritePaths::saved_flags_after_each_write_path_data()
         "picker", nothing,
         [](Editor& e) {
             e.tool("picker", false, {{101, 52}});
+        },
+        1, 1, 1, 1);
+
+    // The height tools likewise.
+    row(
+        "raise", nothing,
+        [](Editor& e) {
+            e.tool("raise", false, {{101, 52}, {102, 52}});
+        },
+        1, 1, 1, 0);
+    row(
+        "lower over heights of 0", [](Editor& e) { e.state().set_cell_height(101, 52, 0); },
+        [](Editor& e) {
+            e.tool("lower", false, {{101, 52}});
         },
         1, 1, 1, 1);
 

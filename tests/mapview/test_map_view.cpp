@@ -759,8 +759,8 @@ void TestMapView::view_menu_opens_one_window_that_keeps_its_place()
         QStringList items;
         for (QAction* a : menu.actions())
             items << (a->isSeparator() ? QStringLiteral("|") : a->text());
-        QCOMPARE(items,
-                 (QStringList{"Map view", "|", "Grid", "Heights", "Unknown codes", "|", "Export picture\u2026"}));
+        QCOMPARE(items, (QStringList{"Map view", "|", "Grid", "Heights", "Relief", "Unknown codes", "|",
+                                     "Export picture\u2026"}));
         QCOMPARE(menu.actions().last()->objectName(), QStringLiteral("exportpicture"));
         QAction& open = child<QAction>(*w, "mapview");
         QCOMPARE(open.shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));

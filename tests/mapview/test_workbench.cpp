@@ -214,6 +214,7 @@ void TestWorkbench::selecting()
     s.canvas().map_changed();
     const QByteArray before = content_snapshot(state);
     const int steps = s.window->history().stack().count();
+    const QImage unselected = s.painted();
 
     operation(s);
 
@@ -224,18 +225,33 @@ void TestWorkbench::selecting()
     // Selecting changes no cell and is no step.
     QCOMPARE(content_snapshot(state), before);
     QCOMPARE(s.window->history().stack().count(), steps);
-    // Its edge in dashes of two tones: the first pixel of its top-left cell, where the cell is
-    // selected and the one above it is not.
-    if (!want.empty()) {
-        const auto [x, y] = *want.begin();
+    // Its edge in dashes of two tones, a pixel wide just inside every side of a selected cell
+    // whose neighbour there is not selected; every other pixel of the cells as it was.
+    const QImage image = s.painted();
+    const auto dash = [](QPoint p) {
+        return ((p.x() + p.y()) / MapCanvas::selection_dash) % 2 == 0 ? MapCanvas::selection_light
+                                                                      : MapCanvas::selection_dark;
+    };
+    for (const auto& [x, y] : want) {
         const QRect r = s.canvas().geometry_of_map().cell_pixels(QRect(x, y, 1, 1));
-        if (s.surface().rect().contains(r)) {
-            const QImage image = s.painted();
-            const QPoint p = r.topLeft() + QPoint(1, 0);
-            QCOMPARE(image.pixel(p), ((p.x() + p.y()) / MapCanvas::selection_dash) % 2 == 0
-                                         ? MapCanvas::selection_light
-                                         : MapCanvas::selection_dark);
-        }
+        if (!s.surface().rect().contains(r))
+            continue;
+        const bool top = !want.contains({x, y - 1}), bottom = !want.contains({x, y + 1});
+        const bool left = !want.contains({x - 1, y}), right = !want.contains({x + 1, y});
+        for (int py = r.top(); py <= r.bottom(); ++py)
+            for (int px = r.left(); px <= r.right(); ++px) {
+                const QPoint p(px, py);
+                const bool edge = (top && py == r.top()) || (bottom && py == r.bottom()) || (left && px == r.left())
+                                  || (right && px == r.right());
+                if (image.pixel(p) != (edge ? dash(p) : unselected.pixel(p)))
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) of cell (%3, %4) is %5, not %6")
+                                         .arg(px)
+                                         .arg(py)
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(image.pixel(p), 8, 16, QLatin1Char('0'))
+                                         .arg(edge ? dash(p) : unselected.pixel(p), 8, 16, QLatin1Char('0'))));
+            }
     }
 }
 
@@ -709,11 +725,11 @@ void TestWorkbench::menus_hold_the_main_windows_actions()
     QCOMPARE(items("mapEditMenu"),
              (QStringList{"undo", "redo", "|", "cut", "copy", "paste", "delete", "|", "selectAll", "selectNone", "|",
                           "replace", "|", "heightsfrompicture", "terrainfrompicture"}));
-    QCOMPARE(items("mapViewMenu").mid(0, 8),
-             (QStringList{"grid", "heights", "unknowncodes", "|", "zoomIn", "zoomOut", "fitMap", "goToAction"}));
+    QCOMPARE(items("mapViewMenu").mid(0, 9), (QStringList{"grid", "heights", "relief", "unknowncodes", "|", "zoomIn",
+                                                          "zoomOut", "fitMap", "goToAction"}));
     // The very actions of the main window's menus, not copies: one object, one state.
     for (const char* name : {"newmap", "open", "open_el", "Save_m", "save_el", "exportpicture", "undo", "redo",
-                             "heightsfrompicture", "terrainfrompicture", "grid", "heights", "unknowncodes"}) {
+                             "heightsfrompicture", "terrainfrompicture", "grid", "heights", "relief", "unknowncodes"}) {
         QAction* shown = nullptr;
         for (QMenu* menu : s.view->findChildren<QMenu*>())
             for (QAction* a : menu->actions())

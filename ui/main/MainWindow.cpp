@@ -91,6 +91,7 @@ const std::array kMenuItems{
     MenuItemRow{3, "mapview", "Map view", [](MainWindow& w) { w.show_map_view(); }, "Ctrl+M", kEverywhere},
     MenuItemRow{3, "grid", "Grid", nullptr, nullptr, kSeparated | kOverlay},
     MenuItemRow{3, "heights", "Heights", nullptr, nullptr, kOverlay},
+    MenuItemRow{3, "relief", "Relief", nullptr, nullptr, kOverlay},
     MenuItemRow{3, "unknowncodes", "Unknown codes", nullptr, nullptr, kOverlay},
     MenuItemRow{3, "exportpicture", "Export picture\u2026", [](MainWindow& w) { w.export_picture(); }, nullptr,
                 kSeparated},
@@ -178,7 +179,8 @@ MapCanvas::Overlays MainWindow::chosen_overlays() const
     // The toggles in the menu's order.
     return {.grid = overlay_toggles_.at(0)->isChecked(),
             .heights = overlay_toggles_.at(1)->isChecked(),
-            .unknown_codes = overlay_toggles_.at(2)->isChecked()};
+            .relief = overlay_toggles_.at(2)->isChecked(),
+            .unknown_codes = overlay_toggles_.at(3)->isChecked()};
 }
 
 MainWindow::~MainWindow() = default;

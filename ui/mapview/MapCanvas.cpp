@@ -22,7 +22,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace quarnel {
@@ -72,11 +72,32 @@ template <typename F> void for_each_bit(const RowBits& row, int first, int last,
 // A pixel's colour and another's half and half, each channel rounded up, opaque as both are.
 QRgb blend(QRgb a, QRgb b) { return (a | b) - (((a ^ b) >> 1) & 0x7F7F7F7Fu); }
 
-// The same for rows of pixels: a stamp over a whole view is two million of them, so four at a time
-// where the processor has SSE2 (every x86-64 one), as blend() does each.
+// The same for rows of pixels: a stamp over a whole view is two million of them, so eight at a
+// time where the processor has AVX2, four where it has SSE2 (every x86-64 one), as blend() does each.
+#if defined(__SSE2__) && defined(__GNUC__)
+__attribute__((target("avx2"))) int blend_rows_avx2(QRgb* out, const QRgb* a, const QRgb* b, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_avg_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i))));
+    _mm256_zeroupper();
+    return i;
+}
+#endif
+
 void blend_rows(QRgb* out, const QRgb* a, const QRgb* b, int count)
 {
     int i = 0;
+#if defined(__SSE2__) && defined(__GNUC__)
+    static const bool has_avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (has_avx2)
+        i = blend_rows_avx2(out, a, b, count);
+#endif
 #if defined(__SSE2__)
     for (; i + 4 <= count; i += 4)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
@@ -204,6 +225,12 @@ void MapCanvas::set_tool(std::size_t row)
     emit tool_changed(tool_);
 }
 
+void MapCanvas::set_height_tools(HeightByteChoice bytes, int step)
+{
+    context_.height_bytes = bytes;
+    context_.height_step = std::clamp(step, 1, ToolContext::largest_height_step);
+}
+
 void MapCanvas::set_brush_size(int cells)
 {
     work(*tools_[tool_], [&](MapTool&) { context_.brush_size = std::clamp(cells, 1, ToolContext::largest_brush); });
@@ -276,6 +303,12 @@ void MapCanvas::set_corners(const QRect& corners)
 void MapCanvas::set_zoom_view(const std::optional<QRect>& cells)
 {
     zoom_view_ = cells;
+    viewport()->update();
+}
+
+void MapCanvas::set_reference(const ReferencePicture* picture)
+{
+    reference_ = picture;
     viewport()->update();
 }
 
@@ -430,13 +463,15 @@ void MapCanvas::paint_view(QPainter& painter, const QRect& area)
     for (const QRect& part : QRegion(area).subtracted(QRegion(map_area)))
         pixels.fill(part, outside_colour);
     // The stamp, where it can be, is drawn in one pass with the map under it: at a whole number
-    // of pixels a cell up to the tiles' own size, without the overlays, which that pass leaves out.
+    // of pixels a cell up to the tiles' own size, without the overlays and the reference picture,
+    // which that pass leaves out.
     const MapTool& tool = shown_tool();
     const std::optional<MapTool::Preview> preview = tool.preview();
     const MapViewport::Scale scale = view_.scale();
+    const bool referenced = reference_ != nullptr && reference_->draws();
     QRect stamped;
     if (preview && scale.cells == 1 && scale.pixels <= MapRenderer::kept_size(scale.pixels) && !overlays_.heights
-        && !overlays_.unknown_codes && !overlays_.grid)
+        && !overlays_.relief && !overlays_.unknown_codes && !overlays_.grid && !referenced)
         stamped = view_.cell_pixels(preview->clip->placed(preview->corner)) & map_area;
     if (!stamped.isEmpty()) {
         for (const QRect& part : QRegion(map_area).subtracted(QRegion(stamped)))
@@ -494,9 +529,16 @@ const QImage& MapCanvas::legend_picture(QImage::Format format)
 void MapCanvas::draw_cells(Pixels& pixels, const QRect& area)
 {
     const MapViewport::Scale scale = view_.scale();
-    const MapRenderer::Overlays overlays{.heights = overlays_.heights ? &state_.elevation : nullptr,
-                                         .unknown_codes = overlays_.unknown_codes,
-                                         .grid = overlays_.grid && scale.cells == 1 && scale.pixels >= grid_from};
+    const MapRenderer::Overlays overlays{
+        .heights = overlays_.heights ? &state_.elevation : nullptr,
+        .relief = overlays_.relief ? &state_.elevation : nullptr,
+        .unknown_codes = overlays_.unknown_codes,
+        .grid = overlays_.grid && scale.cells == 1 && scale.pixels >= grid_from,
+        .picture = reference_ == nullptr
+                       ? nullptr
+                       : reference_layer_.rows(
+                           *reference_, {view_.view_size(), view_.map_rect().topLeft(), scale.pixels, scale.cells},
+                           pixels.origin)};
     renderer_.render_scaled(pixels.image, pixels.origin + view_.map_rect().topLeft(), state_.terrain, scale.pixels,
                             scale.cells, area.translated(pixels.origin), overlays);
     // The grid closes the map's last row with a line under it, over what lies around the map.
@@ -627,12 +669,17 @@ void MapCanvas::draw_selection(Pixels& pixels) const
         to = std::min(to, area.right());
         if (y < area.top() || y > area.bottom() || to < from)
             return;
-        std::memcpy(at(from, y), dashes.data() + (y & 7) + from,
-                    static_cast<std::size_t>(to - from + 1) * sizeof(QRgb));
+        // Most runs are a few cells long: a loop of its own costs less than a call of memcpy.
+        QRgb* const out = at(from, y);
+        const QRgb* const in = dashes.data() + (y & 7) + from;
+        for (int i = 0; i <= to - from; ++i)
+            out[i] = in[i];
     };
     // Below two pixels a cell, every edge of a cell lies on its one pixel (or on none).
     const bool one_pixel = !view_.scale().at_least(2);
     const RowBits none{};
+    std::vector<int> side_columns;
+    const RowBits* sides_of = nullptr;  // the row of cells whose side edges side_columns holds
     for (int y = cells.top(); y <= cells.bottom(); ++y) {
         const RowBits& row = selection.row(y);
         const RowBits& above = y > 1 ? selection.row(y - 1) : none;
@@ -673,15 +720,28 @@ void MapCanvas::draw_selection(Pixels& pixels) const
                 across(pixel_row, left_of(c), right_of(end - 1));
                 c = end;
             }
+        // Every pixel row of the cell row has its side edges in the same columns: found once (and
+        // kept while the rows of cells below are selected alike), then written a row at a time,
+        // in the order of the image's bytes.
         const int from_row = std::max(first_row, area.top()), to_row = std::min(last_row, area.bottom());
-        for (const auto& [bits, west_side] : {std::pair{&left, true}, std::pair{&right, false}})
-            for_each_bit(*bits, first, last, [&](int c) {
-                const int x = west_side ? left_of(c) : right_of(c);
-                if (x < area.left() || x > area.right())
-                    return;
-                for (int py = from_row; py <= to_row; ++py)
-                    *at(x, py) = tone(x, py);
-            });
+        if (from_row > to_row)
+            continue;
+        if (sides_of == nullptr || *sides_of != row) {
+            side_columns.clear();
+            for (const auto& [bits, west_side] : {std::pair{&left, true}, std::pair{&right, false}})
+                for_each_bit(*bits, first, last, [&](int c) {
+                    const int x = west_side ? left_of(c) : right_of(c);
+                    if (x >= area.left() && x <= area.right())
+                        side_columns.push_back(x);
+                });
+            sides_of = &row;
+        }
+        for (int py = from_row; py <= to_row; ++py) {
+            QRgb* const line = at(0, py);
+            const QRgb* const tones = dashes.data() + (py & 7);
+            for (const int x : side_columns)
+                line[x] = tones[x];
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "edit/CellClip.h"
 #include "edit/MapDocument.h"
 #include "render/MapRenderer.h"
+#include "render/ReferencePicture.h"
 #include "ui/mapview/MapTools.h"
 #include "ui/mapview/MapViewport.h"
 
@@ -36,6 +37,8 @@ public:
     struct Overlays {
         bool grid = false;
         bool heights = false;
+        // The heights' relief, lit from the north-west: grey, or over the heights' colours.
+        bool relief = false;
         bool unknown_codes = false;
     };
 
@@ -75,6 +78,8 @@ public:
     bool height_mode() const { return context_.height_mode; }
     // What the tools lay.
     void set_choice(const ToolChoice& choice) { context_.choice = choice; }
+    // What the height tools change, and Raise's and Lower's step (held to 1..32).
+    void set_height_tools(HeightByteChoice bytes, int step);
     // The side of the brush's square, held to 1..ToolContext::largest_brush.
     int brush_size() const { return context_.brush_size; }
     void set_brush_size(int cells);
@@ -95,6 +100,12 @@ public:
     // as given) in either order.
     void set_corners(const QRect& corners);
     void set_zoom_view(const std::optional<QRect>& cells);
+    // The picture shown under the cells, kept by whoever sets it; none for null. Its changes are
+    // told through reference_changed.
+    void set_reference(const ReferencePicture* picture);
+    void reference_changed() { viewport()->update(); }
+    // What the view keeps of the picture beside it.
+    qint64 reference_bytes() const { return reference_layer_.bytes(); }
 
     // Zooms by steps of the ladder about a view position; about the pointer when it is over the
     // view, else about the view's middle.
@@ -189,6 +200,8 @@ private:
     Overlays overlays_;
     QRect corners_;
     std::optional<QRect> zoom_view_;
+    const ReferencePicture* reference_ = nullptr;
+    ReferenceLayer reference_layer_;
     QImage legend_;  // the ramp, 256 x 1
     QImage legend_picture_;
     QSize legend_dpi_;

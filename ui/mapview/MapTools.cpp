@@ -3,6 +3,7 @@
 #include "edit/CellPaint.h"
 #include "edit/CellShapes.h"
 #include "model/CellDescription.h"
+#include "ui/mapview/HeightTools.h"
 
 #include <algorithm>
 #include <array>
@@ -77,11 +78,7 @@ public:
     QRect outline() const override { return hover_ ? square_at(*hover_) & MapDocument::whole_map : QRect(); }
 
 private:
-    QRect square_at(QPoint cell) const
-    {
-        const int n = context_.brush_size;
-        return QRect(cell - QPoint((n - 1) / 2, (n - 1) / 2), QSize(n, n));
-    }
+    QRect square_at(QPoint cell) const { return brush_square(cell, context_.brush_size); }
     void paint_to(QPointF point)
     {
         std::vector<QPoint> cells = cells_on_line(last_, point);
@@ -281,6 +278,37 @@ const std::array kRows{
                "the brush and the rectangle set both height bytes to the panel's height instead of laying the "
                "element",
                nullptr, &ToolContext::height_mode},
+    MapToolRow{.name = "raise",
+               .text = "Raise",
+               .key = Qt::Key_U,
+               .tip = "raises the heights the brush passes over by the step, once a stroke",
+               .make = &make_raise_tool,
+               .height_tool = true},
+    MapToolRow{.name = "lower",
+               .text = "Lower",
+               .key = Qt::Key_D,
+               .tip = "lowers the heights the brush passes over by the step, once a stroke",
+               .make = &make_lower_tool,
+               .height_tool = true},
+    MapToolRow{.name = "smooth",
+               .text = "Smooth",
+               .key = Qt::Key_M,
+               .tip = "each cell under the brush to the mean of the 3 x 3 cells round it, a pass for each cell the "
+                      "pointer enters",
+               .make = &make_smooth_tool,
+               .height_tool = true},
+    MapToolRow{.name = "level",
+               .text = "Level",
+               .key = Qt::Key_L,
+               .tip = "the heights the brush passes over to the height of the pressed cell",
+               .make = &make_level_tool,
+               .height_tool = true},
+    MapToolRow{.name = "ramp",
+               .text = "Ramp",
+               .key = Qt::Key_T,
+               .tip = "drag from one height to another: the cells the brush passed over slope between them when let go",
+               .make = &make_ramp_tool,
+               .height_tool = true},
 };
 
 }  // namespace

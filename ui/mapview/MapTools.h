@@ -34,6 +34,8 @@ struct Pick {
 // goes. The canvas keeps it; the map view fills it from the panel.
 struct ToolContext {
     static constexpr int largest_brush = 16;
+    static constexpr int largest_height_step = 32;
+    static constexpr int usual_height_step = 4;
 
     explicit ToolContext(MapDocument& to) : document(to) {}
 
@@ -46,6 +48,10 @@ struct ToolContext {
     int brush_size = 1;
     // The cells pasted last, which the stamp lays; none before the first paste.
     std::optional<CellClip> stamp;
+    // What the height tools change: which bytes, and by how much Raise and Lower move them (1 to
+    // largest_height_step).
+    HeightByteChoice height_bytes = HeightByteChoice::both;
+    int height_step = usual_height_step;
     std::function<void(const Pick&, QPoint cell)> picked;
 };
 
@@ -112,6 +118,8 @@ struct MapToolRow {
     bool with_alt = false;
     // The tool that Paste chooses, which lays the context's stamp.
     bool lays_stamp = false;
+    // A height tool, which stands in the height tools' bar.
+    bool height_tool = false;
 };
 std::span<const MapToolRow> map_tool_rows();
 

@@ -4,7 +4,10 @@
 #include "ui/mapview/CellClipboard.h"
 #include "ui/mapview/CellReadout.h"
 #include "ui/mapview/ElementPalette.h"
+#include "ui/mapview/HeightToolBar.h"
 #include "ui/mapview/MiniMap.h"
+#include "ui/mapview/ReferencePictureDialog.h"
+#include "ui/mapview/ReferencePictures.h"
 #include "ui/widgets/EditorSession.h"
 #include "ui/widgets/PictureCache.h"
 #include "ui/widgets/TilePicture.h"
@@ -107,8 +110,11 @@ MapView::MapView(EditorSession& session, QWidget* parent)
     build_tool_bars();
     addToolBarBreak();
     build_choice_bar();
+    addToolBarBreak();
+    addToolBar(height_bar_);
     build_menus(session);
     build_docks(session);
+    build_reference();
 
     connect(canvas_, &MapCanvas::pointer_over, this, [this](QPoint cell) {
         pointer_cell_ = cell;
@@ -173,6 +179,9 @@ void MapView::build_tool_bars()
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
+    height_bar_ = new HeightToolBar(this);
+    connect(height_bar_, &HeightToolBar::chosen, canvas_, &MapCanvas::set_height_tools);
+
     auto* tools = new QActionGroup(this);
     const std::span<const MapToolRow> rows = map_tool_rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -182,7 +191,7 @@ void MapView::build_tool_bars()
             keys << QKeySequence(row.key);
         QAction* action = add_action(row.name, QString::fromLatin1(row.text), keys, QString::fromLatin1(row.tip));
         action->setCheckable(true);
-        bar->addAction(action);
+        (row.height_tool ? height_bar_ : bar)->addAction(action);
         tool_actions_.push_back(nullptr);
         if (row.mode != nullptr) {
             const auto mode = row.mode;
@@ -196,6 +205,8 @@ void MapView::build_tool_bars()
         tools->addAction(action);
         connect(action, &QAction::triggered, this, [this, i] { canvas_->set_tool(i); });
     }
+
+    height_bar_->add_choices();
 
     bar->addSeparator();
     QAction* back = add_action("turnBack", QStringLiteral("Turn back"), {QKeySequence(Qt::Key_Z)},
@@ -379,7 +390,7 @@ void MapView::build_menus(EditorSession& session)
     add_shared(edit, {"heightsfrompicture", "terrainfrompicture"});
 
     QMenu* view = view_menu_ = menu("mapViewMenu", QStringLiteral("View"));
-    add_shared(view, {"grid", "heights", "unknowncodes"});
+    add_shared(view, {"grid", "heights", "relief", "unknowncodes"});
     view->addSeparator();
     for (const char* name : {"zoomIn", "zoomOut", "fitMap", "goToAction"})
         view->addAction(own(name));
@@ -423,6 +434,47 @@ void MapView::build_docks(EditorSession& session)
 
     view_menu_->addSeparator();
     view_menu_->addActions({palette_dock->toggleViewAction(), mini_dock->toggleViewAction()});
+}
+
+void MapView::build_reference()
+{
+    references_ = new ReferencePictures(document_, SettingsFile::program(), *this);
+    canvas_->set_reference(&references_->picture());
+    mini_map_->set_reference(&references_->picture());
+    QAction* choose = add_action("referencePicture", QStringLiteral("Reference picture\u2026"), {},
+                                 QStringLiteral("a picture under the cells to trace over, kept with the map file"));
+    QAction* shown = add_action("referenceShown", QStringLiteral("Reference picture shown"), {QKeySequence(Qt::Key_P)},
+                                QStringLiteral("shows the reference picture or puts it away"));
+    shown->setCheckable(true);
+    view_menu_->addSeparator();
+    view_menu_->addActions({choose, shown});
+    const auto show_state = [this, shown] {
+        const ReferencePicture& picture = references_->picture();
+        shown->setEnabled(!picture.empty());
+        const QSignalBlocker quiet(shown);
+        shown->setChecked(!picture.empty() && picture.shown());
+    };
+    connect(references_, &ReferencePictures::changed, this, [this, show_state] {
+        canvas_->reference_changed();
+        mini_map_->update();
+        show_state();
+    });
+    connect(references_, &ReferencePictures::told, this, &MapView::note);
+    connect(shown, &QAction::toggled, references_, &ReferencePictures::set_shown);
+    connect(choose, &QAction::triggered, this, [this] {
+        const ReferencePicture& picture = references_->picture();
+        ReferencePictureDialog::Request start;
+        start.file = references_->file();
+        if (!picture.empty()) {
+            start.whole_map = picture.cells() == MapDocument::whole_map;
+            start.cells = picture.cells();
+            start.opacity = picture.opacity();
+        }
+        ReferencePictureDialog dialog(this);
+        if (const std::optional<ReferencePictureDialog::Request> asked = dialog.ask(start))
+            references_->choose(asked->file, asked->whole_map ? MapDocument::whole_map : asked->cells, asked->opacity);
+    });
+    show_state();
 }
 
 void MapView::set_choice(ElementId element, Direction direction)

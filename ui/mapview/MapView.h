@@ -24,7 +24,9 @@ namespace quarnel {
 
 class EditorSession;
 class ElementPalette;
+class HeightToolBar;
 class MiniMap;
+class ReferencePictures;
 class PictureCache;
 
 // "Map view": the whole map in real tiles, zoomed and moved freely, where the work is done: tools
@@ -89,6 +91,8 @@ private:
     void build_choice_bar();
     void build_menus(EditorSession& session);
     void build_docks(EditorSession& session);
+    // The reference picture, under the canvas's cells and the mini-map's, and its View commands.
+    void build_reference();
     void turn(int quarter_turns);
     void show_chosen_tile();
     void show_pick(const Pick& pick, QPoint cell);
@@ -108,6 +112,7 @@ private:
     MapCanvas* canvas_ = nullptr;
     ElementPalette* palette_ = nullptr;
     MiniMap* mini_map_ = nullptr;
+    ReferencePictures* references_ = nullptr;
     QLabel* readout_ = nullptr;
     QLabel* selection_label_ = nullptr;
     QLabel* zoom_label_ = nullptr;
@@ -117,6 +122,7 @@ private:
     QComboBox* direction_box_ = nullptr;
     QSpinBox* height_box_ = nullptr;
     QSpinBox* brush_box_ = nullptr;
+    HeightToolBar* height_bar_ = nullptr;
     QLineEdit* go_to_box_ = nullptr;
     std::vector<QAction*> tool_actions_;  // one a row of map_tool_rows()
     std::vector<QAction*> everywhere_;

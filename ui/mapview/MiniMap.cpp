@@ -65,8 +65,12 @@ void MiniMap::paintEvent(QPaintEvent* event)
     // Colours at any size: tiles from no size at all.
     MapRenderer renderer(none, MapRenderer::max_pixels_per_cell + 1);
     const MapViewport::Scale scale = geometry_.scale();
+    MapRenderer::Overlays overlays;
+    if (reference_ != nullptr)
+        overlays.picture = reference_layer_.rows(*reference_, {size(), map_rect().topLeft(), scale.pixels, scale.cells},
+                                                 -area.topLeft());
     renderer.render_scaled(pixels, map_rect().topLeft() - area.topLeft(), document_.state().terrain, scale.pixels,
-                           scale.cells, pixels.rect(), {});
+                           scale.cells, pixels.rect(), overlays);
     QPainter painter(this);
     painter.drawImage(area.topLeft(), pixels);
     if (const QRect frame = frame_rect(); !frame.isEmpty()) {

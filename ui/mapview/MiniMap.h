@@ -2,6 +2,7 @@
 
 #include "edit/MapDocument.h"
 #include "render/MapRenderer.h"
+#include "render/ReferencePicture.h"
 #include "ui/mapview/MapViewport.h"
 
 #include <QPointF>
@@ -24,6 +25,12 @@ public:
 
     // The cells the map view shows.
     void set_view(const QRect& cells);
+    // The picture under the cells, kept by whoever sets it; none for null.
+    void set_reference(const ReferencePicture* picture)
+    {
+        reference_ = picture;
+        update();
+    }
     const QRect& view() const { return view_cells_; }
     // Where the map and the framed cells lie in the widget.
     QRect map_rect() const { return geometry_.map_rect(); }
@@ -47,6 +54,8 @@ private:
     const MapDocument& document_;
     MapViewport geometry_;
     QRect view_cells_;
+    const ReferencePicture* reference_ = nullptr;
+    ReferenceLayer reference_layer_;
 };
 
 }  // namespace quarnel
