@@ -77,6 +77,27 @@ CellSet CellSet::from_runs(std::span<const Run> runs)
     return set;
 }
 
+CellSet CellSet::adopt_runs(std::vector<Run>&& runs)
+{
+    CellSet set;
+    set.runs_ = std::move(runs);
+    // Joined and emptied in place, each run kept where it ends up.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < set.runs_.size(); ++i) {
+        const Run run = set.runs_[i];
+        if (run.end <= run.begin)
+            continue;
+        if (kept > 0 && set.runs_[kept - 1].end == run.begin)
+            set.runs_[kept - 1].end = run.end;
+        else
+            set.runs_[kept++] = run;
+        set.size_ += run.end - run.begin;
+    }
+    set.runs_.resize(kept);
+    set.find_bounds();
+    return set;
+}
+
 void CellSet::find_bounds()
 {
     if (runs_.empty())
@@ -92,6 +113,9 @@ void CellSet::find_bounds()
         }
         left = std::min(left, first_column);
         right = std::max(right, last_column);
+        // Nothing further widens them: a replace over the whole map has tens of thousands of runs.
+        if (left == 1 && right == TerrainMap::width)
+            break;
     }
     const auto top = static_cast<int>(runs_.front().begin / kWidth) + 1;
     const auto bottom = static_cast<int>((runs_.back().end - 1) / kWidth) + 1;

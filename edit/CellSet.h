@@ -29,6 +29,8 @@ public:
     // The cells of these runs, which are in map order and do not overlap; runs that touch become
     // one.
     static CellSet from_runs(std::span<const Run> runs);
+    // The same, keeping the vector's block for the runs rather than a copy of them.
+    static CellSet adopt_runs(std::vector<Run>&& runs);
 
     static std::uint32_t index_of(int x, int y);
 

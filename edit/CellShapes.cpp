@@ -11,6 +11,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quarnel {
 
 namespace {
@@ -71,32 +75,70 @@ std::vector<QPoint> cells_on_line(QPointF from, QPointF to)
     return cells;
 }
 
-CellSet same_code_region(const TerrainMap& terrain, int x, int y, const CellSelection* within)
+namespace {
+
+// Which of 64 cells hold `code`, a bit each (cell k in bit k); `other_word` is set when any of
+// them holds the code in a word other than `word`. Four words a compare where the processor has
+// SSE2: the pass over the whole map on every fill is bound by this, not by reading the cells.
+std::uint64_t code_bits(const TerrainCell* cells, std::uint8_t code, CellWord::Word word, bool& other_word)
 {
+    const CellWord::Word code_mask = CellWord::Word{0xFF} << CellWord::code_shift;
+    const CellWord::Word code_word = CellWord::Word{code} << CellWord::code_shift;
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(code_mask));
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(code_word));
+    const __m128i whole = _mm_set1_epi32(static_cast<int>(word));
+    __m128i others = _mm_setzero_si128();
+    for (int g = 0; g < 4; ++g) {
+        __m128i equal[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16 * g + 4 * q));
+            equal[q] = _mm_cmpeq_epi32(_mm_and_si128(v, mask), wanted);
+            others = _mm_or_si128(others, _mm_andnot_si128(_mm_cmpeq_epi32(v, whole), equal[q]));
+        }
+        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(equal[0], equal[1]), _mm_packs_epi32(equal[2], equal[3]));
+        bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(bytes))} << (16 * g);
+    }
+    other_word = other_word || _mm_movemask_epi8(others) != 0;
+#else
+    for (int k = 0; k < 64; ++k) {
+        const CellWord::Word w = CellWord::of(cells[k]);
+        const bool same = (w & code_mask) == code_word;
+        bits |= std::uint64_t{same ? 1u : 0u} << k;
+        other_word = other_word || (same && w != word);
+    }
+#endif
+    return bits;
+}
+
+// The 4-connected region of cells that hold the code of cell (x, y), within the selection when
+// given, as bits a row, rows top to bottom; and whether any cell of the map holds that code in a
+// word other than the clicked cell's, learnt in the same pass over the cells.
+struct RegionBits {
+    std::vector<RowBits> region;
+    int top = 0;
+    int bottom = -1;
+    bool other_words = false;
+};
+
+RegionBits region_bits(const TerrainMap& terrain, int x, int y, const CellSelection* within)
+{
+    RegionBits found;
     if (within != nullptr && !within->contains(x, y))
-        return {};
+        return found;
     // Which cells hold the code, and which of them the region has taken so far, as bits a row.
-    const std::uint8_t code = terrain.cell(x, y).code;
+    const TerrainCell& clicked = terrain.cell(x, y);
+    const std::uint8_t code = clicked.code;
+    const CellWord::Word word = CellWord::of(clicked);
     std::vector<RowBits> same(TerrainMap::height, RowBits{});
-    std::vector<RowBits> region(TerrainMap::height, RowBits{});
+    found.region.assign(TerrainMap::height, RowBits{});
+    std::vector<RowBits>& region = found.region;
     static_assert(TerrainMap::width % 64 == 0, "a row is whole words of bits");
-    // A byte for each of 64 cells, from their words read whole so that the loop widens, then eight
-    // of those bytes (each 0 or 1) into eight bits by one multiplication.
     const TerrainCell* cell = terrain.cells().data();
     for (std::size_t r = 0; r < same.size(); ++r)
         for (std::size_t w = 0; w < same[r].size(); ++w) {
-            std::array<std::uint8_t, 64> equal;
-            for (std::size_t b = 0; b < equal.size(); ++b) {
-                CellWord::Word word;
-                std::memcpy(&word, static_cast<const void*>(cell + b), sizeof word);
-                equal[b] = static_cast<std::uint8_t>((word >> CellWord::code_shift & 0xFFu) == code);
-            }
-            std::uint64_t bits = 0;
-            for (std::size_t g = 0; g < 8; ++g) {
-                std::uint64_t eight;
-                std::memcpy(&eight, equal.data() + 8 * g, sizeof eight);
-                bits |= (eight * 0x0102040810204080u) >> 56 << (8 * g);
-            }
+            const std::uint64_t bits = code_bits(cell, code, word, found.other_words);
             same[r][w] = within != nullptr ? bits & within->row(static_cast<int>(r) + 1)[w] : bits;
             cell += 64;
         }
@@ -129,16 +171,49 @@ CellSet same_code_region(const TerrainMap& terrain, int x, int y, const CellSele
                 seeds.emplace_back(c, nr);
         }
     }
-    // The region's stretches in map order.
+    found.top = top;
+    found.bottom = bottom;
+    return found;
+}
+
+// The stretches of the rows' set bits in map order, rows top to bottom.
+CellSet cells_of_rows(const std::vector<RowBits>& rows, int top, int bottom)
+{
     std::vector<CellSet::Run> runs;
     for (int r = top; r <= bottom; ++r) {
-        const RowBits& row = region[static_cast<std::size_t>(r)];
+        const RowBits& row = rows[static_cast<std::size_t>(r)];
         const auto first = static_cast<std::uint32_t>(r * TerrainMap::width);
         for_each_stretch(row, [&](int begin, int end) {
             runs.push_back({first + static_cast<std::uint32_t>(begin), first + static_cast<std::uint32_t>(end)});
         });
     }
-    return CellSet::from_runs(runs);
+    return CellSet::adopt_runs(std::move(runs));
+}
+
+}  // namespace
+
+CellSet same_code_region(const TerrainMap& terrain, int x, int y, const CellSelection* within)
+{
+    const RegionBits found = region_bits(terrain, x, y, within);
+    return cells_of_rows(found.region, found.top, found.bottom);
+}
+
+FillCells cells_to_fill(const TerrainMap& terrain, int x, int y, CellWord::Word word, const CellSelection* within)
+{
+    const TerrainCell& clicked = terrain.cell(x, y);
+    FillCells fill;
+    // Laid over cells of its own code, the word changes only those that hold another: they are
+    // told apart by reading them again, as are cells of the code that held other words.
+    if (static_cast<std::uint8_t>(word >> CellWord::code_shift) == clicked.code) {
+        fill.cells = same_code_region(terrain, x, y, within);
+        return fill;
+    }
+    const CellWord::Word old = CellWord::of(clicked);
+    const RegionBits found = region_bits(terrain, x, y, within);
+    fill.cells = cells_of_rows(found.region, found.top, found.bottom);
+    if (!found.other_words && fill.cells.size() != 0)
+        fill.old_word = old;
+    return fill;
 }
 
 }  // namespace quarnel

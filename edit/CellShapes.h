@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRect>
 
+#include <optional>
 #include <vector>
 
 namespace quarnel {
@@ -34,5 +35,17 @@ class CellSelection;
 // `within`, of those cells that it holds too, connected through them (none when it does not hold
 // cell (x, y)).
 CellSet same_code_region(const TerrainMap& terrain, int x, int y, const CellSelection* within = nullptr);
+
+// What a fill of that region with the cell word `word` changes: the region's cells that hold
+// another word; and, where the one reading of the cells that finds the region tells it, the one
+// word all of those held, so that the fill need not read them again before it writes. That is
+// when the word is of another code and no cell of the map holds the region's code in another
+// word (as none does that a catalogue entry laid); else none, and the cells are the region.
+struct FillCells {
+    CellSet cells;
+    std::optional<CellWord::Word> old_word;
+};
+FillCells cells_to_fill(const TerrainMap& terrain, int x, int y, CellWord::Word word,
+                        const CellSelection* within = nullptr);
 
 }  // namespace quarnel

@@ -286,6 +286,16 @@ CellSnapshot CellSnapshot::from_values(CellParts parts, std::span<const std::uin
     return s;
 }
 
+CellSnapshot CellSnapshot::of_words(PackedValues<std::uint32_t> words, const EditorState& state)
+{
+    CellSnapshot s;
+    s.parts_ = {.terrain = true};
+    s.words_ = std::move(words);
+    s.found_element_ = state.found_element;
+    s.found_direction_ = state.found_direction;
+    return s;
+}
+
 void CellSnapshot::put(EditorState& state, const CellSet& cells) const
 {
     if (cells.size() != 0) {

@@ -38,6 +38,10 @@ public:
                                     std::span<const std::uint16_t> height_pairs, std::int16_t found_element,
                                     std::int16_t found_direction);
 
+    // The words of a set's cells alone, packed elsewhere (as a change noted them), with the
+    // state's last match.
+    static CellSnapshot of_words(PackedValues<std::uint32_t> words, const EditorState& state);
+
     // Gives the cells these values again.
     void put(EditorState& state, const CellSet& cells) const;
 

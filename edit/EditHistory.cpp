@@ -63,6 +63,18 @@ void EditHistory::paint_cells(const QString& caption, CellSet cells, CellParts p
     tell_painted(parts, bounds);
 }
 
+void EditHistory::paint_cells(const QString& caption, CellSet cells, CellSnapshot after,
+                              const std::function<CellSnapshot()>& change)
+{
+    if (cells.size() == 0)
+        return;
+    CellSnapshot before = change();
+    const CellParts parts = after.parts();
+    const QRect bounds = cells.bounds();
+    push(std::make_shared<EditStep>(EditStep{caption, std::move(cells), parts, std::move(before), std::move(after)}));
+    tell_painted(parts, bounds);
+}
+
 std::shared_ptr<EditStep> EditHistory::make_step(QString caption, CellSet cells, CellParts parts,
                                                  CellSnapshot before) const
 {

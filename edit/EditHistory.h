@@ -28,7 +28,8 @@ class HistoryCommand;
 //  - begin_change / finish_change: around writes that run elsewhere (a file read, an import);
 //  - a StrokeRecorder that notes each cell before a stroke changes it, then push_stroke;
 //  - paint_cells: the history runs the writes of a stroke whose cells are known before it starts
-//    (a flood fill, a dragged rectangle).
+//    (a flood fill, a dragged rectangle); given the one value the writes leave, they give back the
+//    values the cells held, noted as they were found or written over, and the history reads none.
 // Undo and redo put back every value the step changed and say so through values_put. The
 // history writes no saved flag: it keeps what the files held when last saved or read (learnt
 // through map_matches_file and elevation_matches_file) and answers whether the map's codes and
@@ -64,6 +65,10 @@ public:
     // One step for `change`, run at once, which writes the `parts` of `cells` and nothing else;
     // told to the windows as a stroke is. No cells make no step.
     void paint_cells(const QString& caption, CellSet cells, CellParts parts, const std::function<void()>& change);
+    // The same for a `change` that returns the values the cells held before it, and leaves
+    // `after` in them, which holds one value a part: the history reads none of the cells.
+    void paint_cells(const QString& caption, CellSet cells, CellSnapshot after,
+                     const std::function<CellSnapshot()>& change);
 
     // The map (the heights) is now what its file holds: just saved or read.
     void map_matches_file();

@@ -1,5 +1,6 @@
 #include "edit/MapDocument.h"
 
+#include "edit/CellShapes.h"
 #include "files/ElevationFile.h"
 #include "files/MapFile.h"
 
@@ -8,6 +9,10 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quarnel {
 
@@ -32,20 +37,86 @@ void note_change(std::vector<CellSet::Run>& runs, std::uint32_t begin, std::uint
 }
 void note_change(std::vector<CellSet::Run>& runs, std::uint32_t index) { note_change(runs, index, index + 1); }
 
+// The set bits of `bits`, cell i + k in bit k, join the runs.
+void note_bits(std::vector<CellSet::Run>& runs, std::uint32_t i, std::uint64_t bits)
+{
+    while (bits != 0) {
+        const auto start = static_cast<std::uint32_t>(std::countr_zero(bits));
+        const auto end = static_cast<std::uint32_t>(std::countr_one(bits >> start)) + start;
+        note_change(runs, i + start, i + end);
+        bits = end == 64 ? 0 : bits & (~std::uint64_t{0} << end);
+    }
+}
+
+// Which of 64 cells from i `differs` holds for, cell i + k in bit k: a byte each, which the
+// compiler widens where `differs` makes no branch, then eight bytes into eight bits by one
+// multiplication.
+template <typename Differs> std::uint64_t differing_bits(std::uint32_t i, Differs differs)
+{
+    std::uint8_t differ[64];
+    for (std::uint32_t k = 0; k < 64; ++k)
+        differ[k] = differs(i + k) ? 1 : 0;
+    std::uint64_t bits = 0;
+    for (std::uint32_t g = 0; g < 8; ++g) {
+        std::uint64_t eight;
+        std::memcpy(&eight, differ + 8 * g, sizeof eight);
+        bits |= (eight * 0x0102040810204080u) >> 56 << (8 * g);
+    }
+    return bits;
+}
+
 // The stretches of the run where `differs` holds join the runs: a whole map's cells are looked
-// at in loops of one test each, on the path of every fill and replace.
-template <typename Differs> void note_changes(std::vector<CellSet::Run>& runs, const CellSet::Run& run, Differs differs)
+// at on the path of every fill and replace, 64 at a time into bits (by `block`, given the first
+// cell), whose stretches are found a word at a time.
+template <typename Differs, typename Block>
+void note_changes(std::vector<CellSet::Run>& runs, const CellSet::Run& run, Differs differs, Block block)
 {
     std::uint32_t i = run.begin;
-    while (i < run.end) {
-        while (i < run.end && !differs(i))
-            ++i;
-        const std::uint32_t start = i;
-        while (i < run.end && differs(i))
-            ++i;
-        if (start < i)
-            note_change(runs, start, i);
+    for (; run.end - i >= 64; i += 64)
+        note_bits(runs, i, block(i));
+    std::uint64_t bits = 0;
+    for (std::uint32_t k = 0; i + k < run.end; ++k)
+        bits |= std::uint64_t{differs(i + k) ? 1u : 0u} << k;
+    note_bits(runs, i, bits);
+}
+template <typename Differs> void note_changes(std::vector<CellSet::Run>& runs, const CellSet::Run& run, Differs differs)
+{
+    note_changes(runs, run, differs, [&](std::uint32_t i) { return differing_bits(i, differs); });
+}
+
+// Which of 64 cells hold one of four codes (given as they lie in a word) and a word other than
+// `word`: four cells a compare where the processor has SSE2, for a replace over the whole map.
+std::uint64_t replaced_bits(const TerrainCell* cells, const std::array<CellWord::Word, 4>& codes, CellWord::Word word)
+{
+    const CellWord::Word code_mask = CellWord::Word{0xFF} << CellWord::code_shift;
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(code_mask));
+    const __m128i whole = _mm_set1_epi32(static_cast<int>(word));
+    __m128i code[4];
+    for (std::size_t c = 0; c < codes.size(); ++c)
+        code[c] = _mm_set1_epi32(static_cast<int>(codes[c]));
+    for (int g = 0; g < 4; ++g) {
+        __m128i hit[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16 * g + 4 * q));
+            const __m128i c = _mm_and_si128(v, mask);
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(c, code[0]), _mm_cmpeq_epi32(c, code[1])),
+                                             _mm_or_si128(_mm_cmpeq_epi32(c, code[2]), _mm_cmpeq_epi32(c, code[3])));
+            hit[q] = _mm_andnot_si128(_mm_cmpeq_epi32(v, whole), any);
+        }
+        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(hit[0], hit[1]), _mm_packs_epi32(hit[2], hit[3]));
+        bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(bytes))} << (16 * g);
     }
+#else
+    for (int k = 0; k < 64; ++k) {
+        const CellWord::Word w = CellWord::of(cells[k]);
+        const CellWord::Word c = w & code_mask;
+        const bool hit = (c == codes[0] || c == codes[1] || c == codes[2] || c == codes[3]) && w != word;
+        bits |= std::uint64_t{hit ? 1u : 0u} << k;
+    }
+#endif
+    return bits;
 }
 
 }  // namespace
@@ -354,22 +425,41 @@ QRect MapDocument::put_heights(const QRect& cells, std::span<const HeightPair> v
     return changed;
 }
 
-template <typename Write> QRect MapDocument::make_changes(const QString& caption, Changes changes, Write write)
+template <typename Push> QRect MapDocument::tell_changes(CellSet cells, const ChangedParts& told, Push push)
 {
-    if (changes.runs.empty())
+    if (cells.size() == 0)
         return {};
     const FilesWatch files(*this);
-    const ChangedParts told = changes.parts;
     const CellParts parts{.terrain = told.terrain,
                           .heights = told.second_heights  ? HeightBytes::Both
                                      : told.first_heights ? HeightBytes::First
                                                           : HeightBytes::None};
-    CellSet cells = CellSet::from_runs(changes.runs);
     const QRect bounds = cells.bounds();
-    history_.paint_cells(caption, std::move(cells), parts, [&] { write(changes.runs, changes.places); });
+    push(std::move(cells), parts);
     measure_saved(parts, bounds);
     emit cells_changed(bounds, told);
     return bounds;
+}
+
+template <typename Write> QRect MapDocument::make_changes(const QString& caption, Changes changes, Write write)
+{
+    return tell_changes(
+        CellSet::adopt_runs(std::move(changes.runs)), changes.parts, [&](CellSet cells, const CellParts& parts) {
+            // The runs stay where they are as the set moves into the step.
+            const std::span<const CellSet::Run> runs = cells.runs();
+            history_.paint_cells(caption, std::move(cells), parts, [&] { write(runs, changes.places); });
+        });
+}
+
+template <typename Write>
+QRect MapDocument::lay_word(const QString& caption, CellSet cells, CellWord::Word word, Write write)
+{
+    return tell_changes(std::move(cells), {.terrain = true}, [&](CellSet set, const CellParts&) {
+        const std::span<const CellSet::Run> runs = set.runs();
+        CellSnapshot after = CellSnapshot::of_words(PackedValues<std::uint32_t>::single(word, set.size()), state_);
+        history_.paint_cells(caption, std::move(set), std::move(after),
+                             [&] { return CellSnapshot::of_words(write(runs), state_); });
+    });
 }
 
 QRect MapDocument::paint_cells(const QString& caption, const CellSet& cells, const CellPaint& paint)
@@ -387,6 +477,25 @@ QRect MapDocument::paint_cells(const QString& caption, const CellSet& cells, con
     }
     changes.parts = changed_parts(paint.parts());
     return make_changes(caption, std::move(changes), [&](const auto& runs, const auto&) { paint.write(state_, runs); });
+}
+
+QRect MapDocument::fill(const QString& caption, QPoint cell, const CellPaint& paint)
+{
+    if (!whole_map.contains(cell))
+        return {};
+    const CellSelection* within = selection_.empty() ? nullptr : &selection_;
+    const std::optional<std::uint32_t> word = paint.terrain_word();
+    if (!word)
+        return paint_cells(caption, same_code_region(state_.terrain, cell.x(), cell.y(), within), paint);
+    FillCells fill = cells_to_fill(state_.terrain, cell.x(), cell.y(), *word, within);
+    // Cells whose old words the region's pass could not tell are read again.
+    if (!fill.old_word)
+        return paint_cells(caption, fill.cells, paint);
+    const std::size_t count = fill.cells.size();
+    return lay_word(caption, std::move(fill.cells), *word, [&](std::span<const CellSet::Run> runs) {
+        paint.write(state_, runs);
+        return PackedValues<std::uint32_t>::single(*fill.old_word, count);
+    });
 }
 
 QRect MapDocument::paste(const QString& caption, const CellClip& clip, QPoint corner)
@@ -451,17 +560,58 @@ std::size_t MapDocument::replace(const QString& caption, const CellSet& cells, c
     const std::optional<std::uint32_t> word = paint.terrain_word();
     if (!word)
         return 0;
-    Changes changes;
-    changes.runs.reserve(1024);
+    std::vector<CellSet::Run> runs;
+    runs.reserve(1024);
     const TerrainCell* map = state_.terrain.cells().data();
-    for (const CellSet::Run& run : cells.runs())
-        note_changes(changes.runs, run,
-                     [&](std::uint32_t i) { return codes[map[i].code] && CellWord::of(map[i]) != *word; });
-    std::size_t count = 0;
-    for (const CellSet::Run& run : changes.runs)
-        count += run.end - run.begin;
-    changes.parts = changed_parts(paint.parts());
-    make_changes(caption, std::move(changes), [&](const auto& runs, const auto&) { paint.write(state_, runs); });
+    const auto differs = [&](std::uint32_t i) {
+        const CellWord::Word cell = CellWord::of(map[i]);
+        return (codes[cell >> CellWord::code_shift & 0xFFu] & (cell != *word)) != 0;
+    };
+    // An element's codes are four at most, compared with each cell's code at once; more are
+    // looked up a cell at a time.
+    std::vector<CellWord::Word> marked;
+    for (std::size_t c = 0; c < codes.size(); ++c)
+        if (codes[c])
+            marked.push_back(static_cast<CellWord::Word>(c) << CellWord::code_shift);
+    if (marked.empty())
+        return 0;
+    if (marked.size() <= 4) {
+        std::array<CellWord::Word, 4> four;
+        for (std::size_t c = 0; c < four.size(); ++c)
+            four[c] = marked[std::min(c, marked.size() - 1)];
+        for (const CellSet::Run& run : cells.runs())
+            note_changes(runs, run, differs, [&](std::uint32_t i) { return replaced_bits(map + i, four, *word); });
+    } else {
+        for (const CellSet::Run& run : cells.runs())
+            note_changes(runs, run, differs);
+    }
+    CellSet changed = CellSet::adopt_runs(std::move(runs));
+    const std::size_t count = changed.size();
+    // Each cell's word noted as the paint writes over it, in the one pass over the cells that
+    // change.
+    lay_word(caption, std::move(changed), *word, [&](std::span<const CellSet::Run> to_write) {
+        std::vector<std::uint32_t> old;
+        old.reserve(count);
+        TerrainCell* into = state_.terrain.cells().data();
+        for (const CellSet::Run& run : to_write) {
+            // A short run, as scattered cells leave many, a cell at a time rather than through a
+            // call of memcpy.
+            if (run.end - run.begin < 16) {
+                for (std::uint32_t i = run.begin; i < run.end; ++i) {
+                    old.push_back(CellWord::of(into[i]));
+                    CellWord::store(*word, into[i]);
+                }
+                continue;
+            }
+            const std::size_t k = old.size();
+            old.resize(k + (run.end - run.begin));
+            std::memcpy(old.data() + k, static_cast<const void*>(into + run.begin),
+                        (run.end - run.begin) * sizeof(std::uint32_t));
+            for (std::uint32_t i = run.begin; i < run.end; ++i)
+                CellWord::store(*word, into[i]);
+        }
+        return PackedValues<std::uint32_t>::pack(std::move(old));
+    });
     return count;
 }
 

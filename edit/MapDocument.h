@@ -133,6 +133,11 @@ public:
     // nothing when none changed.
     QRect paint_cells(const QString& caption, const CellSet& cells, const CellPaint& paint);
 
+    // The fill tool from `cell`: the paint on the 4-connected cells holding its code (within the
+    // selection, connected through it, while cells are selected) that hold something else. One
+    // step, none when no cell changes. Returns the bounds of the cells changed.
+    QRect fill(const QString& caption, QPoint cell, const CellPaint& paint);
+
     // The changes of the map view's edit commands, given their cells whatever is selected. Each
     // is one step for the cells it changes, told once for exactly those; one that changes
     // nothing is no step.
@@ -198,6 +203,11 @@ private:
     // One step for the changes: `write` writes them (given their runs and their places), and
     // they are told once.
     template <typename Write> QRect make_changes(const QString& caption, Changes changes, Write write);
+    // One step for cells that take one word: `write` writes it over `cells` (given their runs)
+    // and returns their words from before, packed; the history reads none of them.
+    template <typename Write> QRect lay_word(const QString& caption, CellSet cells, CellWord::Word word, Write write);
+    // The cells told once around `push`, which makes their step (given them and their parts).
+    template <typename Push> QRect tell_changes(CellSet cells, const ChangedParts& told, Push push);
     bool may_paint(std::uint32_t index) const { return selection_.empty() || selection_.contains_index(index); }
     void selection_after(const QRect& before);
 

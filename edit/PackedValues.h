@@ -33,27 +33,9 @@ public:
 
     PackedValues() = default;
 
-    static PackedValues pack(std::span<const T> values)
-    {
-        PackedValues p;
-        p.count_ = static_cast<std::uint32_t>(values.size());
-        if (values.empty())
-            return p;
-        const std::size_t runs = count_runs(values);
-        // One run keeps its value alone; more keep where each ends, too.
-        const std::size_t runs_size = runs == 1 ? sizeof(T) : runs * (sizeof(T) + sizeof(std::uint32_t));
-        const std::size_t plain_size = values.size() * sizeof(T);
-        const bool long_sequence = values.size() > packed_at_most;
-        // No table beats runs that take a byte a value or less, nor indexes single bytes.
-        if (!long_sequence && runs_size > values.size() && sizeof(T) > 1
-            && p.pack_indexed(values, std::min(runs_size, plain_size)))
-            return p;
-        if (runs_size < plain_size && (!long_sequence || runs == 1 || values.size() / runs >= long_run))
-            p.pack_runs(values, runs);
-        else
-            p.pack_plain(values);
-        return p;
-    }
+    static PackedValues pack(std::span<const T> values) { return pack(values, nullptr); }
+    // The same, keeping the vector's block for values kept as they are rather than a copy.
+    static PackedValues pack(std::vector<T>&& values) { return pack(values, &values); }
 
     // `count` times one value: one run, made without looking at the values.
     static PackedValues single(T value, std::size_t count)
@@ -158,10 +140,36 @@ public:
 private:
     enum class Form : std::uint8_t { Plain, Runs, Index8, Index16 };
 
-    void pack_plain(std::span<const T> values)
+    // `owned`, when given, holds the values and may give up its block.
+    static PackedValues pack(std::span<const T> values, std::vector<T>* owned)
+    {
+        PackedValues p;
+        p.count_ = static_cast<std::uint32_t>(values.size());
+        if (values.empty())
+            return p;
+        const std::size_t runs = count_runs(values);
+        // One run keeps its value alone; more keep where each ends, too.
+        const std::size_t runs_size = runs == 1 ? sizeof(T) : runs * (sizeof(T) + sizeof(std::uint32_t));
+        const std::size_t plain_size = values.size() * sizeof(T);
+        const bool long_sequence = values.size() > packed_at_most;
+        // No table beats runs that take a byte a value or less, nor indexes single bytes.
+        if (!long_sequence && runs_size > values.size() && sizeof(T) > 1
+            && p.pack_indexed(values, std::min(runs_size, plain_size)))
+            return p;
+        if (runs_size < plain_size && (!long_sequence || runs == 1 || values.size() / runs >= long_run))
+            p.pack_runs(values, runs);
+        else
+            p.pack_plain(values, owned);
+        return p;
+    }
+
+    void pack_plain(std::span<const T> values, std::vector<T>* owned)
     {
         form_ = Form::Plain;
-        values_.assign(values.begin(), values.end());
+        if (owned != nullptr && owned->capacity() == owned->size())
+            values_ = std::move(*owned);
+        else
+            values_.assign(values.begin(), values.end());
     }
 
     // The number of runs of equal values, in blocks of a fixed length that the compiler can

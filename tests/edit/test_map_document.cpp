@@ -11,7 +11,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -149,6 +151,144 @@ private slots:
             = walked_region(state->terrain, seed.x(), seed.y(), selected.isEmpty() ? nullptr : &within);
         QCOMPARE(cells_of(region), expected);
         QCOMPARE(region.size(), expected.size());
+    }
+
+    // A fill and a replace through the document change exactly the cells worked out here from
+    // the map before them (the same whichever way the document finds their old values), are one
+    // step that undo and redo take back and forth byte for byte, and none when nothing changes.
+    void a_fill_and_a_replace_change_the_cells_worked_out_here_data()
+    {
+        QTest::addColumn<bool>("fill");
+        QTest::addColumn<int>("pattern");
+        QTest::addColumn<QPoint>("seed");         // the fill's cell
+        QTest::addColumn<QList<int>>("from");     // the replace's elements
+        QTest::addColumn<int>("from_direction");  // 0: any
+        QTest::addColumn<int>("element");         // laid
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QList<QRect>>("selected");  // both keep to these cells when given
+        // Patterns: 0 sea everywhere; 1 forest in every direction in stretches of three columns
+        // between stripes of element 45; 2 sea, some cells of which hold the sea's code in the
+        // colour of another element; 3 sea with a wall of element 45 across row 100.
+        QTest::newRow("fill of the whole map")
+            << true << 0 << QPoint(320, 160) << QList<int>{} << 0 << 39 << 1 << QList<QRect>{};
+        QTest::newRow("fill of a stripe")
+            << true << 1 << QPoint(4, 50) << QList<int>{} << 0 << 41 << 1 << QList<QRect>{};
+        QTest::newRow("fill of one code in several words")
+            << true << 2 << QPoint(320, 160) << QList<int>{} << 0 << 39 << 1 << QList<QRect>{};
+        QTest::newRow("fill of its own code over other words")
+            << true << 2 << QPoint(320, 160) << QList<int>{} << 0 << 68 << 3 << QList<QRect>{};
+        QTest::newRow("fill over what it lays already")
+            << true << 0 << QPoint(5, 5) << QList<int>{} << 0 << 68 << 3 << QList<QRect>{};
+        QTest::newRow("fill above a wall")
+            << true << 3 << QPoint(7, 3) << QList<int>{} << 0 << 39 << 1 << QList<QRect>{};
+        QTest::newRow("fill within the selection")
+            << true << 3 << QPoint(12, 120) << QList<int>{} << 0 << 39 << 1
+            << QList<QRect>{QRect(10, 90, 30, 40), QRect(200, 150, 5, 5), QRect(41, 120, 3, 3)};
+        QTest::newRow("replace of stretches, any direction")
+            << false << 1 << QPoint() << QList<int>{39} << 0 << 41 << 1 << QList<QRect>{};
+        QTest::newRow("replace of stretches, one direction")
+            << false << 1 << QPoint() << QList<int>{39} << 2 << 41 << 1 << QList<QRect>{};
+        QTest::newRow("replace of two elements' codes")
+            << false << 1 << QPoint() << QList<int>{39, 45} << 0 << 41 << 1 << QList<QRect>{};
+        QTest::newRow("replace of one code in several words")
+            << false << 2 << QPoint() << QList<int>{68} << 0 << 68 << 3 << QList<QRect>{};
+        QTest::newRow("replace within the selection") << false << 1 << QPoint() << QList<int>{39} << 0 << 41 << 1
+                                                      << QList<QRect>{QRect(3, 3, 100, 7), QRect(600, 300, 41, 21)};
+        QTest::newRow("replace of what is not there")
+            << false << 0 << QPoint() << QList<int>{39} << 0 << 41 << 1 << QList<QRect>{};
+    }
+    void a_fill_and_a_replace_change_the_cells_worked_out_here()
+    {
+        QFETCH(bool, fill);
+        QFETCH(int, pattern);
+        QFETCH(QPoint, seed);
+        QFETCH(QList<int>, from);
+        QFETCH(int, from_direction);
+        QFETCH(int, element);
+        QFETCH(int, direction);
+        QFETCH(QList<QRect>, selected);
+        MapDocument document;
+        EditorState& state = document.unrecorded_state();
+        start_up(state);
+        state.apply_element_to_rectangle(1, 1, 640, 320, 3, 68);
+        const ColourRef other_colour = state.catalogue.entry(1, 39).colour_ref;
+        QVERIFY(other_colour.index() != state.terrain.cell(1, 1).colour_ref.index());
+        for (int y = 1; y <= TerrainMap::height; ++y)
+            for (int x = 1; x <= TerrainMap::width; ++x) {
+                if (pattern == 1)
+                    state.apply_element_to_cell(x, y, 1 + (x + y) % 4, (x - 1) / 3 % 2 == 0 ? 39 : 45);
+                else if (pattern == 2 && (x * 7 + y * 3) % 11 == 0)
+                    state.terrain.cell(x, y).colour_ref = other_colour;
+                else if (pattern == 3 && y == 100)
+                    state.apply_element_to_cell(x, y, 1, 45);
+            }
+        CellSelection selection;
+        Cells within;
+        for (const QRect& r : selected) {
+            selection.combine(r, CellSelection::Combine::Add);
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    within.insert({x, y});
+        }
+        if (!selected.isEmpty())
+            document.select(selection.cells(), CellSelection::Combine::Replace);
+        const EditorState before = state;
+        const std::optional<CellPaint> paint = CellPaint::element(state.catalogue, element, direction);
+        QVERIFY(paint);
+        const std::uint32_t word = *paint->terrain_word();
+
+        // Which cells take the word, worked out from the map as it is.
+        std::array<bool, 256> codes{};
+        for (const int e : from)
+            for (Direction d = 1; d <= 4; ++d)
+                if (from_direction == 0 || from_direction == d)
+                    codes[state.catalogue.entry(d, e).code] = true;
+        const Cells region
+            = fill ? walked_region(state.terrain, seed.x(), seed.y(), selected.isEmpty() ? nullptr : &within) : Cells{};
+        std::size_t changing = 0;
+        QRect bounds;
+        std::vector<std::uint32_t> expected(TerrainMap::cell_count);
+        for (int y = 1; y <= TerrainMap::height; ++y)
+            for (int x = 1; x <= TerrainMap::width; ++x) {
+                const TerrainCell& cell = state.terrain.cell(x, y);
+                const bool in_scope = fill ? region.contains({x, y})
+                                           : codes[cell.code] && (selected.isEmpty() || within.contains({x, y}));
+                const bool changes = in_scope && CellWord::of(cell) != word;
+                expected[CellSet::index_of(x, y)] = changes ? word : CellWord::of(cell);
+                changing += changes ? 1 : 0;
+                bounds |= changes ? QRect(x, y, 1, 1) : QRect();
+            }
+
+        int notices = 0;
+        connect(&document, &MapDocument::cells_changed, this, [&](const QRect& cells, ChangedParts parts) {
+            QCOMPARE(cells, bounds);
+            QVERIFY(parts.terrain && !parts.heights() && !parts.element_laid);
+            ++notices;
+        });
+        if (fill)
+            QCOMPARE(document.fill(QStringLiteral("Fill"), seed, *paint), bounds);
+        else
+            QCOMPARE(
+                document.replace(QStringLiteral("Replace"),
+                                 selected.isEmpty() ? CellSet::rectangle(MapDocument::whole_map) : selection.cells(),
+                                 codes, *paint),
+                changing);
+        for (int y = 1; y <= TerrainMap::height; ++y)
+            for (int x = 1; x <= TerrainMap::width; ++x)
+                if (CellWord::of(state.terrain.cell(x, y)) != expected[CellSet::index_of(x, y)])
+                    QFAIL(qPrintable(QStringLiteral("cell (%1, %2)").arg(x).arg(y)));
+        QCOMPARE(document.history().stack().count(), changing == 0 ? 0 : 1);
+        QCOMPARE(notices, changing == 0 ? 0 : 1);
+        if (changing == 0)
+            return;
+        const QByteArray after = content_snapshot(state);
+        // Back and forth twice: each side is kept, or read back from the map, as the step goes.
+        for (int turn = 0; turn < 2; ++turn) {
+            document.undo();
+            QCOMPARE(content_snapshot(state), content_snapshot(before));
+            document.redo();
+            QCOMPARE(content_snapshot(state), after);
+        }
     }
 
     // A stroke tells each stretch that changes as it paints it, leaves what it writes unsaved from

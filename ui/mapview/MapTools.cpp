@@ -183,10 +183,7 @@ public:
         const std::optional<CellPaint> paint = laid(context_, false);
         if (!MapDocument::whole_map.contains(at.cell) || !paint)
             return;
-        MapDocument& document = context_.document;
-        const CellSelection* within = document.selection().empty() ? nullptr : &document.selection();
-        document.paint_cells(QStringLiteral("Fill"),
-                             same_code_region(document.state().terrain, at.cell.x(), at.cell.y(), within), *paint);
+        context_.document.fill(QStringLiteral("Fill"), at.cell, *paint);
     }
 };
 
