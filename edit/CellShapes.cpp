@@ -79,7 +79,7 @@ namespace {
 
 // Which of 64 cells hold `code`, a bit each (cell k in bit k); `other_word` is set when any of
 // them holds the code in a word other than `word`. Four words a compare where the processor has
-// SSE2: the pass over the whole map on every fill is bound by this, not by reading the cells.
+// SSE2: a byte a cell, packed into bits, took the pass over the whole map nearly twice as long.
 std::uint64_t code_bits(const TerrainCell* cells, std::uint8_t code, CellWord::Word word, bool& other_word)
 {
     const CellWord::Word code_mask = CellWord::Word{0xFF} << CellWord::code_shift;
