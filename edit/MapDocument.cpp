@@ -590,25 +590,21 @@ std::size_t MapDocument::replace(const QString& caption, const CellSet& cells, c
     // Each cell's word noted as the paint writes over it, in the one pass over the cells that
     // change.
     lay_word(caption, std::move(changed), *word, [&](std::span<const CellSet::Run> to_write) {
-        std::vector<std::uint32_t> old;
-        old.reserve(count);
+        std::vector<std::uint32_t> old(count);
         TerrainCell* into = state_.terrain.cells().data();
+        std::size_t k = 0;
         for (const CellSet::Run& run : to_write) {
+            const std::uint32_t n = run.end - run.begin;
             // A short run, as scattered cells leave many, a cell at a time rather than through a
             // call of memcpy.
-            if (run.end - run.begin < 16) {
-                for (std::uint32_t i = run.begin; i < run.end; ++i) {
-                    old.push_back(CellWord::of(into[i]));
-                    CellWord::store(*word, into[i]);
-                }
-                continue;
-            }
-            const std::size_t k = old.size();
-            old.resize(k + (run.end - run.begin));
-            std::memcpy(old.data() + k, static_cast<const void*>(into + run.begin),
-                        (run.end - run.begin) * sizeof(std::uint32_t));
+            if (n < 16)
+                for (std::uint32_t j = 0; j < n; ++j)
+                    old[k + j] = CellWord::of(into[run.begin + j]);
+            else
+                std::memcpy(old.data() + k, static_cast<const void*>(into + run.begin), n * sizeof(std::uint32_t));
             for (std::uint32_t i = run.begin; i < run.end; ++i)
                 CellWord::store(*word, into[i]);
+            k += n;
         }
         return PackedValues<std::uint32_t>::pack(std::move(old));
     });
