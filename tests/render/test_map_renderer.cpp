@@ -364,9 +364,20 @@ private slots:
         QCOMPARE(colours.pixel(2, 6), qRgb(127, 127, 223));
         QCOMPARE(colours.pixel(5, 2), qRgb(255, 0, 255));
         QCOMPARE(colours.pixel(10, 3), qRgb(255, 0, 255));
+        // At a pixel a cell and sampled, each pixel takes its cell's own height: cell (5, 3), the
+        // first of its row's third pixel when every other cell is taken.
+        state.elevation.first(5, 3) = 255;
+        QImage single(640, 320, QImage::Format_RGB32);
+        colour_renderer.render(single, QPoint(0, 0), state.terrain, QRect(1, 1, 640, 320), 1, single.rect(), both);
+        QCOMPARE(single.pixel(0, 1), qRgb(127, 127, 223));
+        QCOMPARE(single.pixel(4, 2), qRgb(127, 127, 223));
+        QCOMPARE(single.pixel(3, 2), qRgb(10, 20, 176));
+        QCOMPARE(single.pixel(1, 0), qRgb(255, 0, 255));  // cell (2, 1)
         QImage sampled(320, 160, QImage::Format_RGB32);
         colour_renderer.render_sampled(sampled, QPoint(0, 0), state.terrain, 2, sampled.rect(), both);
-        QCOMPARE(sampled.pixel(1, 0), qRgb(255, 0, 255));  // cell (3, 1)
+        QCOMPARE(sampled.pixel(1, 0), qRgb(255, 0, 255));    // cell (3, 1)
+        QCOMPARE(sampled.pixel(2, 1), qRgb(127, 127, 223));  // cell (5, 3)
+        QCOMPARE(sampled.pixel(3, 1), qRgb(10, 20, 176));    // cell (7, 3)
 
         // Tiles of 16 pixels: the tile of 683.gif is (10, 20, 30); its frame of one pixel is the mark.
         MapRenderer renderer(tiles);
