@@ -761,7 +761,7 @@ void MapRenderer::render_colours(QImage& target, QPoint at, const TerrainMap& ma
         auto* line = reinterpret_cast<QRgb*>(target.scanLine(top));
         // The cells' colours from column `left` on: into the row, or with a picture, beside it.
         QRgb* row = picture != nullptr ? cells_row.data() : line + left;
-        const TerrainCell* cell = &map.cell(v.first_x, y);
+        const TerrainCell* cell = map.row_from(v.first_x, y);
         const int count = v.last_x - v.first_x + 1;
         if (size == 1) {
             colours.row(row, cell, v.first_x, count, 1, y);
@@ -812,7 +812,7 @@ void MapRenderer::render_sampled(QImage& target, QPoint at, const TerrainMap& ma
         const int y = 1 + (py - at.y()) * k;
         auto* line = reinterpret_cast<QRgb*>(target.scanLine(py));
         const int x = 1 + (pixels.left() - at.x()) * k;
-        colours.row(line + pixels.left(), &map.cell(x, y), x, pixels.width(), k, y);
+        colours.row(line + pixels.left(), map.row_from(x, y), x, pixels.width(), k, y);
         if (overlays.picture != nullptr)
             mix_in(line, picture_row(overlays.picture, py, pixels.left(), pixels.right()),
                    256 - overlays.picture->weight());
@@ -1001,7 +1001,7 @@ void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map,
     std::array<QRgb, kLargestKept> shaded_source{};  // a kept row shaded, before it is repeated
     Sized& tiles = sized(kept);
     for (int y = v.first_y; y <= v.last_y; ++y) {
-        const TerrainCell* cell = &map.cell(v.first_x, y);
+        const TerrainCell* cell = map.row_from(v.first_x, y);
         row_unknown.clear();
         bool tight = true;  // every tile's rows size pixels apart, as whole_cells takes them
         for (std::size_t i = 0; i < count; ++i) {

@@ -581,6 +581,34 @@ private slots:
         QCOMPARE(heights.second(640, 320), 90);
     }
 
+    // A map no one has written keeps start-up's empty marks as a note; drawn from its first column,
+    // in colours, sampled or in tiles, it looks exactly as the same map with the marks written.
+    void a_map_never_written_draws_as_one_written()
+    {
+        TerrainMap noted;
+        noted.mark_rows_empty();
+        TerrainMap written;
+        written.mark_rows_empty();
+        QVERIFY(!written.cells().empty());  // writes the marks into the cells
+        CountingTiles tiles;
+        for (const int size : {1, 3, 16}) {
+            MapRenderer renderer(tiles, 8);
+            QImage a(40, 32, QImage::Format_RGB32), b(40, 32, QImage::Format_RGB32);
+            a.fill(kUntouched);
+            b.fill(kUntouched);
+            renderer.render(a, QPoint(0, 0), noted, QRect(1, 1, 40, 32), size);
+            renderer.render(b, QPoint(0, 0), written, QRect(1, 1, 40, 32), size);
+            QVERIFY2(a == b, qPrintable(QStringLiteral("at %1 pixels a cell").arg(size)));
+        }
+        TerrainMap noted_again;
+        noted_again.mark_rows_empty();
+        MapRenderer renderer(tiles);
+        QImage a(320, 160, QImage::Format_RGB32), b(320, 160, QImage::Format_RGB32);
+        renderer.render_sampled(a, QPoint(0, 0), noted_again, 2, a.rect(), {});
+        renderer.render_sampled(b, QPoint(0, 0), written, 2, b.rect(), {});
+        QCOMPARE(a, b);
+    }
+
     // A snapshot asks its source once for each picture the map names and for nothing else, and a
     // renderer draws from it what it draws from the source.
     void a_tile_snapshot_draws_as_its_source()
