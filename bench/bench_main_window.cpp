@@ -154,7 +154,7 @@ public:
         const qsizetype stride = image.bytesPerLine();
         for (const Row& shown : rows_) {
             QRgb* line = reinterpret_cast<QRgb*>(bits + shown.pixel * stride);
-            const TerrainCell* row = &map_.cell(1, shown.cell + 1);
+            const TerrainCell* row = map_.row_from(1, shown.cell + 1);
             for (const OverviewAxis::Run& run : columns_) {
                 QRgb* out = line + run.first_pixel;
                 const TerrainCell* cell = row + run.first_cell;

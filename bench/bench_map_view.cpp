@@ -245,7 +245,7 @@ std::function<void(QPainter&)> colour_floor_drawing(Editor& editor)
         const auto row_bytes = static_cast<std::size_t>(map.width()) * sizeof(QRgb);
         for (const Span& row : *rows) {
             QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(at.y() + row.first)) + at.x();
-            const TerrainCell* cell = &terrain.cell(1, row.cell);
+            const TerrainCell* cell = terrain.row_from(1, row.cell);
             if (one_pixel)
                 for (const Span& column : *columns)
                     line[column.first] = (*rgb)[cell[column.cell - 1].colour_ref.index()];
@@ -405,7 +405,7 @@ std::function<void(QPainter&)> floor_drawing(Editor& editor, PictureCache& cache
                         static_cast<std::size_t>(column.last - column.first + 1) * sizeof(QRgb));
         };
         for (const Span& row : *rows) {
-            const TerrainCell* cell = &state.terrain.cell(1, row.cell);
+            const TerrainCell* cell = state.terrain.row_from(1, row.cell);
             for (std::size_t i = 0; i < columns->size(); ++i) {
                 const std::uint16_t picture = cell[(*columns)[i].cell - 1].picture.index();
                 row_tiles[i] = sized->find(picture)->second.constBits();

@@ -85,6 +85,14 @@ public:
         return cells_[index(x, y)];
     }
 
+    // Row y's cells from column x on, side by side: a row read as a whole (the marks written
+    // first while they are a note, which only single cells show).
+    const TerrainCell* row_from(int x, int y) const
+    {
+        write_marks();
+        return cells_ + index(x, y);
+    }
+
     // Row by row from the top, as the map file lays them out.
     std::span<TerrainCell> cells() { return {writable(), cell_count}; }
     std::span<const TerrainCell> cells() const

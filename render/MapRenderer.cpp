@@ -472,6 +472,51 @@ struct MapRenderer::Visible {
     }
 };
 
+// Each of count colours over `size` pixels of the row, the first cell's from pixel `start` (which
+// may lie left of the row), the row `width` pixels long: the cells wholly in the row by a loop of
+// a length known when compiled for the small sizes, where a fill's call would cost more than its
+// few pixels.
+template <int N> void spread_whole(QRgb* out, const QRgb* colours, int count)
+{
+    for (int i = 0; i < count; ++i, out += N)
+        for (int k = 0; k < N; ++k)
+            out[k] = colours[i];
+}
+void spread_cells(QRgb* row, const QRgb* colours, int count, int size, int start, int width)
+{
+    int i = 0;
+    // The cells cut by the row's left end, then those whole, then those cut by its right end.
+    for (; i < count && start + i * size < 0; ++i)
+        if (const int end = std::min(start + (i + 1) * size, width); end > 0)
+            std::fill(row, row + end, colours[i]);
+    int whole = 0;
+    while (i + whole < count && start + (i + whole + 1) * size <= width)
+        ++whole;
+    QRgb* out = row + start + i * size;
+    switch (size) {
+    case 2:
+        spread_whole<2>(out, colours + i, whole);
+        break;
+    case 3:
+        spread_whole<3>(out, colours + i, whole);
+        break;
+    case 4:
+        spread_whole<4>(out, colours + i, whole);
+        break;
+    case 6:
+        spread_whole<6>(out, colours + i, whole);
+        break;
+    default:
+        for (int c = 0; c < whole; ++c, out += size)
+            std::fill(out, out + size, colours[i + c]);
+    }
+    for (i += whole; i < count; ++i) {
+        const int from = std::max(start + i * size, 0);
+        if (const int end = std::min(start + (i + 1) * size, width); end > from)
+            std::fill(row + from, row + end, colours[i]);
+    }
+}
+
 // A cell's colour where cells show as colours, with the overlays asked for. The halves of the
 // colours and of the ramp are worked out once, so that a shaded cell is an add.
 class MapRenderer::CellColours {
@@ -498,7 +543,46 @@ public:
         return half_rgb_[cell.colour_ref.index()] + half_ramp_[heights_->first(x, y)];
     }
 
+    // The colours of n cells of row y from column x on, every step-th one (cell points at the
+    // first): a loop made for the overlays that are on, so that no cell asks which are.
+    void row(QRgb* out, const TerrainCell* cell, int x, int n, int step, int y) const
+    {
+        const auto ustep = static_cast<std::size_t>(step);
+        if (overlays_.relief != nullptr) {
+            for (int i = 0; i < n; ++i)
+                out[i] = colour(cell[static_cast<std::size_t>(i) * ustep], x + i * step, y);
+            return;
+        }
+        const std::uint8_t* first = nullptr;
+        if (heights_ != nullptr)
+            // A row's first height bytes are every other byte of the row's bytes.
+            first = heights_->bytes().data() + static_cast<std::size_t>(y - 1) * ElevationMap::row_bytes
+                    + 2 * static_cast<std::size_t>(x - 1);
+        if (first == nullptr && unknown_ == nullptr)
+            row_of<false, false>(out, cell, first, n, ustep);
+        else if (first == nullptr)
+            row_of<false, true>(out, cell, first, n, ustep);
+        else if (unknown_ == nullptr)
+            row_of<true, false>(out, cell, first, n, ustep);
+        else
+            row_of<true, true>(out, cell, first, n, ustep);
+    }
+
 private:
+    template <bool heights, bool unknown>
+    void row_of(QRgb* out, const TerrainCell* cell, const std::uint8_t* first, int n, std::size_t step) const
+    {
+        for (int i = 0; i < n; ++i) {
+            const TerrainCell& c = cell[static_cast<std::size_t>(i) * step];
+            QRgb colour
+                = heights ? half_rgb_[c.colour_ref.index()] + half_ramp_[first[2 * static_cast<std::size_t>(i) * step]]
+                          : rgb_[c.colour_ref.index()];
+            if constexpr (unknown)
+                colour = (*unknown_)[c.code] ? unknown_mark : colour;
+            out[i] = colour;
+        }
+    }
+
     std::array<QRgb, ElementCatalogue::colour_count> rgb_{};
     std::array<QRgb, ElementCatalogue::colour_count> half_rgb_{};
     const std::array<QRgb, 256>& half_ramp_ = half_ramp();
@@ -669,6 +753,7 @@ void MapRenderer::render_colours(QImage& target, QPoint at, const TerrainMap& ma
     MixedPicture* picture = overlays.picture;
     const unsigned rest = picture != nullptr ? 256 - picture->weight() : 256;
     std::vector<QRgb> cells_row(picture != nullptr ? static_cast<std::size_t>(right - left + 1) : 0);
+    std::vector<QRgb> row_colours(size > 1 ? static_cast<std::size_t>(v.last_x - v.first_x + 1) : 0);
     std::vector<QRgb> weighted_row(cells_row.size());
     for (int y = v.first_y; y <= v.last_y; ++y) {
         const int top = std::max(at.y() + (y - cells.top()) * size, v.pixels.top());
@@ -676,22 +761,13 @@ void MapRenderer::render_colours(QImage& target, QPoint at, const TerrainMap& ma
         auto* line = reinterpret_cast<QRgb*>(target.scanLine(top));
         // The cells' colours from column `left` on: into the row, or with a picture, beside it.
         QRgb* row = picture != nullptr ? cells_row.data() : line + left;
-        const TerrainCell* cell = &map.cell(v.first_x, y);
-        if (size == 1 && colours.plain()) {
-            QRgb* out = row;
-            for (int x = v.first_x; x <= v.last_x; ++x)
-                *out++ = colours.plain_colour(*cell++);
-        } else if (size == 1) {
-            QRgb* out = row;
-            for (int x = v.first_x; x <= v.last_x; ++x)
-                *out++ = colours.colour(*cell++, x, y);
+        const TerrainCell* cell = map.row_from(v.first_x, y);
+        const int count = v.last_x - v.first_x + 1;
+        if (size == 1) {
+            colours.row(row, cell, v.first_x, count, 1, y);
         } else {
-            int px = cell_left;
-            for (int x = v.first_x; x <= v.last_x; ++x, px += size) {
-                const int from = std::max(px, left);
-                const int to = std::min(px + size - 1, right);
-                std::fill(row + (from - left), row + (to - left + 1), colours.colour(*cell++, x, y));
-            }
+            colours.row(row_colours.data(), cell, v.first_x, count, 1, y);
+            spread_cells(row, row_colours.data(), count, size, cell_left - left, right - left + 1);
         }
         if (picture == nullptr) {
             // The other pixel rows of these cells are the same.
@@ -735,10 +811,8 @@ void MapRenderer::render_sampled(QImage& target, QPoint at, const TerrainMap& ma
     for (int py = pixels.top(); py <= pixels.bottom(); ++py) {
         const int y = 1 + (py - at.y()) * k;
         auto* line = reinterpret_cast<QRgb*>(target.scanLine(py));
-        for (int px = pixels.left(); px <= pixels.right(); ++px) {
-            const int x = 1 + (px - at.x()) * k;
-            line[px] = colours.colour(map.cell(x, y), x, y);
-        }
+        const int x = 1 + (pixels.left() - at.x()) * k;
+        colours.row(line + pixels.left(), map.row_from(x, y), x, pixels.width(), k, y);
         if (overlays.picture != nullptr)
             mix_in(line, picture_row(overlays.picture, py, pixels.left(), pixels.right()),
                    256 - overlays.picture->weight());
@@ -927,7 +1001,7 @@ void MapRenderer::render_tiles(QImage& target, QPoint at, const TerrainMap& map,
     std::array<QRgb, kLargestKept> shaded_source{};  // a kept row shaded, before it is repeated
     Sized& tiles = sized(kept);
     for (int y = v.first_y; y <= v.last_y; ++y) {
-        const TerrainCell* cell = &map.cell(v.first_x, y);
+        const TerrainCell* cell = map.row_from(v.first_x, y);
         row_unknown.clear();
         bool tight = true;  // every tile's rows size pixels apart, as whole_cells takes them
         for (std::size_t i = 0; i < count; ++i) {

@@ -364,9 +364,20 @@ private slots:
         QCOMPARE(colours.pixel(2, 6), qRgb(127, 127, 223));
         QCOMPARE(colours.pixel(5, 2), qRgb(255, 0, 255));
         QCOMPARE(colours.pixel(10, 3), qRgb(255, 0, 255));
+        // At a pixel a cell and sampled, each pixel takes its cell's own height: cell (5, 3), the
+        // first of its row's third pixel when every other cell is taken.
+        state.elevation.first(5, 3) = 255;
+        QImage single(640, 320, QImage::Format_RGB32);
+        colour_renderer.render(single, QPoint(0, 0), state.terrain, QRect(1, 1, 640, 320), 1, single.rect(), both);
+        QCOMPARE(single.pixel(0, 1), qRgb(127, 127, 223));
+        QCOMPARE(single.pixel(4, 2), qRgb(127, 127, 223));
+        QCOMPARE(single.pixel(3, 2), qRgb(10, 20, 176));
+        QCOMPARE(single.pixel(1, 0), qRgb(255, 0, 255));  // cell (2, 1)
         QImage sampled(320, 160, QImage::Format_RGB32);
         colour_renderer.render_sampled(sampled, QPoint(0, 0), state.terrain, 2, sampled.rect(), both);
-        QCOMPARE(sampled.pixel(1, 0), qRgb(255, 0, 255));  // cell (3, 1)
+        QCOMPARE(sampled.pixel(1, 0), qRgb(255, 0, 255));    // cell (3, 1)
+        QCOMPARE(sampled.pixel(2, 1), qRgb(127, 127, 223));  // cell (5, 3)
+        QCOMPARE(sampled.pixel(3, 1), qRgb(10, 20, 176));    // cell (7, 3)
 
         // Tiles of 16 pixels: the tile of 683.gif is (10, 20, 30); its frame of one pixel is the mark.
         MapRenderer renderer(tiles);
@@ -568,6 +579,34 @@ private slots:
         QVERIFY(heights_from_image(grey, heights, go_on));
         QCOMPARE(heights.first(1, 1), 90);
         QCOMPARE(heights.second(640, 320), 90);
+    }
+
+    // A map no one has written keeps start-up's empty marks as a note; drawn from its first column,
+    // in colours, sampled or in tiles, it looks exactly as the same map with the marks written.
+    void a_map_never_written_draws_as_one_written()
+    {
+        TerrainMap noted;
+        noted.mark_rows_empty();
+        TerrainMap written;
+        written.mark_rows_empty();
+        QVERIFY(!written.cells().empty());  // writes the marks into the cells
+        CountingTiles tiles;
+        for (const int size : {1, 3, 16}) {
+            MapRenderer renderer(tiles, 8);
+            QImage a(40, 32, QImage::Format_RGB32), b(40, 32, QImage::Format_RGB32);
+            a.fill(kUntouched);
+            b.fill(kUntouched);
+            renderer.render(a, QPoint(0, 0), noted, QRect(1, 1, 40, 32), size);
+            renderer.render(b, QPoint(0, 0), written, QRect(1, 1, 40, 32), size);
+            QVERIFY2(a == b, qPrintable(QStringLiteral("at %1 pixels a cell").arg(size)));
+        }
+        TerrainMap noted_again;
+        noted_again.mark_rows_empty();
+        MapRenderer renderer(tiles);
+        QImage a(320, 160, QImage::Format_RGB32), b(320, 160, QImage::Format_RGB32);
+        renderer.render_sampled(a, QPoint(0, 0), noted_again, 2, a.rect(), {});
+        renderer.render_sampled(b, QPoint(0, 0), written, 2, b.rect(), {});
+        QCOMPARE(a, b);
     }
 
     // A snapshot asks its source once for each picture the map names and for nothing else, and a
