@@ -20,6 +20,7 @@
 // Floor and operation alternate within every iteration. The lines at the end give the ratios.
 
 #include "bench/BaselineComparison.h"
+#include "bench/MapViewEditor.h"
 #include "files/SettingsFile.h"
 #include "render/MapRenderer.h"
 #include "tests/support/Files.h"
@@ -62,7 +63,7 @@ using quarnel::bench::compare_timed;
 
 namespace {
 
-constexpr QSize kView(1920, 1080);
+constexpr QSize kView = bench::kMapView;
 constexpr double kRepaintRatioBound = 1.5;
 constexpr double kRepaintMsBound = 8.0;
 constexpr double kEditRatioBound = 2.0;
@@ -100,60 +101,7 @@ void keep(benchmark::State& state, const std::string& name, const char* beside, 
 
 std::size_t heap_in_use() { return mallinfo2().uordblks; }
 
-// The editor with a map whose neighbouring cells name different tiles, every one of the 239 in
-// use, and the map view open over a view of 1920 x 1080.
-class Editor {
-public:
-    explicit Editor(bool open = true, TilePictureSet tiles = test::bundled_tiles())
-    {
-        window = std::make_unique<MainWindow>(std::move(tiles));
-        window->start();
-        EditorState& s = window->state();
-        for (int y = 1; y <= TerrainMap::height; ++y)
-            for (int x = 1; x <= TerrainMap::width; ++x)
-                s.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % 68);
-        if (open)
-            open_view();
-    }
-    void open_view()
-    {
-        window->findChild<QAction*>(QStringLiteral("mapview"))->trigger();
-        view = window->map_view();
-        view->resize(kView);
-        QCoreApplication::processEvents();
-        const QSize inside = canvas().viewport()->size();
-        view->resize(view->size() + kView - inside);
-        QCoreApplication::processEvents();
-        if (canvas().viewport()->size() != kView)
-            std::abort();
-    }
-    MapCanvas& canvas() { return view->canvas(); }
-    QWidget& surface() { return *canvas().viewport(); }
-
-    // The zoom of that ladder step, cell (x, y) in the middle, the view (which shows scroll bars
-    // once the map does not fit) 1920 x 1080.
-    void look_at(int level, int x, int y)
-    {
-        canvas().fit();
-        canvas().zoom_by(level - canvas().geometry_of_map().level(), QPointF(0, 0));
-        view->resize(view->size() + kView - surface().size());
-        QCoreApplication::processEvents();
-        if (surface().size() != kView)
-            std::abort();
-        canvas().centre_on(x, y);
-        surface().repaint();
-    }
-    void act(const char* name) { view->findChild<QAction*>(QString::fromLatin1(name))->trigger(); }
-
-    void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
-    {
-        QMouseEvent event(type, at, surface().mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(&surface(), &event);
-    }
-
-    std::unique_ptr<MainWindow> window;
-    MapView* view = nullptr;
-};
+using Editor = bench::MapViewEditor;
 
 // A widget of the view's size that paints what it is given, in its own repaint.
 class FloorView final : public QWidget {

@@ -17,6 +17,7 @@
 // The lines after the table give the ratios.
 
 #include "bench/BaselineComparison.h"
+#include "bench/MapViewEditor.h"
 #include "bench/TargetReporter.h"
 #include "files/SettingsFile.h"
 #include "render/ReferencePicture.h"
@@ -47,7 +48,6 @@ using namespace quarnel;
 
 namespace {
 
-constexpr QSize kView(1920, 1080);
 constexpr double kStrokeRatioBound = 2.0;
 constexpr double kRepaintRatioBound = 1.5;
 constexpr int kBrush = 16;
@@ -58,42 +58,10 @@ constexpr std::array kScrollLevels{3, 7, 10, 14};
 
 std::vector<std::string> memory_lines;
 
-// The editor with a map whose neighbouring cells differ, heights that vary from cell to cell, and
-// the map view open over a view of 1920 x 1080.
-class Editor {
+// The editor with heights that vary from cell to cell, the map view open.
+class Editor : public bench::MapViewEditor {
 public:
-    Editor()
-    {
-        window = std::make_unique<MainWindow>(test::bundled_tiles());
-        window->start();
-        EditorState& s = window->state();
-        for (int y = 1; y <= TerrainMap::height; ++y)
-            for (int x = 1; x <= TerrainMap::width; ++x) {
-                s.apply_element_to_cell(x, y, 1 + (x + 2 * y) % 4, 1 + (x * 5 + y * 11) % 68);
-                s.elevation.first(x, y) = static_cast<std::uint8_t>((x * 37 + y * 91) % 256);
-                s.elevation.second(x, y) = static_cast<std::uint8_t>((x * 53 + y * 17) % 256);
-            }
-        window->findChild<QAction*>(QStringLiteral("mapview"))->trigger();
-        view = window->map_view();
-        view->resize(kView);
-        QCoreApplication::processEvents();
-        view->resize(view->size() + kView - canvas().viewport()->size());
-        QCoreApplication::processEvents();
-        if (canvas().viewport()->size() != kView)
-            std::abort();
-    }
-    MapCanvas& canvas() { return view->canvas(); }
-    QWidget& surface() { return *canvas().viewport(); }
-    void look_at(int level, int x, int y)
-    {
-        canvas().fit();
-        canvas().zoom_by(level - canvas().geometry_of_map().level(), QPointF(0, 0));
-        canvas().centre_on(x, y);
-        surface().repaint();
-    }
-
-    std::unique_ptr<MainWindow> window;
-    MapView* view = nullptr;
+    Editor() : MapViewEditor(true, test::bundled_tiles(), Heights::Varied) {}
 };
 
 // The floor: 640 dabs of the 3 x 3 mean along the row on plain bytes, dab after dab as the stroke
